@@ -1,0 +1,145 @@
+#include "domain/entity/time.hpp"
+
+#include <fmt/format.h>
+
+namespace mavrel::domain::entity {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int DaysInMonth(int64_t year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::string FormatWithFraction(const Time& t, bool fraction) {
+  const CivilTime c = ToCivil(t);
+  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", c.year, c.month, c.day,
+                                c.hour, c.minute, c.second);
+  if (fraction && t.nanos != 0) {
+    std::string digits = fmt::format("{:09d}", t.nanos);
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    out += '.';
+    out += digits;
+  }
+  if (t.offset_seconds == 0) {
+    out += 'Z';
+  } else {
+    const int32_t abs_offset = t.offset_seconds < 0 ? -t.offset_seconds : t.offset_seconds;
+    out += fmt::format("{}{:02d}:{:02d}", t.offset_seconds < 0 ? '-' : '+', abs_offset / 3600,
+                       abs_offset / 60 % 60);
+  }
+  return out;
+}
+
+// Reads exactly `width` decimal digits at `pos`.
+bool Digits(std::string_view s, size_t pos, size_t width, int* out) {
+  if (pos + width > s.size()) return false;
+  int v = 0;
+  for (size_t i = pos; i < pos + width; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = FloorDiv(y, 400);
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t* year, int* month, int* day) {
+  z += 719468;
+  const int64_t era = FloorDiv(z, 146097);
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = yoe + era * 400 + (*month <= 2);
+}
+
+bool IsValidDate(int64_t year, int month, int day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+CivilTime ToCivil(const Time& t) {
+  const int64_t local = t.unix_seconds + t.offset_seconds;
+  const int64_t days = FloorDiv(local, kSecondsPerDay);
+  const int64_t secs = local - days * kSecondsPerDay;
+  CivilTime c;
+  CivilFromDays(days, &c.year, &c.month, &c.day);
+  c.hour = static_cast<int>(secs / 3600);
+  c.minute = static_cast<int>(secs / 60 % 60);
+  c.second = static_cast<int>(secs % 60);
+  return c;
+}
+
+Time FromCivil(const CivilTime& c, int32_t nanos, int32_t offset_seconds) {
+  const int64_t local = DaysFromCivil(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600 +
+                        c.minute * 60 + c.second;
+  return Time{local - offset_seconds, nanos, offset_seconds};
+}
+
+std::string FormatStored(const Time& t) { return FormatWithFraction(t, false); }
+
+std::string FormatJSON(const Time& t) { return FormatWithFraction(t, true); }
+
+Result<Time> ParseRFC3339(std::string_view s) {
+  auto bad = [&] { return Fail(Error::New(fmt::format("parsing time \"{}\": not an RFC 3339 time", s))); };
+  CivilTime c;
+  int year = 0;
+  if (!Digits(s, 0, 4, &year) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &c.month) ||
+      s[7] != '-' || !Digits(s, 8, 2, &c.day) || (s[10] != 'T' && s[10] != 't') ||
+      !Digits(s, 11, 2, &c.hour) || s[13] != ':' || !Digits(s, 14, 2, &c.minute) || s[16] != ':' ||
+      !Digits(s, 17, 2, &c.second)) {
+    return bad();
+  }
+  c.year = year;
+  if (!IsValidDate(c.year, c.month, c.day) || c.hour > 23 || c.minute > 59 || c.second > 59) {
+    return bad();
+  }
+  size_t pos = 19;
+  int32_t nanos = 0;
+  if (pos < s.size() && s[pos] == '.') {
+    ++pos;
+    size_t digits = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+      if (digits < 9) nanos = nanos * 10 + (s[pos] - '0');
+      ++digits;
+      ++pos;
+    }
+    if (digits == 0 || digits > 9) return bad();
+    for (size_t i = digits; i < 9; ++i) nanos *= 10;
+  }
+  int32_t offset = 0;
+  if (pos < s.size() && (s[pos] == 'Z' || s[pos] == 'z')) {
+    ++pos;
+  } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+    int oh = 0;
+    int om = 0;
+    if (!Digits(s, pos + 1, 2, &oh) || pos + 3 >= s.size() || s[pos + 3] != ':' ||
+        !Digits(s, pos + 4, 2, &om) || oh > 23 || om > 59) {
+      return bad();
+    }
+    offset = (oh * 3600 + om * 60) * (s[pos] == '-' ? -1 : 1);
+    pos += 6;
+  } else {
+    return bad();
+  }
+  if (pos != s.size()) return bad();
+  return FromCivil(c, nanos, offset);
+}
+
+}  // namespace mavrel::domain::entity

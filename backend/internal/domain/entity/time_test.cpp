@@ -1,0 +1,134 @@
+#include "domain/entity/time.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "domain/entity/local_time.hpp"
+
+namespace mavrel::domain::entity {
+namespace {
+
+Time MustParse(std::string_view text) {
+  auto t = ParseRFC3339(text);
+  EXPECT_TRUE(t.has_value()) << text;
+  return t.value_or(Time{});
+}
+
+TEST(TimeTest, ZeroTimeFormats) {
+  EXPECT_TRUE(Time{}.IsZero());
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatStored(Time{}));
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJSON(Time{}));
+}
+
+TEST(TimeTest, StoredFormDropsFractionAndKeepsOffset) {
+  const Time t = MustParse("2024-05-01T20:05:09.75+08:00");
+  EXPECT_EQ(750'000'000, t.nanos);
+  EXPECT_EQ(8 * 3600, t.offset_seconds);
+  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatStored(t));
+  EXPECT_EQ("2024-05-01T20:05:09.75+08:00", FormatJSON(t));
+  const Time utc{t.unix_seconds, t.nanos, 0};
+  EXPECT_EQ("2024-05-01T12:05:09Z", FormatStored(utc));
+}
+
+TEST(TimeTest, ParseAcceptsTheRfc3339Forms) {
+  struct Case {
+    const char* text;
+    const char* stored;
+    int32_t nanos;
+  };
+  const Case cases[] = {
+      {"2024-05-01T12:05:09Z", "2024-05-01T12:05:09Z", 0},
+      {"2024-05-01t12:05:09z", "2024-05-01T12:05:09Z", 0},
+      {"2024-05-01T12:05:09+00:00", "2024-05-01T12:05:09Z", 0},
+      {"2024-05-01T12:05:09-03:30", "2024-05-01T12:05:09-03:30", 0},
+      {"2024-05-01T12:05:09.123456789+08:00", "2024-05-01T12:05:09+08:00", 123456789},
+      {"2024-02-29T23:59:59.1Z", "2024-02-29T23:59:59Z", 100000000},
+      {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z", 0},
+  };
+  for (const auto& c : cases) {
+    const Time t = MustParse(c.text);
+    EXPECT_EQ(c.stored, FormatStored(t)) << c.text;
+    EXPECT_EQ(c.nanos, t.nanos) << c.text;
+  }
+}
+
+TEST(TimeTest, ParseRefusesOtherForms) {
+  for (const char* text :
+       {"", "2024-05-01", "2024-05-01 12:05:09Z", "2024-05-01T12:05:09", "2024-02-30T00:00:00Z",
+        "2024-13-01T00:00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T12:05:09.Z",
+        "2024-05-01T12:05:09.1234567890Z", "2024-05-01T12:05:09+0800", "2024-05-01T12:05:09Zx",
+        "24-05-01T12:05:09Z"}) {
+    const auto t = ParseRFC3339(text);
+    EXPECT_FALSE(t.has_value()) << text;
+    if (!t) {
+      EXPECT_NE(std::string::npos, t.error().Text().find(text)) << "error names the text";
+    }
+  }
+}
+
+TEST(TimeTest, JsonFractionTrimsTrailingZeros) {
+  EXPECT_EQ("2024-05-01T12:05:09.5Z", FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
+  EXPECT_EQ("2024-05-01T12:05:09.000000001Z", FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
+}
+
+TEST(TimeTest, CivilRoundTripAcrossEras) {
+  for (int64_t days : {-719162LL, -1LL, 0LL, 1LL, 19844LL, 2932896LL}) {
+    int64_t y = 0;
+    int m = 0;
+    int d = 0;
+    CivilFromDays(days, &y, &m, &d);
+    EXPECT_EQ(days, DaysFromCivil(y, m, d));
+  }
+  EXPECT_FALSE(IsValidDate(2023, 2, 29));
+  EXPECT_TRUE(IsValidDate(2024, 2, 29));
+  EXPECT_FALSE(IsValidDate(1900, 2, 29));
+  EXPECT_TRUE(IsValidDate(2000, 2, 29));
+}
+
+class LocalZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+  }
+  void TearDown() override {
+    if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+  static void Use(const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(LocalZoneTest, MidnightAndEndOfDayUseTheLocalOffset) {
+  Use("Asia/Shanghai");
+  const auto start = LocalMidnight(2024, 5, 1);
+  ASSERT_TRUE(start);
+  EXPECT_EQ("2024-05-01T00:00:00+08:00", FormatStored(*start));
+  const Time end = EndOfLocalDay(*start);
+  EXPECT_EQ("2024-05-01T23:59:59.999999999+08:00", FormatJSON(end));
+  EXPECT_FALSE(LocalMidnight(2024, 2, 30));
+}
+
+TEST_F(LocalZoneTest, DaylightSavingOffsetsFollowTheDate) {
+  Use("America/New_York");
+  EXPECT_EQ("2024-07-01T00:00:00-04:00", FormatStored(*LocalMidnight(2024, 7, 1)));
+  EXPECT_EQ("2024-01-01T00:00:00-05:00", FormatStored(*LocalMidnight(2024, 1, 1)));
+  // The spring-forward day starts in winter time and ends in summer time.
+  const Time start = *LocalMidnight(2024, 3, 10);
+  EXPECT_EQ("2024-03-10T00:00:00-05:00", FormatStored(start));
+  EXPECT_EQ("2024-03-10T23:59:59-04:00", FormatStored(EndOfLocalDay(start)));
+}
+
+TEST_F(LocalZoneTest, NowCarriesTheLocalOffset) {
+  Use("Asia/Shanghai");
+  EXPECT_EQ(8 * 3600, Now().offset_seconds);
+  Use("UTC");
+  EXPECT_EQ(0, Now().offset_seconds);
+}
+
+}  // namespace
+}  // namespace mavrel::domain::entity

@@ -1,0 +1,28 @@
+#pragma once
+
+// The few operating-system calls the program needs, behind one header so that
+// a Windows build only has to supply another platform source.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mavrel::platform {
+
+// The full path of the running executable, or nullopt with `*error` set.
+std::optional<std::string> ExecutablePath(std::string* error);
+// The directory part of `path` (everything before the last separator).
+std::string DirName(const std::string& path);
+// `dir` and `name` joined by the platform's separator.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The local zone's offset east of UTC, in seconds, at the given instant.
+int32_t LocalOffsetAt(int64_t unix_seconds);
+// The instant at which the local wall clock reads the given date and time;
+// nullopt when the zone cannot tell. Gaps and overlaps resolve as mktime does.
+std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, int minute,
+                                   int second);
+// The current instant as seconds and nanoseconds since the Unix epoch.
+void NowUnix(int64_t* seconds, int32_t* nanos);
+
+}  // namespace mavrel::platform

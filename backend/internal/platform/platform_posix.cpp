@@ -1,0 +1,64 @@
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace mavrel::platform {
+
+std::optional<std::string> ExecutablePath(std::string* error) {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n < 0) {
+    *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string DirName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+int32_t LocalOffsetAt(int64_t unix_seconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  struct tm local {};
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  return static_cast<int32_t>(local.tm_gmtoff);
+}
+
+std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, int minute,
+                                   int second) {
+  struct tm local {};
+  local.tm_year = static_cast<int>(year - 1900);
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  errno = 0;
+  const time_t t = mktime(&local);
+  if (t == static_cast<time_t>(-1) && errno != 0) return std::nullopt;
+  return static_cast<int64_t>(t);
+}
+
+void NowUnix(int64_t* seconds, int32_t* nanos) {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  *seconds = ts.tv_sec;
+  *nanos = static_cast<int32_t>(ts.tv_nsec);
+}
+
+}  // namespace mavrel::platform

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs Mavrel on http://127.0.0.1:18080/.
+# The database mavrel.db is created beside the executable (build/mavrel).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+exec ./build/mavrel

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: C++ unit and API
+# tests (CTest), the client's unit tests (Vitest) and the end-to-end tests
+# (Playwright driving Debian's Chromium). Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --test
+bash scripts/build.sh
+
+status=0
+ctest --test-dir build --output-on-failure || status=1
+(cd web && npm test) || status=1
+(cd e2e && npm ci --no-audit --no-fund && npm test) || status=1
+
+if ((status)); then
+  echo "SOME TESTS FAILED"
+else
+  echo "ALL TESTS PASSED"
+fi
+exit "$status"

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs, only those that are missing.
-# Usage: scripts/install-deps.sh [--test]   (--test adds what the tests need)
+# Usage: scripts/install-deps.sh [--test] [--windows]
+#   --test     adds what the tests need
+#   --windows  adds the Windows cross toolchain, Wine, and what fetching and
+#              preparing SQLite's source needs
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
           libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
           libsqlite3-dev libfmt-dev libexpected-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(chromium sqlite3 curl procps)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=(chromium sqlite3 curl procps) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 tcl dpkg-dev xz-utils) ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -6,7 +6,13 @@ import vue from '@vitejs/plugin-vue'
 export default defineConfig({
   base: './',
   plugins: [vue()],
+  // Every component uses <script setup>: the Options API support can go.
+  define: {
+    __VUE_OPTIONS_API__: 'false',
+  },
   build: {
+    // echarts is most of the one script; it is meant to be one file.
+    chunkSizeWarningLimit: 700,
     modulePreload: false,
     cssCodeSplit: false,
     rolldownOptions: {

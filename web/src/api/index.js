@@ -1,0 +1,81 @@
+// The JSON API client: one request wrapper and one function per operation.
+// Views never call fetch themselves.
+
+const API_BASE = '/api'
+
+// RequestError is a failed API call: the server's "error" text (or the HTTP
+// status text) and the numeric status.
+export class RequestError extends Error {
+  constructor(message, status) {
+    super(message)
+    this.name = 'RequestError'
+    this.status = status
+  }
+}
+
+export async function request(path, options = {}) {
+  const res = await fetch(API_BASE + path, {
+    method: options.method ?? 'GET',
+    body: options.body,
+    headers: { 'Content-Type': 'application/json' },
+  })
+  if (!res.ok) {
+    let message = res.statusText
+    try {
+      const data = await res.json()
+      if (data && typeof data.error === 'string' && data.error !== '') {
+        message = data.error
+      }
+    } catch {
+      // A body that is not JSON leaves the status text as the message.
+    }
+    throw new RequestError(message, res.status)
+  }
+  if (res.status === 204) {
+    return null
+  }
+  if ((res.headers.get('Content-Type') ?? '').includes('application/json')) {
+    return res.json()
+  }
+  return res
+}
+
+// buildQuery turns params into "?k=v&..." in form encoding, dropping members
+// that are null, undefined or the empty text (0 and false stay).
+export function buildQuery(params = {}) {
+  const pairs = new URLSearchParams()
+  for (const [key, value] of Object.entries(params)) {
+    if (value === null || value === undefined || value === '') {
+      continue
+    }
+    pairs.append(key, String(value))
+  }
+  const query = pairs.toString()
+  return query === '' ? '' : `?${query}`
+}
+
+// An id goes into the path as one segment, whatever text it holds.
+function idSegment(id) {
+  return encodeURIComponent(String(id))
+}
+
+function sendJSON(method, path, body) {
+  return request(path, { method, body: JSON.stringify(body) })
+}
+
+export const categories = () => request('/categories')
+export const createCategory = (body) => sendJSON('POST', '/categories', body)
+export const updateCategory = (id, body) => sendJSON('PUT', `/categories/${idSegment(id)}`, body)
+export const deleteCategory = (id) => request(`/categories/${idSegment(id)}`, { method: 'DELETE' })
+
+export const transactions = (params) => request(`/transactions${buildQuery(params)}`)
+export const transaction = (id) => request(`/transactions/${idSegment(id)}`)
+export const createTxn = (body) => sendJSON('POST', '/transactions', body)
+export const updateTxn = (id, body) => sendJSON('PUT', `/transactions/${idSegment(id)}`, body)
+export const deleteTxn = (id) => request(`/transactions/${idSegment(id)}`, { method: 'DELETE' })
+
+export const summary = (params) => request(`/statistics/summary${buildQuery(params)}`)
+export const byCategory = (params) => request(`/statistics/by_category${buildQuery(params)}`)
+
+// exportCsvUrl is the address of the CSV download; the browser opens it.
+export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`

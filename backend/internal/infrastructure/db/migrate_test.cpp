@@ -1,0 +1,102 @@
+#include "infrastructure/db/migrate.hpp"
+
+#include <gtest/gtest.h>
+
+#include "infrastructure/db/test_support.hpp"
+
+namespace mavrel::infrastructure::db {
+namespace {
+
+using domain::Context;
+using testing::Status;
+using testing::TempDir;
+
+// "type name" of every schema object, in name order.
+std::vector<std::string> SchemaObjects(Database& db) {
+  std::vector<std::string> out;
+  auto rows = db.Query(Context(), "SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
+  EXPECT_TRUE(rows.has_value());
+  while (rows && rows->Next()) {
+    std::string s;
+    EXPECT_EQ("OK", Status(rows->Scan(s)));
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST(MigrateTest, SchemaTextIsExact) {
+  EXPECT_EQ(1039u, kSchema.size());
+  EXPECT_EQ('\n', kSchema.front());
+  EXPECT_EQ(");\n", kSchema.substr(kSchema.size() - 3));
+}
+
+TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
+  TempDir tmp;
+  auto store = testing::OpenMigrated(tmp);
+  ASSERT_TRUE(store);
+  Database& db = store->DB();
+  const std::vector<std::string> expected = {
+      "table categories",
+      "index idx_txn_category",
+      "index idx_txn_happened",
+      "table settings",
+      "index sqlite_autoindex_categories_1",
+      "index sqlite_autoindex_settings_1",
+      "table sqlite_sequence",
+      "table transactions",
+  };
+  EXPECT_EQ(expected, SchemaObjects(db));
+
+  ASSERT_TRUE(db.Exec(Context(),
+                      "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
+                      "VALUES('餐饮','expense',0,'','t','t')"));
+  EXPECT_EQ("OK", Status(Migrate(db)));
+  EXPECT_EQ(expected, SchemaObjects(db));
+  int64_t n = 0;
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "SELECT COUNT(*) FROM categories").Scan(n)));
+  EXPECT_EQ(1, n);
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "SELECT COUNT(*) FROM settings").Scan(n)));
+  EXPECT_EQ(0, n);
+}
+
+TEST(MigrateTest, ConstraintsGiveSQLiteTexts) {
+  TempDir tmp;
+  auto store = testing::OpenMigrated(tmp);
+  ASSERT_TRUE(store);
+  Database& db = store->DB();
+  const Context ctx;
+  const std::string insert_cat =
+      "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) "
+      "VALUES(?,?,?,0,'','t','t')";
+  ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
+  ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
+  ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("b"), std::string("expense"), int64_t{1}}));
+
+  EXPECT_EQ("constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id (2067)",
+            Status(db.Exec(ctx, insert_cat, {std::string("b"), std::string("expense"), int64_t{1}}).error()));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(db.Exec(ctx, insert_cat, {std::string("c"), std::string("expense"), int64_t{99}}).error()));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(db.Exec(ctx, "DELETE FROM categories WHERE id=1").error()));
+  EXPECT_EQ("constraint failed: CHECK constraint failed: type IN ('income','expense') (275)",
+            Status(db.Exec(ctx, insert_cat, {std::string("d"), std::string("Income"), std::monostate{}}).error()));
+  EXPECT_EQ("constraint failed: CHECK constraint failed: type IN ('income','expense') (275)",
+            Status(db.Exec(ctx,
+                           "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+                           "VALUES('Income',1,1,'','t','t','t')")
+                       .error()));
+}
+
+TEST(MigrateTest, LeavesATableOfAnotherLayoutAlone) {
+  TempDir tmp;
+  auto store = Open((tmp.path() / "mavrel.db").string());
+  ASSERT_TRUE(store.has_value());
+  Database& db = (*store)->DB();
+  ASSERT_TRUE(db.Exec(Context(), "CREATE TABLE categories (id INTEGER PRIMARY KEY, title TEXT)"));
+  EXPECT_EQ("OK", Status(Migrate(db)));
+  EXPECT_EQ("SQL logic error: no such column: name (1)",
+            Status(db.Exec(Context(), "SELECT name FROM categories").error()));
+}
+
+}  // namespace
+}  // namespace mavrel::infrastructure::db

@@ -1,0 +1,51 @@
+#pragma once
+
+// Helpers shared by the storage tests: a temporary directory and a migrated
+// database file inside it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "infrastructure/db/migrate.hpp"
+#include "infrastructure/db/sqlite.hpp"
+
+namespace mavrel::infrastructure::db::testing {
+
+// A fresh directory, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "mavrel-test-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Opens `dir`/mavrel.db and runs the schema; fails the test otherwise.
+inline std::unique_ptr<Store> OpenMigrated(const TempDir& dir) {
+  auto store = Open((dir.path() / "mavrel.db").string());
+  EXPECT_TRUE(store.has_value()) << (store ? "" : store.error().Text());
+  if (!store) return nullptr;
+  const domain::Error err = Migrate((*store)->DB());
+  EXPECT_FALSE(err) << err.Text();
+  return std::move(*store);
+}
+
+// The error's text, or "OK" when there is none; assertions read plainly.
+inline std::string Status(const domain::Error& err) { return err ? err.Text() : "OK"; }
+
+}  // namespace mavrel::infrastructure::db::testing

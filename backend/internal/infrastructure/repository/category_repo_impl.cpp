@@ -1,0 +1,98 @@
+#include "infrastructure/repository/category_repo_impl.hpp"
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+constexpr std::string_view kListCategories =
+    "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
+    "ORDER BY type, sort_order, id";
+constexpr std::string_view kFindCategory =
+    "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories WHERE id=?";
+constexpr std::string_view kInsertCategory =
+    "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) VALUES(?,?,?,?,?,?,?)";
+constexpr std::string_view kUpdateCategory =
+    "UPDATE categories SET name=?, type=?, parent_id=?, sort_order=?, icon=?, updated_at=? WHERE id=?";
+constexpr std::string_view kDeleteCategory = "DELETE FROM categories WHERE id=?";
+constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHERE parent_id=?";
+constexpr std::string_view kCountTopLevel = "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
+
+using domain::Context;
+using domain::Error;
+using domain::Fail;
+using domain::Result;
+using domain::entity::Category;
+using domain::entity::FormatStored;
+using domain::entity::ParseRFC3339;
+
+}  // namespace
+
+Result<Category> scanCategory(db::RowScanner& row) {
+  Category c;
+  std::optional<int64_t> parent_id;
+  std::string created_at;
+  std::string updated_at;
+  if (Error err = row.Scan(c.ID, c.Name, c.Type, parent_id, c.SortOrder, c.Icon, created_at, updated_at)) {
+    return Fail(err);
+  }
+  c.ParentID = parent_id;
+  auto created = ParseRFC3339(created_at);
+  if (!created) return Fail(created.error());
+  c.CreatedAt = *created;
+  auto updated = ParseRFC3339(updated_at);
+  if (!updated) return Fail(updated.error());
+  c.UpdatedAt = *updated;
+  return c;
+}
+
+Result<int64_t> CategoryRepo::CountByParent(const Context& ctx, std::optional<int64_t> parent_id) const {
+  int64_t n = 0;
+  db::Row row = parent_id ? db_.QueryRow(ctx, kCountChildren, {*parent_id}) : db_.QueryRow(ctx, kCountTopLevel);
+  if (Error err = row.Scan(n)) return Fail(err);
+  return n;
+}
+
+Error CategoryRepo::Create(const Context& ctx, Category& category) const {
+  auto id = db_.Exec(ctx, kInsertCategory,
+                     {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
+                      category.Icon, FormatStored(category.CreatedAt), FormatStored(category.UpdatedAt)});
+  if (!id) return id.error();
+  category.ID = *id;
+  return {};
+}
+
+Error CategoryRepo::Delete(const Context& ctx, int64_t id) const {
+  auto done = db_.Exec(ctx, kDeleteCategory, {id});
+  return done ? Error() : done.error();
+}
+
+Result<std::optional<Category>> CategoryRepo::FindByID(const Context& ctx, int64_t id) const {
+  db::Row row = db_.QueryRow(ctx, kFindCategory, {id});
+  auto category = scanCategory(row);
+  if (!category) {
+    if (category.error().Is(db::ErrNoRows())) return std::nullopt;
+    return Fail(category.error());
+  }
+  return std::optional<Category>(std::move(*category));
+}
+
+Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
+  auto rows = db_.Query(ctx, kListCategories);
+  if (!rows) return Fail(rows.error());
+  std::vector<Category> list;
+  while (rows->Next()) {
+    auto category = scanCategory(*rows);
+    if (!category) return Fail(category.error());
+    list.push_back(std::move(*category));
+  }
+  if (Error err = rows->Err()) return Fail(err);
+  return list;
+}
+
+Error CategoryRepo::Update(const Context& ctx, const Category& category) const {
+  auto done = db_.Exec(ctx, kUpdateCategory,
+                       {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
+                        category.Icon, FormatStored(category.UpdatedAt), category.ID});
+  return done ? Error() : done.error();
+}
+
+}  // namespace mavrel::infrastructure::repository

@@ -1,0 +1,241 @@
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+constexpr std::string_view kSelectTxns =
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM transactions";
+constexpr std::string_view kCountTxns = "SELECT COUNT(*) FROM transactions";
+constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
+constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
+constexpr std::string_view kFindTxn =
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM transactions WHERE id=?";
+constexpr std::string_view kInsertTxn =
+    "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+    "VALUES(?,?,?,?,?,?,?)";
+constexpr std::string_view kUpdateTxn =
+    "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? WHERE id=?";
+constexpr std::string_view kDeleteTxn = "DELETE FROM transactions WHERE id=?";
+constexpr std::string_view kCountByCategory = "SELECT COUNT(*) FROM transactions WHERE category_id=?";
+// Continues a newest-first walk after the row (happened_at, id) seen last;
+// the first term lets the happened_at index seek.
+constexpr std::string_view kAfterRow = "happened_at<=? AND (happened_at<? OR id<?)";
+constexpr std::string_view kTotals =
+    "SELECT COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN type='income' THEN 0 ELSE amount END), 0), COUNT(*) FROM transactions";
+// Per category id, ordered by each category's newest entry: the newest
+// happened_at text, then the largest id among the entries at that text.
+constexpr std::string_view kTotalsByCategory =
+    "SELECT g.category_id, g.total, g.n FROM (SELECT category_id, SUM(amount) AS total, COUNT(*) AS n, "
+    "MAX(happened_at) AS newest FROM transactions{} GROUP BY category_id) AS g "
+    "ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
+    "WHERE t.category_id=g.category_id AND t.happened_at=g.newest) DESC";
+
+constexpr int64_t kDefaultSize = 50;
+constexpr int64_t kMaxSize = 500;
+constexpr int64_t kBatch = 500;
+
+using domain::Context;
+using domain::Error;
+using domain::Fail;
+using domain::Result;
+using domain::entity::FormatStored;
+using domain::entity::ParseRFC3339;
+using domain::entity::Time;
+using domain::entity::Transaction;
+using domain::repository::CategoryTotal;
+using domain::repository::TransactionFilter;
+using domain::repository::TransactionPage;
+using domain::repository::TypeTotals;
+
+// The conditions of a listing and their parameters, in the fixed order.
+struct Conditions {
+  std::vector<std::string> terms;
+  std::vector<db::Value> args;
+
+  void Add(std::string_view term, db::Value arg) {
+    terms.emplace_back(term);
+    args.push_back(std::move(arg));
+  }
+  // Empty without conditions, else " WHERE " and the terms joined by " AND ".
+  std::string Where() const { return terms.empty() ? "" : " WHERE " + fmt::format("{}", fmt::join(terms, " AND ")); }
+};
+
+Conditions boundsConditions(const std::optional<Time>& start, const std::optional<Time>& end) {
+  Conditions c;
+  if (start) c.Add("happened_at>=?", FormatStored(*start));
+  if (end) c.Add("happened_at<=?", FormatStored(*end));
+  return c;
+}
+
+Conditions filterConditions(const TransactionFilter& filter) {
+  Conditions c;
+  if (!filter.Type.empty()) c.Add("type=?", filter.Type);
+  if (filter.CategoryID) c.Add("category_id=?", *filter.CategoryID);
+  Conditions bounds = boundsConditions(filter.Start, filter.End);
+  for (size_t i = 0; i < bounds.terms.size(); ++i) c.Add(bounds.terms[i], std::move(bounds.args[i]));
+  return c;
+}
+
+// scanTxn that also hands back the stored happened_at text.
+Result<Transaction> scanTxnRow(db::RowScanner& row, std::string* happened_text) {
+  Transaction t;
+  std::optional<std::string> note;
+  std::string created_at;
+  std::string updated_at;
+  if (Error err =
+          row.Scan(t.ID, t.Type, t.Amount, t.CategoryID, note, *happened_text, created_at, updated_at)) {
+    return Fail(err);
+  }
+  if (note) t.Note = std::move(*note);
+  for (auto [text, field] : {std::pair{happened_text, &t.HappenedAt}, std::pair{&created_at, &t.CreatedAt},
+                             std::pair{&updated_at, &t.UpdatedAt}}) {
+    auto parsed = ParseRFC3339(*text);
+    if (!parsed) return Fail(parsed.error());
+    *field = *parsed;
+  }
+  return t;
+}
+
+// Reads every row of `rows` with scanTxnRow; `last_happened` gets the text
+// of the last row.
+Result<std::vector<Transaction>> readTxns(db::Rows& rows, std::string* last_happened) {
+  std::vector<Transaction> list;
+  std::string happened;
+  while (rows.Next()) {
+    auto txn = scanTxnRow(rows, &happened);
+    if (!txn) return Fail(txn.error());
+    list.push_back(std::move(*txn));
+  }
+  if (Error err = rows.Err()) return Fail(err);
+  if (last_happened != nullptr) *last_happened = std::move(happened);
+  return list;
+}
+
+}  // namespace
+
+Result<Transaction> scanTxn(db::RowScanner& row) {
+  std::string happened;
+  return scanTxnRow(row, &happened);
+}
+
+Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t category_id) const {
+  int64_t n = 0;
+  if (Error err = db_.QueryRow(ctx, kCountByCategory, {category_id}).Scan(n)) {
+    return Fail(Error::Wrap(err, "count by category: " + err.Text()));
+  }
+  return n;
+}
+
+Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
+  auto id = db_.Exec(ctx, kInsertTxn,
+                     {txn.Type, txn.Amount, txn.CategoryID, txn.Note, FormatStored(txn.HappenedAt),
+                      FormatStored(txn.CreatedAt), FormatStored(txn.UpdatedAt)});
+  if (!id) return id.error();
+  txn.ID = *id;
+  return {};
+}
+
+Error TransactionRepo::Delete(const Context& ctx, int64_t id) const {
+  auto done = db_.Exec(ctx, kDeleteTxn, {id});
+  return done ? Error() : done.error();
+}
+
+Result<std::optional<Transaction>> TransactionRepo::FindByID(const Context& ctx, int64_t id) const {
+  db::Row row = db_.QueryRow(ctx, kFindTxn, {id});
+  auto txn = scanTxn(row);
+  if (!txn) {
+    if (txn.error().Is(db::ErrNoRows())) return std::nullopt;
+    return Fail(txn.error());
+  }
+  return std::optional<Transaction>(std::move(*txn));
+}
+
+Result<TransactionPage> TransactionRepo::List(const Context& ctx, const TransactionFilter& filter) const {
+  const Conditions cond = filterConditions(filter);
+  const std::string where = cond.Where();
+  TransactionPage page;
+  if (Error err = db_.QueryRow(ctx, std::string(kCountTxns) + where, cond.args).Scan(page.Total)) {
+    return Fail(err);
+  }
+  const int64_t size = filter.Size <= 0 ? kDefaultSize : std::min(filter.Size, kMaxSize);
+  const int64_t number = filter.Page <= 0 ? 1 : filter.Page;
+  int64_t offset = 0;
+  // An offset past the 64-bit range lies past every row.
+  if (__builtin_mul_overflow(number - 1, size, &offset)) return page;
+  auto rows = db_.Query(ctx,
+                        std::string(kSelectTxns) + where + std::string(kNewestFirst) +
+                            fmt::format(kLimitOffset, size, offset),
+                        cond.args);
+  if (!rows) return Fail(rows.error());
+  auto items = readTxns(*rows, nullptr);
+  if (!items) return Fail(items.error());
+  page.Items = std::move(*items);
+  return page;
+}
+
+Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
+  auto done = db_.Exec(ctx, kUpdateTxn,
+                       {txn.Type, txn.Amount, txn.CategoryID, txn.Note, FormatStored(txn.HappenedAt),
+                        FormatStored(txn.UpdatedAt), txn.ID});
+  return done ? Error() : done.error();
+}
+
+Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filter,
+                               const std::function<Error(const Transaction&)>& visit) const {
+  const Conditions base = filterConditions(filter);
+  const std::string batch_tail = std::string(kNewestFirst) + fmt::format(" LIMIT {}", kBatch);
+  std::optional<std::pair<std::string, int64_t>> last;  // happened_at text and id of the last row
+  for (;;) {
+    Conditions cond = base;
+    if (last) {
+      cond.terms.emplace_back(kAfterRow);
+      cond.args.insert(cond.args.end(), {last->first, last->first, last->second});
+    }
+    std::string last_happened;
+    // The rows are read to the end, which releases the connection, before
+    // any of them is visited.
+    auto rows = db_.Query(ctx, std::string(kSelectTxns) + cond.Where() + batch_tail, cond.args);
+    if (!rows) return rows.error();
+    auto batch = readTxns(*rows, &last_happened);
+    if (!batch) return batch.error();
+    for (const Transaction& txn : *batch) {
+      if (Error err = visit(txn)) return err;
+    }
+    if (static_cast<int64_t>(batch->size()) < kBatch) return {};
+    last.emplace(std::move(last_happened), batch->back().ID);
+  }
+}
+
+Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::optional<Time>& start,
+                                           const std::optional<Time>& end) const {
+  const Conditions cond = boundsConditions(start, end);
+  TypeTotals totals;
+  if (Error err = db_.QueryRow(ctx, std::string(kTotals) + cond.Where(), cond.args)
+                      .Scan(totals.Income, totals.Expense, totals.Count)) {
+    return Fail(err);
+  }
+  return totals;
+}
+
+Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(const Context& ctx,
+                                                                     const std::optional<Time>& start,
+                                                                     const std::optional<Time>& end) const {
+  const Conditions cond = boundsConditions(start, end);
+  auto rows = db_.Query(ctx, fmt::format(kTotalsByCategory, cond.Where()), cond.args);
+  if (!rows) return Fail(rows.error());
+  std::vector<CategoryTotal> list;
+  while (rows->Next()) {
+    CategoryTotal row;
+    if (Error err = rows->Scan(row.CategoryID, row.TotalAmount, row.Count)) return Fail(err);
+    list.push_back(row);
+  }
+  if (Error err = rows->Err()) return Fail(err);
+  return list;
+}
+
+}  // namespace mavrel::infrastructure::repository

@@ -1,0 +1,333 @@
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <limits>
+
+#include "infrastructure/db/test_support.hpp"
+#include "infrastructure/repository/category_repo_impl.hpp"
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+using db::testing::Status;
+using domain::Context;
+using domain::Error;
+using domain::entity::Category;
+using domain::entity::FormatJSON;
+using domain::entity::ParseRFC3339;
+using domain::entity::Time;
+using domain::entity::Transaction;
+using domain::repository::TransactionFilter;
+
+Time At(std::string_view text) { return ParseRFC3339(text).value(); }
+
+TransactionFilter Filter(std::string type, std::optional<int64_t> category = std::nullopt,
+                         std::optional<Time> start = std::nullopt, std::optional<Time> end = std::nullopt,
+                         int64_t page = 0, int64_t size = 0) {
+  TransactionFilter f;
+  f.Type = std::move(type);
+  f.CategoryID = category;
+  f.Start = start;
+  f.End = end;
+  f.Page = page;
+  f.Size = size;
+  return f;
+}
+
+class TransactionRepoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = db::testing::OpenMigrated(dir_);
+    ASSERT_TRUE(store_);
+    repo_ = std::make_unique<TransactionRepo>(store_->DB());
+    CategoryRepo cats(store_->DB());
+    for (const char* type : {"expense", "income"}) {
+      Category c{0, "c", type, std::nullopt, 0, "", Time{}, Time{}};
+      ASSERT_EQ("OK", Status(cats.Create(ctx_, c)));
+    }
+  }
+  db::Database& db() { return store_->DB(); }
+  TransactionRepo& repo() { return *repo_; }
+
+  int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
+    Transaction t{0, std::move(type), amount, category, "", At(happened), At("2024-01-01T00:00:00Z"),
+                  At("2024-01-01T00:00:00Z")};
+    EXPECT_EQ("OK", Status(repo().Create(ctx_, t)));
+    return t.ID;
+  }
+  // Inserts n expense entries in category 1 with ids 1..n, entry x at
+  // 2024-01-01 plus x minutes (UTC), all in one statement.
+  void AddMany(int n) {
+    ASSERT_TRUE(db().Exec(ctx_,
+                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<?) "
+                          "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+                          "SELECT 'expense', x, 1, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', x || ' minutes'), "
+                          "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' FROM c",
+                          {int64_t{n}}));
+  }
+  std::vector<int64_t> IDs(const TransactionFilter& f, int64_t* total = nullptr) {
+    auto page = repo().List(ctx_, f);
+    EXPECT_TRUE(page.has_value()) << page.error().Text();
+    std::vector<int64_t> ids;
+    if (!page) return ids;
+    for (const Transaction& t : page->Items) ids.push_back(t.ID);
+    if (total != nullptr) *total = page->Total;
+    return ids;
+  }
+
+  db::testing::TempDir dir_;
+  std::unique_ptr<db::Store> store_;
+  std::unique_ptr<TransactionRepo> repo_;
+  Context ctx_;
+};
+
+TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
+  Transaction t{0, "income", 1234, 2, "午饭", At("2024-05-01T20:05:09.75+08:00"), At("2024-05-02T01:02:03.5Z"),
+                At("2024-05-02T01:02:03.5Z")};
+  ASSERT_EQ("OK", Status(repo().Create(ctx_, t)));
+  EXPECT_EQ(1, t.ID);
+  EXPECT_EQ(750'000'000, t.HappenedAt.nanos);  // the object keeps its unshortened value
+  auto found = repo().FindByID(ctx_, 1);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ("income", (*found)->Type);
+  EXPECT_EQ(1234, (*found)->Amount);
+  EXPECT_EQ(2, (*found)->CategoryID);
+  EXPECT_EQ("午饭", (*found)->Note);
+  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJSON((*found)->HappenedAt));
+  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJSON((*found)->CreatedAt));
+
+  Transaction changed = **found;
+  changed.Type = "expense";
+  changed.Note = "";
+  changed.HappenedAt = Time{};
+  changed.CreatedAt = At("2030-01-01T00:00:00Z");
+  changed.UpdatedAt = At("2024-06-01T08:00:00-05:00");
+  ASSERT_EQ("OK", Status(repo().Update(ctx_, changed)));
+  found = repo().FindByID(ctx_, 1);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ("expense", (*found)->Type);
+  EXPECT_EQ("", (*found)->Note);
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJSON((*found)->HappenedAt));
+  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJSON((*found)->CreatedAt));
+  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatJSON((*found)->UpdatedAt));
+
+  ASSERT_EQ("OK", Status(repo().Delete(ctx_, 1)));
+  EXPECT_EQ("OK", Status(repo().Delete(ctx_, 1)));
+  found = repo().FindByID(ctx_, 1);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_FALSE(found->has_value());
+  EXPECT_EQ(2, Add("expense", 1, 1, "2024-01-01T00:00:00Z"));  // ids are never reused
+}
+
+TEST_F(TransactionRepoTest, StorageRefusesUnknownCategory) {
+  Transaction t{0, "expense", 1, 99, "", Time{}, Time{}, Time{}};
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(repo().Create(ctx_, t)));
+  EXPECT_EQ(0, t.ID);
+  int64_t total = -1;
+  EXPECT_TRUE(IDs({}, &total).empty());
+  EXPECT_EQ(0, total);
+}
+
+TEST_F(TransactionRepoTest, NewestFirstWithTiesByLargerID) {
+  Add("expense", 1, 1, "2024-05-01T10:00:00+08:00");  // 1
+  Add("expense", 1, 1, "2024-05-01T09:00:00+08:00");  // 2
+  Add("expense", 1, 1, "2024-05-01T10:00:00+08:00");  // 3
+  Add("expense", 1, 1, "2024-05-01T11:00:00+08:00");  // 4
+  EXPECT_EQ((std::vector<int64_t>{4, 3, 1, 2}), IDs({}));
+}
+
+TEST_F(TransactionRepoTest, PagingLimits) {
+  AddMany(1200);
+  struct Case {
+    int64_t page, size;
+    size_t count;
+    int64_t first_id;
+  };
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const Case cases[] = {
+      {1, 0, 50, 1200},         {1, -1, 50, 1200},   {1, 501, 500, 1200}, {1, 100000, 500, 1200},
+      {0, 10, 10, 1200},        {-5, 10, 10, 1200},  {2, 10, 10, 1190},   {3, 500, 200, 200},
+      {4, 500, 0, 0},           {121, 10, 0, 0},     {kMax, 50, 0, 0},    {kMax, 500, 0, 0},
+      {kMax / 50 + 2, 50, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t total = 0;
+    const auto ids = IDs(Filter("", std::nullopt, std::nullopt, std::nullopt, c.page, c.size), &total);
+    EXPECT_EQ(1200, total) << c.page << "/" << c.size;
+    EXPECT_EQ(c.count, ids.size()) << c.page << "/" << c.size;
+    if (!ids.empty()) {
+      EXPECT_EQ(c.first_id, ids.front()) << c.page << "/" << c.size;
+    }
+  }
+}
+
+TEST_F(TransactionRepoTest, ConditionsCombine) {
+  Add("expense", 1, 1, "2024-04-30T23:59:59+08:00");  // 1
+  Add("income", 1, 2, "2024-05-01T00:00:00+08:00");   // 2
+  Add("expense", 1, 2, "2024-05-01T12:00:00+08:00");  // 3
+  Add("income", 1, 1, "2024-05-01T23:59:59+08:00");   // 4
+  Add("expense", 1, 1, "2024-05-02T00:00:00+08:00");  // 5
+  const auto start = At("2024-05-01T00:00:00+08:00");
+  const auto end = At("2024-05-01T23:59:59.999999999+08:00");
+  struct Case {
+    TransactionFilter filter;
+    std::vector<int64_t> ids;
+  };
+  const Case cases[] = {
+      {Filter(""), {5, 4, 3, 2, 1}},
+      {Filter("income"), {4, 2}},
+      {Filter("Income"), {}},
+      {Filter("", 2), {3, 2}},
+      {Filter("", std::nullopt, start), {5, 4, 3, 2}},
+      {Filter("", std::nullopt, std::nullopt, end), {4, 3, 2, 1}},
+      {Filter("", std::nullopt, start, end), {4, 3, 2}},
+      {Filter("expense", 1, start, end), {}},
+      {Filter("income", 1, start, end), {4}},
+      {Filter("expense", std::nullopt, std::nullopt, end, 1, 1), {3}},
+  };
+  for (const Case& c : cases) {
+    int64_t total = -1;
+    EXPECT_EQ(c.ids, IDs(c.filter, &total)) << c.filter.Type;
+    if (c.filter.Size == 0) {
+      EXPECT_EQ(static_cast<int64_t>(c.ids.size()), total);
+    }
+  }
+}
+
+TEST_F(TransactionRepoTest, RowsWrittenByOtherTools) {
+  const int64_t id = Add("expense", 1, 1, "2024-05-01T10:00:00Z");
+  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?",
+                        {id}));
+  auto found = repo().FindByID(ctx_, id);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ("", (*found)->Note);
+  EXPECT_EQ("2024-05-01T10:00:00.5-03:30", FormatJSON((*found)->HappenedAt));
+
+  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET created_at='bad' WHERE id=?", {id}));
+  EXPECT_EQ(R"(parsing time "bad": not an RFC 3339 time)", Status(repo().List(ctx_, {}).error()));
+}
+
+TEST_F(TransactionRepoTest, CountByCategory) {
+  Add("expense", 1, 1, "2024-05-01T10:00:00Z");
+  Add("income", 1, 1, "2024-05-01T10:00:00Z");
+  EXPECT_EQ(2, repo().CountByCategory(ctx_, 1).value());
+  EXPECT_EQ(0, repo().CountByCategory(ctx_, 2).value());
+  ASSERT_EQ("OK", Status(store_->Close()));
+  const auto closed = repo().CountByCategory(ctx_, 1);
+  ASSERT_FALSE(closed.has_value());
+  EXPECT_EQ("count by category: sql: database is closed", closed.error().Text());
+  EXPECT_TRUE(closed.error().Is(db::ErrClosed()));
+}
+
+TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
+  AddMany(1100);
+  // Ties across batch boundaries, and a stored text with a fraction.
+  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00Z' WHERE id BETWEEN 300 AND 900"));
+  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00.5Z' WHERE id BETWEEN 100 AND 150"));
+  Add("income", 1, 2, "2024-01-01T12:00:00Z");  // 1101, not an expense
+
+  std::vector<int64_t> expected;
+  for (int64_t page = 1;; ++page) {
+    auto ids = IDs(Filter("expense", std::nullopt, std::nullopt, std::nullopt, page, 500));
+    if (ids.empty()) break;
+    expected.insert(expected.end(), ids.begin(), ids.end());
+  }
+  ASSERT_EQ(1100u, expected.size());
+
+  std::vector<int64_t> seen;
+  EXPECT_EQ("OK", Status(repo().ForEach(ctx_, Filter("expense"), [&](const Transaction& t) {
+              seen.push_back(t.ID);
+              return Error();
+            })));
+  EXPECT_EQ(expected, seen);
+
+  const Error stop = Error::New("peer gone");
+  seen.clear();
+  EXPECT_TRUE(repo().ForEach(ctx_, {}, [&](const Transaction& t) {
+                      seen.push_back(t.ID);
+                      return seen.size() == 3 ? stop : Error();
+                    })
+                  .Is(stop));
+  EXPECT_EQ(3u, seen.size());
+}
+
+TEST_F(TransactionRepoTest, ForEachReleasesTheConnectionWhileVisiting) {
+  AddMany(3);
+  const Context guard = Context::WithCancel();
+  int visits = 0;
+  const Error err = repo().ForEach(ctx_, {}, [&](const Transaction& t) {
+    ++visits;
+    auto other = std::async(std::launch::async, [&] { return repo().FindByID(guard, t.ID); });
+    if (other.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+      guard.Cancel();
+      return Error::New("connection held while visiting");
+    }
+    return other.get() ? Error() : other.get().error();
+  });
+  EXPECT_EQ("OK", Status(err));
+  EXPECT_EQ(3, visits);
+}
+
+TEST_F(TransactionRepoTest, TotalsOverEveryEntryInTheBounds) {
+  AddMany(120);  // expense, amounts 1..120, 2024-01-01 00:01 .. 02:00 UTC
+  Add("income", 1000, 1, "2024-01-01T00:30:00Z");
+  Add("income", 7, 2, "2023-12-31T23:00:00Z");
+
+  auto all = repo().Totals(ctx_, std::nullopt, std::nullopt);
+  ASSERT_TRUE(all.has_value()) << all.error().Text();
+  EXPECT_EQ(1007, all->Income);
+  EXPECT_EQ(120 * 121 / 2, all->Expense);
+  EXPECT_EQ(122, all->Count);
+
+  auto bounded = repo().Totals(ctx_, At("2024-01-01T00:00:00Z"), At("2024-01-01T01:00:00Z"));
+  ASSERT_TRUE(bounded.has_value());
+  EXPECT_EQ(1000, bounded->Income);
+  EXPECT_EQ(60 * 61 / 2, bounded->Expense);
+  EXPECT_EQ(61, bounded->Count);
+
+  auto none = repo().Totals(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(0, none->Income + none->Expense + none->Count);
+}
+
+TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
+  ASSERT_TRUE(db().Exec(ctx_,
+                        "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) VALUES"
+                        "('c3','expense',0,'','t','t'),('c4','expense',0,'','t','t')"));
+  Add("expense", 10, 1, "2024-05-01T10:00:00Z");  // 1
+  Add("income", 20, 3, "2024-05-01T12:00:00Z");   // 2
+  Add("expense", 30, 2, "2024-05-01T12:00:00Z");  // 3: ties with 2, larger id
+  Add("expense", 40, 1, "2024-05-01T09:00:00Z");  // 4
+  Add("expense", 50, 4, "2024-04-01T00:00:00Z");  // 5
+
+  auto rows = repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt);
+  ASSERT_TRUE(rows.has_value()) << rows.error().Text();
+  std::vector<std::tuple<int64_t, int64_t, int64_t>> got;
+  for (const auto& r : *rows) got.emplace_back(r.CategoryID, r.TotalAmount, r.Count);
+  const std::vector<std::tuple<int64_t, int64_t, int64_t>> expected = {
+      {2, 30, 1}, {3, 20, 1}, {1, 50, 2}, {4, 50, 1}};
+  EXPECT_EQ(expected, got);
+
+  rows = repo().TotalsByCategory(ctx_, At("2024-05-01T00:00:00Z"), At("2024-05-01T11:00:00Z"));
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(1u, rows->size());
+  EXPECT_EQ(50, (*rows)[0].TotalAmount);
+  rows = repo().TotalsByCategory(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_TRUE(rows->empty());
+}
+
+TEST_F(TransactionRepoTest, SumsBeyondTheIntegerRangeAreErrors) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  Add("income", kMax, 1, "2024-05-01T10:00:00Z");
+  Add("income", 1, 1, "2024-05-01T11:00:00Z");
+  EXPECT_EQ("SQL logic error: integer overflow (1)", Status(repo().Totals(ctx_, std::nullopt, std::nullopt).error()));
+  EXPECT_EQ("SQL logic error: integer overflow (1)",
+            Status(repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt).error()));
+}
+
+}  // namespace
+}  // namespace mavrel::infrastructure::repository

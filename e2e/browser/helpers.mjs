@@ -1,0 +1,124 @@
+// Browser-side helpers for the end-to-end tests: a fresh executable per test
+// (through the shared harness), Debian's Chromium through playwright-core,
+// and a small JSON client for seeding data.
+import assert from 'node:assert/strict'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+import { chromium } from 'playwright-core'
+import { startServer } from '../lib/server.mjs'
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+]
+
+// startApp starts the real executable from a fresh directory (empty
+// database) and stops it when the test ends.
+export async function startApp(t) {
+  const server = await startServer()
+  t.after(() => server.stop())
+  return server.url.replace(/\/$/, '')
+}
+
+// openBrowser starts Chromium with the browser's zone fixed and closes it
+// when the test ends. Page errors fail the test at its end.
+export async function openBrowser(t, { timezoneId = 'Asia/Shanghai', width = 1280 } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-chromium-'))
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    timezoneId,
+    locale: 'zh-CN',
+    acceptDownloads: true,
+    viewport: { width, height: 900 },
+    args: CHROMIUM_ARGS,
+  })
+  const page = context.pages()[0] ?? (await context.newPage())
+  const errors = []
+  page.on('pageerror', (e) => errors.push(e.message))
+  t.after(async () => {
+    await context.close()
+    fs.rmSync(profile, { recursive: true, force: true })
+    if (errors.length > 0) {
+      throw new Error(`errors in the page: ${errors.join('; ')}`)
+    }
+  })
+  return page
+}
+
+// api is a JSON client for seeding and checking data behind the page's back.
+export function api(base) {
+  async function call(method, p, body) {
+    const res = await fetch(base + p, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    const text = await res.text()
+    const data = text === '' ? null : JSON.parse(text)
+    if (!res.ok) {
+      throw new Error(`${method} ${p}: ${res.status} ${text}`)
+    }
+    return data
+  }
+  return {
+    get: (p) => call('GET', p),
+    post: (p, body) => call('POST', p, body),
+    put: (p, body) => call('PUT', p, body),
+    del: (p) => call('DELETE', p),
+  }
+}
+
+// cellTexts reads the table body as rows of cell texts.
+export function cellTexts(page) {
+  return page
+    .locator('tbody tr')
+    .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent.trim())))
+}
+
+// recordDialogs answers every alert and confirm of the page and keeps their
+// texts in order; confirms are accepted while `accept` is true.
+export function recordDialogs(page) {
+  const record = { texts: [], accept: true }
+  page.on('dialog', async (d) => {
+    record.texts.push(d.message())
+    await (d.type() === 'confirm' && !record.accept ? d.dismiss() : d.accept())
+  })
+  return record
+}
+
+// eventually polls read() until its value deep-equals expected (the page
+// updates when answers arrive) and fails with the last difference.
+export async function eventually(read, expected, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs
+  for (;;) {
+    const actual = await read()
+    try {
+      assert.deepStrictEqual(actual, expected)
+      return actual
+    } catch (e) {
+      if (Date.now() > deadline) {
+        throw e
+      }
+    }
+    await new Promise((r) => setTimeout(r, 50))
+  }
+}
+
+// apiRequests records the API requests the page sends, as "METHOD /path?query".
+export function apiRequests(page) {
+  const seen = []
+  page.on('request', (r) => {
+    const u = new URL(r.url())
+    if (u.pathname.startsWith('/api/')) {
+      seen.push(`${r.method()} ${u.pathname}${u.search}`)
+    }
+  })
+  return seen
+}

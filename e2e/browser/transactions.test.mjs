@@ -1,0 +1,270 @@
+import assert from 'node:assert/strict'
+import fs from 'node:fs'
+import { test } from 'node:test'
+import {
+  api,
+  apiRequests,
+  cellTexts,
+  eventually,
+  recordDialogs,
+  openBrowser,
+  startApp,
+} from './helpers.mjs'
+
+const caption = (page) => page.locator('.pager .muted').textContent()
+const pagerState = (page) =>
+  Promise.all([
+    caption(page),
+    page.getByRole('button', { name: '上一页' }).isDisabled(),
+    page.getByRole('button', { name: '下一页' }).isDisabled(),
+  ])
+const amountField = (page) => page.locator('.form input[type=number]')
+const timeField = (page) => page.locator('.form input[type=datetime-local]')
+const errorText = (page) => page.locator('.form .error').textContent()
+
+async function seedCategories(client) {
+  const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
+  const travel = await client.post('/api/categories', { name: '交通', type: 'expense', icon: '' })
+  const pay = await client.post('/api/categories', { name: '工资', type: 'income', icon: '' })
+  return { food, travel, pay }
+}
+
+function entry(category, amount, happenedAt, note = '') {
+  return { type: category.type, amount, category_id: category.id, note, happened_at: happenedAt }
+}
+
+test('entries recorded through the form show in the list', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food, travel, pay } = await seedCategories(client)
+  const page = await openBrowser(t)
+
+  await page.goto(base)
+  await eventually(() => page.url(), `${base}/#/`)
+  await eventually(() => cellTexts(page), [['暂无流水，点击右上角「记一笔」开始']])
+  assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 0 条）', true, true])
+
+  await page.getByRole('button', { name: '＋ 记一笔', exact: true }).click()
+  await eventually(() => page.locator('h2').textContent(), '记一笔')
+  assert.equal(await page.locator('.seg button.active').textContent(), '支出')
+  await eventually(() => page.locator('.form select').inputValue(), String(food.id))
+  assert.deepEqual(await page.locator('.form select option').allTextContents(), ['餐饮', '交通'])
+  assert.match(await timeField(page).inputValue(), /^\d{4}-\d\d-\d\dT\d\d:\d\d$/)
+
+  // Amounts that are not above 0 fen are refused before anything is sent.
+  for (const bad of ['', '0', '-5', '0.004']) {
+    await amountField(page).fill(bad)
+    await page.getByRole('button', { name: '保存' }).click()
+    assert.equal(await errorText(page), '请输入有效的正金额', `amount ${JSON.stringify(bad)}`)
+  }
+
+  // Enter in a field does not save.
+  await amountField(page).fill('12.345')
+  await amountField(page).press('Enter')
+  assert.equal(await page.locator('h2').textContent(), '记一笔')
+
+  await page.locator('.form select').selectOption(String(travel.id))
+  await page.locator('.form input[type=text]').fill('地铁, "早高峰"')
+  await timeField(page).fill('2024-05-01T08:30')
+  await page.getByRole('button', { name: '保存' }).click()
+  await eventually(() => page.url(), `${base}/#/`)
+
+  // An income entry through the navigation link; switching the type keeps the
+  // chosen id until another category is chosen.
+  await page.getByRole('link', { name: '记一笔', exact: true }).click()
+  await page.getByRole('button', { name: '收入', exact: true }).click()
+  assert.deepEqual(await page.locator('.form select option').allTextContents(), ['工资'])
+  await page.locator('.form select').selectOption(String(pay.id))
+  await amountField(page).fill('1200')
+  await timeField(page).fill('2024-05-02T09:00')
+  await page.getByRole('button', { name: '保存' }).click()
+  await eventually(() => page.url(), `${base}/#/`)
+
+  await eventually(() => cellTexts(page), [
+    ['2', '收入', '+ ¥1200.00', '工资', '-', '2024-05-02 09:00', '改 删'],
+    ['1', '支出', '- ¥12.35', '交通', '地铁, "早高峰"', '2024-05-01 08:30', '改 删'],
+  ])
+  assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 2 条）', true, true])
+
+  const stored = await client.get('/api/transactions')
+  assert.deepEqual(
+    stored.items.map((x) => [x.type, x.amount, x.category_id, x.note, x.happened_at]),
+    [
+      ['income', 120000, pay.id, '', '2024-05-02T09:00:00+08:00'],
+      ['expense', 1235, travel.id, '地铁, "早高峰"', '2024-05-01T08:30:00+08:00'],
+    ],
+  )
+})
+
+test('a new entry without expense categories asks for a category', async (t) => {
+  const base = await startApp(t)
+  await api(base).post('/api/categories', { name: '工资', type: 'income', icon: '' })
+  const page = await openBrowser(t)
+  const requests = apiRequests(page)
+  await page.goto(`${base}/#/edit`)
+  await eventually(() => page.locator('.form select option').count(), 0)
+  await amountField(page).fill('3')
+  await page.getByRole('button', { name: '保存' }).click()
+  assert.equal(await errorText(page), '请选择分类')
+  await page.getByRole('button', { name: '取消' }).click()
+  await eventually(() => page.url(), `${base}/#/`)
+  assert.ok(!requests.some((r) => r.startsWith('POST')), requests.join('\n'))
+})
+
+test('the list filters and pages 15 entries at a time', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food, pay } = await seedCategories(client)
+  // Days 1-10 income, days 11-31 expense, one entry a day.
+  for (let day = 1; day <= 31; day++) {
+    const dd = String(day).padStart(2, '0')
+    const cat = day <= 10 ? pay : food
+    await client.post('/api/transactions', entry(cat, day * 100, `2024-05-${dd}T10:00:00+08:00`))
+  }
+  const page = await openBrowser(t)
+  const requests = apiRequests(page)
+  await page.goto(`${base}/#/`)
+
+  const firstIds = async () => (await cellTexts(page)).map((r) => r[0])
+  await eventually(() => pagerState(page), ['第 1 / 3 页（共 31 条）', true, false])
+  assert.deepEqual(await firstIds(), Array.from({ length: 15 }, (_, i) => String(31 - i)))
+  await page.getByRole('button', { name: '下一页' }).click()
+  await eventually(() => pagerState(page), ['第 2 / 3 页（共 31 条）', false, false])
+  await page.getByRole('button', { name: '下一页' }).click()
+  await eventually(() => pagerState(page), ['第 3 / 3 页（共 31 条）', false, true])
+  await eventually(firstIds, ['1'])
+
+  // A filter changes nothing until it is applied, but the export link follows
+  // it at once; the pager applies it too.
+  const exportLink = page.getByRole('link', { name: '导出CSV' })
+  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv')
+  await page.locator('.row select').first().selectOption('income')
+  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv?type=income')
+  assert.deepEqual(await firstIds(), ['1'])
+  await page.getByRole('button', { name: '上一页' }).click()
+  await eventually(() => pagerState(page), ['第 2 / 1 页（共 10 条）', false, true])
+  await page.getByRole('button', { name: '查询' }).click()
+  await eventually(firstIds, ['10', '9', '8', '7', '6', '5', '4', '3', '2', '1'])
+  assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 10 条）', true, true])
+  const incomeRows = await cellTexts(page)
+  assert.ok(incomeRows.every((r) => r[1] === '收入' && r[2].startsWith('+ ¥')), JSON.stringify(incomeRows))
+
+  const selects = page.locator('.row select')
+  await selects.nth(0).selectOption('')
+  await selects.nth(1).selectOption(String(food.id))
+  await page.locator('.row input[type=date]').nth(0).fill('2024-05-20')
+  await page.locator('.row input[type=date]').nth(1).fill('2024-05-25')
+  assert.equal(
+    await exportLink.getAttribute('href'),
+    `/api/export/csv?category_id=${food.id}&start=2024-05-20&end=2024-05-25`,
+  )
+  await page.getByRole('button', { name: '查询' }).click()
+  await eventually(firstIds, ['25', '24', '23', '22', '21', '20'])
+  assert.equal(await caption(page), '第 1 / 1 页（共 6 条）')
+  assert.ok(
+    requests.includes(
+      `GET /api/transactions?page=1&size=15&category_id=${food.id}&start=2024-05-20&end=2024-05-25`,
+    ),
+    requests.join('\n'),
+  )
+
+  await selects.nth(1).selectOption('')
+  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv?start=2024-05-20&end=2024-05-25')
+})
+
+test('deleting asks first and reloads the same page', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food } = await seedCategories(client)
+  for (let i = 1; i <= 16; i++) {
+    await client.post('/api/transactions', entry(food, i, `2024-06-${String(i).padStart(2, '0')}T10:00:00+08:00`))
+  }
+  const page = await openBrowser(t)
+  const requests = apiRequests(page)
+  await page.goto(`${base}/#/`)
+  await eventually(() => caption(page), '第 1 / 2 页（共 16 条）')
+  await page.getByRole('button', { name: '下一页' }).click()
+  await eventually(() => cellTexts(page).then((rows) => rows.map((r) => r[0])), ['1'])
+
+  // Declined: nothing is sent.
+  const dialogs = recordDialogs(page)
+  dialogs.accept = false
+  await page.getByRole('button', { name: '删', exact: true }).click()
+  await eventually(() => dialogs.texts, ['确认删除该笔流水？'])
+  assert.ok(!requests.some((r) => r.startsWith('DELETE')))
+
+  // Accepted: the last page asks for page 2 again and finds it empty.
+  dialogs.accept = true
+  await page.getByRole('button', { name: '删', exact: true }).click()
+  await eventually(() => pagerState(page), ['第 2 / 1 页（共 15 条）', false, true])
+  assert.deepEqual(await cellTexts(page), [['暂无流水，点击右上角「记一笔」开始']])
+  assert.deepEqual(requests.slice(-2), ['DELETE /api/transactions/1', 'GET /api/transactions?page=2&size=15'])
+
+  // An entry deleted behind the page's back: the refusal shows in an alert.
+  await page.getByRole('button', { name: '上一页' }).click()
+  await eventually(() => caption(page), '第 1 / 1 页（共 15 条）')
+  await client.del('/api/transactions/16')
+  await page.getByRole('row', { name: /^16 / }).getByRole('button', { name: '删' }).click()
+  await eventually(() => dialogs.texts.slice(2), ['确认删除该笔流水？', '流水不存在: 16'])
+  await eventually(() => caption(page), '第 1 / 1 页（共 15 条）')
+})
+
+test('an entry behind the 500 newest opens for change', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food, travel } = await seedCategories(client)
+  const oldest = await client.post('/api/transactions', entry(food, 3550, '2023-01-01T08:15:45+08:00', '很久以前'))
+  for (let i = 0; i < 505; i++) {
+    await client.post('/api/transactions', entry(travel, 100 + i, '2024-02-01T10:00:00+08:00'))
+  }
+  const page = await openBrowser(t)
+  await page.goto(`${base}/#/edit?id=${oldest.id}`)
+  await eventually(() => amountField(page).inputValue(), '35.50')
+  assert.equal(await page.locator('h2').textContent(), '编辑流水')
+  assert.equal(await page.locator('.form select').inputValue(), String(food.id))
+  assert.equal(await page.locator('.form input[type=text]').inputValue(), '很久以前')
+  assert.equal(await timeField(page).inputValue(), '2023-01-01T08:15')
+
+  await amountField(page).fill('40')
+  await page.getByRole('button', { name: '保存' }).click()
+  await eventually(() => page.url(), `${base}/#/`)
+  const changed = await client.get(`/api/transactions/${oldest.id}`)
+  assert.deepEqual(
+    [changed.amount, changed.category_id, changed.note, changed.happened_at],
+    [4000, food.id, '很久以前', '2023-01-01T08:15:00+08:00'],
+  )
+
+  // An id that names no entry: the server's message, starting values kept.
+  await page.goto(`${base}/#/edit?id=999999`)
+  await eventually(() => errorText(page), '流水不存在: 999999')
+  assert.equal(await amountField(page).inputValue(), '')
+  assert.equal(await page.locator('.seg button.active').textContent(), '支出')
+})
+
+test('the CSV link downloads the filtered entries', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food, pay } = await seedCategories(client)
+  await client.post('/api/transactions', entry(food, 3550, '2024-05-01T12:30:45+08:00', '午饭, "好吃"'))
+  await client.post('/api/transactions', entry(pay, 1000000, '2024-05-02T09:00:00+08:00'))
+  await client.post('/api/transactions', entry(food, 5, '2024-05-03T20:05:09+08:00'))
+  const page = await openBrowser(t)
+  await page.goto(`${base}/#/`)
+  await eventually(() => caption(page), '第 1 / 1 页（共 3 条）')
+  await page.locator('.row select').first().selectOption('expense')
+
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('link', { name: '导出CSV' }).click(),
+  ])
+  assert.equal(download.suggestedFilename(), 'mavrel_export.csv')
+  const bytes = fs.readFileSync(await download.path())
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf])
+  const lines = bytes.subarray(3).toString('utf8').split('\n')
+  const created = '\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'
+  assert.equal(lines.length, 4)
+  assert.equal(lines[0], 'ID,类型,金额(元),分类,备注,发生时间,创建时间')
+  assert.match(lines[1], new RegExp(`^3,支出,0\\.05,餐饮,,2024-05-03 20:05:09,${created}$`))
+  assert.match(lines[2], new RegExp(`^1,支出,35\\.50,餐饮,"午饭, ""好吃""",2024-05-01 12:30:45,${created}$`))
+  assert.equal(lines[3], '')
+})

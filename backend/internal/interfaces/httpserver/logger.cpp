@@ -1,0 +1,29 @@
+#include "interfaces/httpserver/logger.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "domain/entity/local_time.hpp"
+
+namespace mavrel::interfaces::httpserver {
+
+Logger::Logger()
+    : sink_([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+      }) {}
+
+Logger::Logger(Sink sink) : sink_(std::move(sink)) {}
+
+void Logger::Print(std::string_view message) const {
+  const domain::entity::CivilTime c = domain::entity::ToCivil(domain::entity::Now());
+  std::string line = fmt::format("{:04d}/{:02d}/{:02d} {:02d}:{:02d}:{:02d} ", c.year, c.month,
+                                 c.day, c.hour, c.minute, c.second);
+  line.append(message);
+  if (message.empty() || message.back() != '\n') line.push_back('\n');
+  const std::lock_guard<std::mutex> lock(mu_);
+  sink_(line);
+}
+
+}  // namespace mavrel::interfaces::httpserver

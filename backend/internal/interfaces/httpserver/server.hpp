@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "domain/error.hpp"
+#include "interfaces/httpserver/handler.hpp"
+#include "interfaces/httpserver/logger.hpp"
+
+namespace mavrel::interfaces::httpserver {
+
+// An HTTP/1.1 server with keep-alive. One thread accepts and reads requests;
+// a fixed pool of threads runs the handler, so requests on different
+// connections run at the same time. No time limits are set on reading,
+// writing or idling. Oversized or malformed requests are answered 431, 413
+// or 400 and the connection closed.
+class Server {
+ public:
+  static constexpr size_t kWorkers = 8;
+  static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+  // `handler` and `logger` must outlive the server.
+  Server(Handler handler, const Logger& logger);
+  ~Server();
+
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Opens the TCP listener on `host`:`port` (port 0 picks a free one). The
+  // error reads like "listen tcp 127.0.0.1:18080: bind: Address already in use".
+  domain::Error Listen(const std::string& host, uint16_t port);
+  // The port the listener is bound to.
+  uint16_t Port() const;
+  // Serves on the listener until Shutdown is called, then returns
+  // ErrServerClosed(); any other error means serving failed.
+  domain::Error Serve();
+  // Stops accepting, closes idle connections, and waits until every running
+  // request has finished or `grace` has passed; then makes Serve return.
+  // Connections that are mid-request finish that answer and are closed.
+  // True when no request was left running.
+  bool Shutdown(std::chrono::milliseconds grace);
+
+  // The value Serve returns after Shutdown; compare by identity.
+  static const domain::Error& ErrServerClosed();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mavrel::interfaces::httpserver

@@ -1,0 +1,166 @@
+#include "application/category_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "application/app_test_support.hpp"
+#include "application/errors.hpp"
+#include "application/transaction_app.hpp"
+
+namespace mavrel::application {
+namespace {
+
+using domain::Error;
+using domain::entity::Category;
+using domain::entity::Time;
+using dto::CategoryInput;
+using infrastructure::db::testing::Status;
+
+CategoryInput Input(std::string name, std::string type, std::optional<int64_t> parent = std::nullopt,
+                    int64_t sort_order = 0, std::string icon = "") {
+  CategoryInput in;
+  in.Name = std::move(name);
+  in.Type = std::move(type);
+  in.ParentID = parent;
+  in.SortOrder = sort_order;
+  in.Icon = std::move(icon);
+  return in;
+}
+
+class CategoryAppTest : public testing::StorageFixture {
+ protected:
+  void SetUp() override {
+    StorageFixture::SetUp();
+    app_ = std::make_unique<CategoryApp>(*cats_, *txns_);
+  }
+  Category MustCreate(CategoryInput in) {
+    auto c = app_->Create(ctx_, std::move(in));
+    EXPECT_TRUE(c.has_value()) << c.error().Text();
+    return c.value_or(Category{});
+  }
+  Category Stored(int64_t id) { return cats_->FindByID(ctx_, id).value().value(); }
+
+  std::unique_ptr<CategoryApp> app_;
+};
+
+TEST_F(CategoryAppTest, CreateValidatesNameThenType) {
+  struct Case {
+    CategoryInput in;
+    const Error& want;
+  };
+  const Case cases[] = {
+      {Input("", "x"), ErrCategoryNameEmpty()},
+      {Input("", "income"), ErrCategoryNameEmpty()},
+      {Input("a", "Income"), ErrCategoryTypeInvalid()},
+      {Input("a", " expense"), ErrCategoryTypeInvalid()},
+      {Input("a", ""), ErrCategoryTypeInvalid()},
+  };
+  for (const Case& c : cases) {
+    auto got = app_->Create(ctx_, c.in);
+    ASSERT_FALSE(got.has_value()) << c.in.Name << "/" << c.in.Type;
+    EXPECT_TRUE(got.error().Is(c.want));
+    EXPECT_EQ(c.want.Text(), got.error().Text());
+  }
+  EXPECT_EQ(0, Count("categories"));
+}
+
+TEST_F(CategoryAppTest, CreateStampsOneClockReading) {
+  const Category c = MustCreate(Input("  ", "expense"));
+  EXPECT_EQ(1, c.ID);
+  EXPECT_EQ("  ", c.Name);
+  EXPECT_FALSE(c.ParentID.has_value());
+  EXPECT_EQ(0, c.SortOrder);
+  EXPECT_EQ("", c.Icon);
+  EXPECT_EQ(c.CreatedAt, c.UpdatedAt);
+  const Category stored = Stored(c.ID);
+  EXPECT_EQ((Time{c.CreatedAt.unix_seconds, 0, c.CreatedAt.offset_seconds}), stored.CreatedAt);
+
+  const Category child = MustCreate(Input("早餐", "income", c.ID, -4, "🍳"));  // types need not match
+  EXPECT_EQ(std::optional<int64_t>(c.ID), Stored(child.ID).ParentID);
+  EXPECT_EQ("🍳", Stored(child.ID).Icon);
+}
+
+TEST_F(CategoryAppTest, UniquenessIsTheStoragesRule) {
+  const Category top = MustCreate(Input("餐饮", "expense"));
+  MustCreate(Input("餐饮", "expense"));
+  MustCreate(Input("早餐", "expense", top.ID));
+  auto dup = app_->Create(ctx_, Input("早餐", "expense", top.ID));
+  ASSERT_FALSE(dup.has_value());
+  EXPECT_EQ(
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id (2067)",
+      dup.error().Text());
+}
+
+TEST_F(CategoryAppTest, UpdateFieldRules) {
+  const Category parent = MustCreate(Input("p", "income"));
+  const Category c = MustCreate(Input("餐饮", "expense", std::nullopt, 9, "🍜"));
+
+  auto empty = app_->Update(ctx_, c.ID, {});
+  ASSERT_TRUE(empty.has_value()) << empty.error().Text();
+  EXPECT_EQ("餐饮", empty->Name);
+  EXPECT_EQ("expense", empty->Type);
+  EXPECT_EQ("🍜", empty->Icon);  // an icon cannot be cleared
+  EXPECT_EQ(0, empty->SortOrder);
+  EXPECT_EQ(c.CreatedAt.unix_seconds, empty->CreatedAt.unix_seconds);
+  EXPECT_NE(c.UpdatedAt, empty->UpdatedAt);
+
+  auto bogus = app_->Update(ctx_, c.ID, Input("", "bogus", parent.ID, 3, ""));
+  ASSERT_TRUE(bogus.has_value());
+  EXPECT_EQ("expense", bogus->Type);
+  EXPECT_FALSE(bogus->ParentID.has_value());  // the parent never changes
+
+  auto full = app_->Update(ctx_, c.ID, Input("饮食", "income", std::nullopt, -2, "🥢"));
+  ASSERT_TRUE(full.has_value());
+  const Category stored = Stored(c.ID);
+  EXPECT_EQ("饮食", stored.Name);
+  EXPECT_EQ("income", stored.Type);
+  EXPECT_EQ(-2, stored.SortOrder);
+  EXPECT_EQ("🥢", stored.Icon);
+  EXPECT_FALSE(stored.ParentID.has_value());
+}
+
+TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
+  for (int64_t id : {int64_t{42}, int64_t{-3}}) {
+    const std::string text = "分类不存在: " + std::to_string(id);
+    auto updated = app_->Update(ctx_, id, Input("x", "income"));
+    ASSERT_FALSE(updated.has_value());
+    EXPECT_EQ(text, updated.error().Text());
+    EXPECT_TRUE(updated.error().Is(ErrCategoryNotFound()));
+    EXPECT_FALSE(updated.error().Is(ErrTxnCategoryNotFound()));
+    const Error deleted = app_->Delete(ctx_, id);
+    EXPECT_EQ(text, Status(deleted));
+    EXPECT_TRUE(deleted.Is(ErrCategoryNotFound()));
+  }
+
+  const Category c = MustCreate(Input("餐饮", "expense"));
+  TransactionApp txns(*txns_, *cats_);
+  dto::TransactionInput entry;
+  entry.Type = "income";
+  entry.Amount = 100;
+  entry.CategoryID = c.ID;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(txns.Create(ctx_, entry).has_value());
+  const Error in_use = app_->Delete(ctx_, c.ID);
+  EXPECT_EQ("分类下存在流水引用，禁止删除 (引用流水 3 条)", Status(in_use));
+  EXPECT_TRUE(in_use.Is(ErrCategoryInUse()));
+  EXPECT_EQ(1, Count("categories"));
+}
+
+TEST_F(CategoryAppTest, DeleteLeavesParentsToTheStorage) {
+  const Category parent = MustCreate(Input("p", "expense"));
+  const Category child = MustCreate(Input("c", "expense", parent.ID));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(app_->Delete(ctx_, parent.ID)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, child.ID)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, parent.ID)));
+  EXPECT_EQ(0, Count("categories"));
+}
+
+TEST_F(CategoryAppTest, StorageErrorsPassUnchanged) {
+  MustCreate(Input("a", "expense"));
+  ASSERT_EQ("OK", Status(store_->Close()));
+  EXPECT_EQ("sql: database is closed", app_->List(ctx_).error().Text());
+  EXPECT_EQ("sql: database is closed", app_->Update(ctx_, 1, {}).error().Text());
+  EXPECT_EQ("sql: database is closed", Status(app_->Delete(ctx_, 1)));
+  EXPECT_EQ("sql: database is closed", app_->Create(ctx_, Input("b", "income")).error().Text());
+}
+
+}  // namespace
+}  // namespace mavrel::application

@@ -1,0 +1,153 @@
+#include "application/transaction_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "application/app_test_support.hpp"
+#include "application/errors.hpp"
+
+namespace mavrel::application {
+namespace {
+
+using domain::Error;
+using domain::entity::Category;
+using domain::entity::FormatJSON;
+using domain::entity::ParseRFC3339;
+using domain::entity::Time;
+using domain::entity::Transaction;
+using dto::TransactionInput;
+using infrastructure::db::testing::Status;
+
+TransactionInput Input(std::string type, int64_t amount, int64_t category, std::string note = "",
+                       Time happened = Time{}) {
+  TransactionInput in;
+  in.Type = std::move(type);
+  in.Amount = amount;
+  in.CategoryID = category;
+  in.Note = std::move(note);
+  in.HappenedAt = happened;
+  return in;
+}
+
+class TransactionAppTest : public testing::StorageFixture {
+ protected:
+  void SetUp() override {
+    StorageFixture::SetUp();
+    app_ = std::make_unique<TransactionApp>(*txns_, *cats_);
+    Category expense{0, "餐饮", "expense", std::nullopt, 0, "", Time{}, Time{}};
+    ASSERT_EQ("OK", Status(cats_->Create(ctx_, expense)));
+    category_ = expense.ID;
+  }
+  Transaction Stored(int64_t id) { return txns_->FindByID(ctx_, id).value().value(); }
+
+  std::unique_ptr<TransactionApp> app_;
+  int64_t category_ = 0;
+};
+
+TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
+  struct Case {
+    TransactionInput in;
+    const Error& want;
+  };
+  const Case cases[] = {
+      {Input("expense", 0, 1), ErrAmountInvalid()},
+      {Input("expense", -100, 1), ErrAmountInvalid()},
+      {Input("", 0, 1), ErrTxnTypeInvalid()},
+      {Input("EXPENSE", 5, 1), ErrTxnTypeInvalid()},
+      {Input("income ", 5, 99), ErrTxnTypeInvalid()},
+      {Input("income", 0, 99), ErrAmountInvalid()},
+      {Input("income", 5, 99), ErrTxnCategoryNotFound()},
+      {Input("income", 5, 0), ErrTxnCategoryNotFound()},
+  };
+  for (const Case& c : cases) {
+    auto got = app_->Create(ctx_, c.in);
+    ASSERT_FALSE(got.has_value()) << c.in.Type << "/" << c.in.Amount << "/" << c.in.CategoryID;
+    EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
+    EXPECT_FALSE(got.error().Unwrap()) << "returned unwrapped";
+    EXPECT_EQ(c.want.Text(), got.error().Text());
+  }
+  EXPECT_FALSE(app_->Create(ctx_, Input("income", 5, 99)).error().Is(ErrCategoryNotFound()));
+  EXPECT_EQ(0, Count("transactions"));
+}
+
+TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
+  const Time happened = ParseRFC3339("2024-05-01T20:05:09.75+08:00").value();
+  auto t = app_->Create(ctx_, Input("income", 100, category_, "工资", happened));  // income under expense
+  ASSERT_TRUE(t.has_value()) << t.error().Text();
+  EXPECT_EQ(1, t->ID);
+  EXPECT_EQ(happened, t->HappenedAt);
+  EXPECT_EQ(t->CreatedAt, t->UpdatedAt);
+  const Transaction stored = Stored(t->ID);
+  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJSON(stored.HappenedAt));
+  EXPECT_EQ((Time{t->CreatedAt.unix_seconds, 0, t->CreatedAt.offset_seconds}), stored.CreatedAt);
+
+  auto undated = app_->Create(ctx_, Input("expense", 1, category_));
+  ASSERT_TRUE(undated.has_value());
+  EXPECT_TRUE(Stored(undated->ID).HappenedAt.IsZero());
+}
+
+TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
+  auto t = app_->Create(ctx_, Input("income", 100, category_, "工资", ParseRFC3339("2024-05-01T10:00:00Z").value()));
+  ASSERT_TRUE(t.has_value());
+
+  auto missing = app_->Update(ctx_, 7, Input("bogus", -1, 99));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ("流水不存在: 7", missing.error().Text());
+  EXPECT_TRUE(missing.error().Is(ErrTxnNotFound()));
+
+  struct Case {
+    TransactionInput in;
+    const Error& want;
+  };
+  const Case refused[] = {
+      {Input("Income", 5, 99), ErrTxnTypeInvalid()},
+      {Input("income", 0, 99), ErrAmountInvalid()},
+      {Input("income", 5, 99), ErrTxnCategoryNotFound()},
+  };
+  for (const Case& c : refused) {
+    auto got = app_->Update(ctx_, t->ID, c.in);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
+  }
+  EXPECT_EQ(100, Stored(t->ID).Amount);  // nothing written when refused
+
+  auto changed = app_->Update(ctx_, t->ID, Input("expense", 250, category_));
+  ASSERT_TRUE(changed.has_value()) << changed.error().Text();
+  EXPECT_EQ(Stored(t->ID).CreatedAt, changed->CreatedAt);  // as found in storage
+  EXPECT_NE(t->UpdatedAt, changed->UpdatedAt);
+  const Transaction stored = Stored(t->ID);
+  EXPECT_EQ("expense", stored.Type);
+  EXPECT_EQ(250, stored.Amount);
+  EXPECT_EQ("", stored.Note);                // a missing note clears it
+  EXPECT_TRUE(stored.HappenedAt.IsZero());  // a missing time is the zero time
+}
+
+TEST_F(TransactionAppTest, DeleteGetAndForEach) {
+  EXPECT_EQ("流水不存在: 7", Status(app_->Delete(ctx_, 7)));
+  EXPECT_TRUE(app_->Delete(ctx_, 7).Is(ErrTxnNotFound()));
+  auto t = app_->Create(ctx_, Input("income", 100, category_));
+  ASSERT_TRUE(t.has_value());
+  auto got = app_->Get(ctx_, t->ID);
+  ASSERT_TRUE(got.has_value() && got->has_value());
+  EXPECT_EQ(100, (*got)->Amount);
+  EXPECT_FALSE(app_->Get(ctx_, 7).value().has_value());
+
+  int visits = 0;
+  EXPECT_EQ("OK", Status(app_->ForEach(ctx_, {}, [&](const Transaction&) {
+              ++visits;
+              return Error();
+            })));
+  EXPECT_EQ(1, visits);
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, t->ID)));
+  EXPECT_EQ(0, Count("transactions"));
+}
+
+TEST_F(TransactionAppTest, StorageErrorsPassUnchanged) {
+  ASSERT_EQ("OK", Status(store_->Close()));
+  EXPECT_EQ("sql: database is closed", app_->Create(ctx_, Input("income", 1, 1)).error().Text());
+  EXPECT_EQ("sql: database is closed", app_->Update(ctx_, 1, Input("income", 1, 1)).error().Text());
+  EXPECT_EQ("sql: database is closed", Status(app_->Delete(ctx_, 1)));
+  EXPECT_EQ("sql: database is closed", app_->List(ctx_, {}).error().Text());
+}
+
+}  // namespace
+}  // namespace mavrel::application

@@ -1,0 +1,159 @@
+#include "domain/service/statistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "infrastructure/db/test_support.hpp"
+#include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+
+namespace mavrel::domain::service {
+namespace {
+
+using entity::Category;
+using entity::ParseRFC3339;
+using entity::Time;
+using entity::Transaction;
+using infrastructure::db::testing::Status;
+
+Time At(std::string_view text) { return ParseRFC3339(text).value(); }
+
+class StatisticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = infrastructure::db::testing::OpenMigrated(dir_);
+    ASSERT_TRUE(store_);
+    cats_ = std::make_unique<infrastructure::repository::CategoryRepo>(store_->DB());
+    txns_ = std::make_unique<infrastructure::repository::TransactionRepo>(store_->DB());
+    service_ = std::make_unique<StatisticsService>(*txns_, *cats_);
+  }
+  int64_t AddCategory(std::string name, std::string type) {
+    Category c{0, std::move(name), std::move(type), std::nullopt, 0, "", Time{}, Time{}};
+    EXPECT_EQ("OK", Status(cats_->Create(ctx_, c)));
+    return c.ID;
+  }
+  void Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
+    Transaction t{0, std::move(type), amount, category, "", At(happened), Time{}, Time{}};
+    EXPECT_EQ("OK", Status(txns_->Create(ctx_, t)));
+  }
+  // "id name type total count" per row.
+  std::vector<std::string> Rows(const std::optional<Time>& start, const std::optional<Time>& end) {
+    auto stats = service_->ByCategory(ctx_, start, end);
+    EXPECT_TRUE(stats.has_value()) << stats.error().Text();
+    std::vector<std::string> out;
+    for (const CategoryStat& s : stats.value_or(std::vector<CategoryStat>{})) {
+      out.push_back(std::to_string(s.CategoryID) + " " + s.CategoryName + " " + s.Type + " " +
+                    std::to_string(s.TotalAmount) + " " + std::to_string(s.Count));
+    }
+    return out;
+  }
+
+  infrastructure::db::testing::TempDir dir_;
+  std::unique_ptr<infrastructure::db::Store> store_;
+  std::unique_ptr<infrastructure::repository::CategoryRepo> cats_;
+  std::unique_ptr<infrastructure::repository::TransactionRepo> txns_;
+  std::unique_ptr<StatisticsService> service_;
+  Context ctx_;
+};
+
+TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
+  const int64_t food = AddCategory("餐饮", "expense");
+  const int64_t pay = AddCategory("工资", "income");
+  for (int i = 0; i < 120; ++i) {
+    Add("expense", 100 + i, food, fmt::format("2024-05-{:02d}T{:02d}:00:00+08:00", 1 + i / 24, i % 24));
+  }
+  Add("income", 500000, pay, "2024-04-30T23:59:59+08:00");  // the day before
+  const auto start = At("2024-05-01T00:00:00+08:00");
+  const auto end = At("2024-05-31T23:59:59.999999999+08:00");
+
+  auto s = service_->Summary(ctx_, start, end);
+  ASSERT_TRUE(s.has_value()) << s.error().Text();
+  EXPECT_EQ(120, s->Count);
+  EXPECT_EQ(0, s->Income);
+  EXPECT_EQ(120 * 100 + 119 * 120 / 2, s->Expense);
+  EXPECT_EQ(-s->Expense, s->Net);
+  EXPECT_EQ((std::vector<std::string>{"1 餐饮 expense 19140 120"}), Rows(start, end));
+
+  auto all = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(121, all->Count);
+  EXPECT_EQ(500000, all->Income);
+  EXPECT_EQ(500000 - 19140, all->Net);
+}
+
+TEST_F(StatisticsTest, EmptyRangeGivesZerosAndAnEmptyList) {
+  AddCategory("餐饮", "expense");
+  Add("expense", 1, 1, "2024-05-01T10:00:00Z");
+  auto s = service_->Summary(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(0, s->Income);
+  EXPECT_EQ(0, s->Expense);
+  EXPECT_EQ(0, s->Net);
+  EXPECT_EQ(0, s->Count);
+  auto rows = service_->ByCategory(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_TRUE(rows->empty());
+}
+
+TEST_F(StatisticsTest, RowsFollowEachCategorysNewestEntryAndItsOwnType) {
+  const int64_t food = AddCategory("餐饮", "expense");
+  const int64_t food2 = AddCategory("餐饮", "expense");
+  const int64_t unnamed = AddCategory("", "income");
+  Add("income", 300, food, "2024-05-01T09:00:00Z");   // income under an expense category
+  Add("expense", 20, food2, "2024-05-01T12:00:00Z");
+  Add("expense", 5, unnamed, "2024-05-01T12:00:00Z");  // same time, larger id: first
+  Add("expense", 7, food, "2024-05-01T08:00:00Z");
+  // An entry whose category id no category has, written with the rule off.
+  ASSERT_TRUE(store_->DB().Exec(ctx_,
+                                "pragma foreign_keys(0); INSERT INTO transactions(type,amount,category_id,note,"
+                                "happened_at,created_at,updated_at) VALUES('expense',9,77,'','2024-05-01T07:00:00Z',"
+                                "'t','t'); pragma foreign_keys(1)"));
+
+  const std::vector<std::string> expected = {
+      "3 未分类 income 5 1",
+      "2 餐饮 expense 20 1",
+      "1 餐饮 expense 307 2",
+      "77 未分类  9 1",
+  };
+  EXPECT_EQ(expected, Rows(std::nullopt, std::nullopt));
+  auto s = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(300, s->Income);
+  EXPECT_EQ(41, s->Expense);
+  EXPECT_EQ(259, s->Net);
+  EXPECT_EQ(5, s->Count);
+}
+
+TEST_F(StatisticsTest, FiguresBeyondTheIntegerRangeAreErrors) {
+  const int64_t food = AddCategory("餐饮", "expense");
+  Add("income", std::numeric_limits<int64_t>::max(), food, "2024-05-01T10:00:00Z");
+  Add("expense", -1, food, "2024-05-01T11:00:00Z");  // storage puts no bound on amounts
+  auto net = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  ASSERT_FALSE(net.has_value());
+  EXPECT_EQ("integer overflow", net.error().Text());
+
+  Add("income", 1, food, "2024-05-01T12:00:00Z");
+  Add("income", 1, food, "2024-05-01T13:00:00Z");
+  net = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  ASSERT_FALSE(net.has_value());
+  EXPECT_EQ("SQL logic error: integer overflow (1)", net.error().Text());
+  auto rows = service_->ByCategory(ctx_, std::nullopt, std::nullopt);
+  ASSERT_FALSE(rows.has_value());
+  EXPECT_EQ("SQL logic error: integer overflow (1)", rows.error().Text());
+}
+
+TEST_F(StatisticsTest, CategoryListFailureFailsByCategory) {
+  AddCategory("餐饮", "expense");
+  Add("expense", 1, 1, "2024-05-01T10:00:00Z");
+  ASSERT_TRUE(store_->DB().Exec(ctx_, "UPDATE categories SET icon=NULL"));
+  auto rows = service_->ByCategory(ctx_, std::nullopt, std::nullopt);
+  ASSERT_FALSE(rows.has_value());
+  EXPECT_EQ(R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
+            rows.error().Text());
+}
+
+}  // namespace
+}  // namespace mavrel::domain::service

@@ -1,0 +1,108 @@
+#pragma once
+
+// A test fixture that serves the API in-process over a temporary database:
+// real repositories, use cases and statistics behind the routes that
+// Register installs, driven through the multiplexer with a fake response.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application/category_app.hpp"
+#include "application/transaction_app.hpp"
+#include "domain/entity/time.hpp"
+#include "domain/service/statistics.hpp"
+#include "infrastructure/csv/exporter.hpp"
+#include "infrastructure/db/test_support.hpp"
+#include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "interfaces/handler/fake_response.hpp"
+#include "interfaces/handler/server.hpp"
+#include "interfaces/httpserver/serve_mux.hpp"
+
+namespace mavrel::interfaces::handler::apitest {
+
+// What came back: the status (0 when none was sent), headers, body.
+struct Answer {
+  int status = 0;
+  std::string content_type;  // "<none>" when not set
+  std::string body;
+  const FakeResponse* raw = nullptr;
+};
+
+class ApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = infrastructure::db::testing::OpenMigrated(dir_);
+    ASSERT_TRUE(store_);
+    cat_repo_ = std::make_unique<infrastructure::repository::CategoryRepo>(store_->DB());
+    txn_repo_ = std::make_unique<infrastructure::repository::TransactionRepo>(store_->DB());
+    cat_app_ = std::make_unique<application::CategoryApp>(*cat_repo_, *txn_repo_);
+    txn_app_ = std::make_unique<application::TransactionApp>(*txn_repo_, *cat_repo_);
+    stats_ = std::make_unique<domain::service::StatisticsService>(*txn_repo_, *cat_repo_);
+    server_ = Server{cat_app_.get(), txn_app_.get(), stats_.get(), cat_repo_.get(), &csv_};
+    server_.Register(mux_);
+  }
+
+  // Serves one request. `response` may be preset (e.g. to fail writes).
+  Answer Do(std::string method, std::string target, std::string body = "",
+            std::unique_ptr<FakeResponse> response = nullptr) {
+    httpserver::Request r;
+    r.method = std::move(method);
+    r.target = target;
+    const size_t q = target.find('?');
+    r.path = target.substr(0, q);
+    if (q != std::string::npos) r.raw_query = target.substr(q + 1);
+    r.body = std::move(body);
+    responses_.push_back(response ? std::move(response) : std::make_unique<FakeResponse>());
+    FakeResponse& w = *responses_.back();
+    mux_.ServeHTTP(w, r);
+    return Answer{w.status.value_or(0), w.Header("Content-Type"), w.body, &w};
+  }
+
+  // Creates a category and returns its id.
+  int64_t AddCategory(std::string name, std::string type = "expense") {
+    domain::entity::Category c;
+    c.Name = std::move(name);
+    c.Type = std::move(type);
+    EXPECT_FALSE(cat_repo_->Create(ctx_, c));
+    return c.ID;
+  }
+
+  // Stores an entry as given (times included) and returns its id.
+  int64_t AddEntry(std::string type, int64_t amount, int64_t category, std::string note,
+                   std::string_view happened_at, std::string_view created_at = "2024-06-01T09:00:00+08:00") {
+    domain::entity::Transaction t;
+    t.Type = std::move(type);
+    t.Amount = amount;
+    t.CategoryID = category;
+    t.Note = std::move(note);
+    t.HappenedAt = domain::entity::ParseRFC3339(happened_at).value();
+    t.CreatedAt = domain::entity::ParseRFC3339(created_at).value();
+    t.UpdatedAt = t.CreatedAt;
+    EXPECT_FALSE(txn_repo_->Create(ctx_, t));
+    return t.ID;
+  }
+
+  // Makes every later statement fail.
+  void CloseDatabase() { ASSERT_FALSE(store_->Close()); }
+
+  domain::Context ctx_;
+  infrastructure::db::testing::TempDir dir_;
+  std::unique_ptr<infrastructure::db::Store> store_;
+  std::unique_ptr<infrastructure::repository::CategoryRepo> cat_repo_;
+  std::unique_ptr<infrastructure::repository::TransactionRepo> txn_repo_;
+  std::unique_ptr<application::CategoryApp> cat_app_;
+  std::unique_ptr<application::TransactionApp> txn_app_;
+  std::unique_ptr<domain::service::StatisticsService> stats_;
+  infrastructure::csv::Exporter csv_;
+  Server server_;
+  httpserver::ServeMux mux_;
+  std::vector<std::unique_ptr<FakeResponse>> responses_;
+};
+
+}  // namespace mavrel::interfaces::handler::apitest

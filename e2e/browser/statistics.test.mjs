@@ -1,0 +1,81 @@
+import assert from 'node:assert/strict'
+import { test } from 'node:test'
+import { api, apiRequests, eventually, openBrowser, startApp } from './helpers.mjs'
+
+const figures = (page) => page.locator('.stat-box .v').allTextContents()
+// Each chart element's canvas size in CSS pixels, and the element's width.
+const chartSizes = (page) =>
+  page.locator('.chart').evaluateAll((els) =>
+    els.map((el) => {
+      const c = el.querySelector('canvas')
+      return c ? [el.clientWidth, parseInt(c.style.width, 10), parseInt(c.style.height, 10)] : null
+    }),
+  )
+
+test('the statistics view shows the figures and draws both charts', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
+  const travel = await client.post('/api/categories', { name: '交通', type: 'expense', icon: '' })
+  const pay = await client.post('/api/categories', { name: '工资', type: 'income', icon: '' })
+  const add = (cat, amount, when) =>
+    client.post('/api/transactions', { type: cat.type, amount, category_id: cat.id, note: '', happened_at: when })
+  await add(food, 3550, '2024-05-01T12:00:00+08:00')
+  await add(travel, 1234, '2024-05-02T12:00:00+08:00')
+  await add(pay, 1000, '2024-05-03T12:00:00+08:00')
+  await add(pay, 500000, '2024-06-10T12:00:00+08:00')
+
+  const page = await openBrowser(t, { width: 1280 })
+  const requests = apiRequests(page)
+  await page.goto(`${base}/#/statistics`)
+  await eventually(() => figures(page), ['¥5010.00', '¥47.84', '4962.16', '4'])
+  assert.deepEqual(await page.locator('.stat-box .k').allTextContents(), ['总收入', '总支出', '结余', '笔数'])
+  assert.deepEqual(requests, ['GET /api/statistics/summary', 'GET /api/statistics/by_category'])
+
+  // Both charts are drawn at the element's width and 340px high.
+  const wide = await eventually(async () => {
+    const sizes = await chartSizes(page)
+    return sizes.every((s) => s && s[0] === s[1] && s[2] === 340) ? 'drawn' : sizes
+  }, 'drawn')
+  assert.equal(wide, 'drawn')
+  const [[pieWidth]] = await chartSizes(page)
+
+  // The ring's tooltip shows each slice's yuan text as sent; income is left out.
+  await page.waitForTimeout(1200)
+  const pie = await page.locator('.chart').first().boundingBox()
+  const tips = new Set()
+  for (const [dx, dy] of [[0, -90], [90, 0], [0, 90], [-90, 0]]) {
+    await page.mouse.move(pie.x + pie.width / 2 + dx, pie.y + pie.height / 2 + dy)
+    await page.waitForTimeout(300)
+    const text = await page.locator('.chart').first().innerText()
+    tips.add(text.match(/\S+: ¥[\d.]+/)?.[0])
+  }
+  assert.deepEqual([...tips].sort(), ['交通: ¥12.34', '餐饮: ¥35.50'])
+
+  // A narrower window shrinks both charts; their height stays.
+  await page.setViewportSize({ width: 700, height: 900 })
+  await eventually(async () => {
+    const sizes = await chartSizes(page)
+    return sizes.every((s) => s[0] === s[1] && s[1] < pieWidth && s[2] === 340)
+  }, true)
+
+  // A range: only start set sends only start; a negative balance has no ¥.
+  await page.locator('input[type=date]').first().fill('2024-05-01')
+  await page.locator('input[type=date]').nth(1).fill('2024-05-31')
+  assert.equal(requests.length, 2)
+  await page.getByRole('button', { name: '刷新' }).click()
+  await eventually(() => figures(page), ['¥10.00', '¥47.84', '-37.84', '3'])
+  await page.locator('input[type=date]').nth(1).fill('')
+  await page.getByRole('button', { name: '刷新' }).click()
+  await eventually(() => requests.slice(-2), [
+    'GET /api/statistics/summary?start=2024-05-01',
+    'GET /api/statistics/by_category?start=2024-05-01',
+  ])
+
+  // Leaving disposes of the charts; coming back draws new ones.
+  await page.getByRole('link', { name: '流水账本' }).click()
+  await eventually(() => page.locator('canvas').count(), 0)
+  await page.getByRole('link', { name: '统计图' }).click()
+  await eventually(() => figures(page), ['¥5010.00', '¥47.84', '4962.16', '4'])
+  await eventually(() => page.locator('.chart canvas').count(), 2)
+})

@@ -73,10 +73,32 @@ test('first render of the list view after navigation (timings printed)', async (
       }),
     )
   }
-  const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[Math.floor(runs.length / 2)]
+  // In-page navigation: from the statistics view back to the list.
+  const inPage = []
+  for (let i = 0; i < 5; i++) {
+    await page.getByRole('link', { name: '统计图' }).click()
+    await eventually(() => page.locator('h2').textContent(), '统计图')
+    inPage.push(
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const t0 = performance.now()
+            new MutationObserver((_, observer) => {
+              if (document.querySelector('tbody tr td + td')) {
+                observer.disconnect()
+                resolve(performance.now() - t0)
+              }
+            }).observe(document, { childList: true, subtree: true })
+            document.querySelector('.top-nav a[href="#/"]').click()
+          }),
+      ),
+    )
+  }
+  const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)]
+  const ms = (values) => median(values).toFixed(1)
   t.diagnostic(
-    `list view after navigation, median of ${runs.length} (ms): DOMContentLoaded ${median('domContentLoaded').toFixed(1)}, ` +
-      `load ${median('load').toFixed(1)}, 15 rows drawn ${median('rows').toFixed(1)}`,
+    `list view, page load, median of ${runs.length} (ms): DOMContentLoaded ${ms(runs.map((r) => r.domContentLoaded))}, ` +
+      `load ${ms(runs.map((r) => r.load))}, 15 rows drawn ${ms(runs.map((r) => r.rows))}`,
   )
-  console.log(`# ${JSON.stringify(runs.map((r) => Math.round(r.rows)))}`)
+  t.diagnostic(`list view, link click to 15 rows drawn, median of ${inPage.length} (ms): ${ms(inPage)}`)
 })

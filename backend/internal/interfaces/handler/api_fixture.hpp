@@ -39,6 +39,8 @@ class ApiTest : public ::testing::Test {
   void SetUp() override {
     store_ = infrastructure::db::testing::OpenMigrated(dir_);
     ASSERT_TRUE(store_);
+    // Durability does not matter here; speed of many inserts does.
+    ASSERT_TRUE(store_->DB().Exec(ctx_, "pragma synchronous(0)").has_value());
     cat_repo_ = std::make_unique<infrastructure::repository::CategoryRepo>(store_->DB());
     txn_repo_ = std::make_unique<infrastructure::repository::TransactionRepo>(store_->DB());
     cat_app_ = std::make_unique<application::CategoryApp>(*cat_repo_, *txn_repo_);

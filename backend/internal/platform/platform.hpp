@@ -25,4 +25,9 @@ std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, i
 // The current instant as seconds and nanoseconds since the Unix epoch.
 void NowUnix(int64_t* seconds, int32_t* nanos);
 
+// From this call on, the interrupt and termination signals (on Windows also
+// Ctrl+Break, closing the console, log-off and shut-down) no longer end the
+// process; blocks until the first of them arrives. Later ones are ignored.
+void WaitForStopSignal();
+
 }  // namespace mavrel::platform

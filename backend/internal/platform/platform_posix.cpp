@@ -1,3 +1,5 @@
+#include <semaphore.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +10,15 @@
 #include "platform/platform.hpp"
 
 namespace mavrel::platform {
+namespace {
+
+// Posted by the signal handler (sem_post is async-signal-safe); the one
+// process-wide object a signal handler can reach.
+sem_t stop_signals;
+
+void OnStopSignal(int) { sem_post(&stop_signals); }
+
+}  // namespace
 
 std::optional<std::string> ExecutablePath(std::string* error) {
   std::vector<char> buf(4096);
@@ -59,6 +70,18 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
   clock_gettime(CLOCK_REALTIME, &ts);
   *seconds = ts.tv_sec;
   *nanos = static_cast<int32_t>(ts.tv_nsec);
+}
+
+void WaitForStopSignal() {
+  sem_init(&stop_signals, 0, 0);
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  while (sem_wait(&stop_signals) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace mavrel::platform

@@ -17,6 +17,20 @@ std::string Utf8FromWide(const wchar_t* text, int length) {
   return out;
 }
 
+// Set by the console control handler; the one process-wide object the
+// handler, which runs on a thread of its own, can reach.
+HANDLE stop_event = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+  SetEvent(stop_event);
+  // Windows ends the process as soon as the handler returns from a close,
+  // log-off or shut-down event: hold it until the shutdown has run.
+  if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
+    Sleep(INFINITE);
+  }
+  return TRUE;
+}
+
 // Seconds between 1601-01-01 (FILETIME's epoch) and 1970-01-01.
 constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
 
@@ -76,6 +90,12 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
   const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;  // 100 ns
   *seconds = ticks / 10'000'000 - kFileTimeEpochOffset;
   *nanos = static_cast<int32_t>(ticks % 10'000'000 * 100);
+}
+
+void WaitForStopSignal() {
+  stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  WaitForSingleObject(stop_event, INFINITE);
 }
 
 }  // namespace mavrel::platform

@@ -1,0 +1,91 @@
+// Mavrel: keeps income and expense entries in mavrel.db beside the
+// executable and serves the API and the web client on 127.0.0.1:18080.
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "application/category_app.hpp"
+#include "application/transaction_app.hpp"
+#include "infrastructure/db/migrate.hpp"
+#include "infrastructure/db/sqlite.hpp"
+#include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "interfaces/httpserver/logger.hpp"
+#include "interfaces/httpserver/server.hpp"
+#include "interfaces/router.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+using mavrel::interfaces::httpserver::Logger;
+using mavrel::interfaces::httpserver::Server;
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr uint16_t kPort = 18080;
+constexpr const char* kAddress = "127.0.0.1:18080";
+constexpr std::chrono::milliseconds kShutdownGrace{3000};
+
+// A start-up failure: one line, then exit status 1 without running any
+// clean-up (an open database is left as SQLite keeps it).
+[[noreturn]] void Fatal(const Logger& logger, const std::string& message) {
+  logger.Print(message);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int main() {
+  namespace db = mavrel::infrastructure::db;
+  namespace repository = mavrel::infrastructure::repository;
+  namespace application = mavrel::application;
+  namespace platform = mavrel::platform;
+
+  const Logger logger;
+
+  std::string path_error;
+  const auto executable = platform::ExecutablePath(&path_error);
+  if (!executable) Fatal(logger, "[引擎调度] 解析可执行文件路径失败: " + path_error);
+  const std::string db_path = platform::JoinPath(platform::DirName(*executable), "mavrel.db");
+
+  auto opened = db::Open(db_path);
+  if (!opened) Fatal(logger, "[引擎调度] 打开数据库失败: " + opened.error().Text());
+  db::Store& store = **opened;
+  if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
+  logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
+
+  const repository::CategoryRepo cat_repo(store.DB());
+  const repository::TransactionRepo txn_repo(store.DB());
+  const application::CategoryApp cat_app(cat_repo, txn_repo);
+  const application::TransactionApp txn_app(txn_repo, cat_repo);
+  const auto router = mavrel::interfaces::NewRouter(cat_app, txn_app, cat_repo, txn_repo);
+
+  Server server(
+      [&router](mavrel::interfaces::httpserver::ResponseWriter& writer,
+                const mavrel::interfaces::httpserver::Request& request) { router->ServeHTTP(writer, request); },
+      logger);
+  if (const auto err = server.Listen(kHost, kPort)) {
+    Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
+  }
+  logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
+
+  std::thread serving([&server, &logger] {
+    const auto err = server.Serve();
+    if (err && !err.Is(Server::ErrServerClosed())) logger.Print("[引擎调度] 服务异常退出: " + err.Text());
+  });
+
+  platform::WaitForStopSignal();
+  const bool drained = server.Shutdown(kShutdownGrace);
+  logger.Print("[引擎调度] 服务已停止");
+  if (!drained) {
+    // Requests still running end with the process. Closing the database
+    // would wait for them, so it is left to SQLite's own recovery.
+    std::_Exit(0);
+  }
+  serving.join();
+  store.Close();
+  return 0;
+}

@@ -1,0 +1,154 @@
+// The shared harness: runs the real executable from a fresh temporary
+// directory (so it makes its own mavrel.db there), waits until it serves,
+// collects its standard error, and stops it by PID. Only one server runs at
+// a time: the port is fixed.
+import { spawn } from 'node:child_process'
+import fs from 'node:fs'
+import net from 'node:net'
+import os from 'node:os'
+import path from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+export const HOST = '127.0.0.1'
+export const PORT = 18080
+export const START_LINE = '[引擎调度] Mavrel已启动: http://127.0.0.1:18080 (仅本机回环, 零外网)'
+export const STOP_LINE = '[引擎调度] 服务已停止'
+
+const here = path.dirname(fileURLToPath(import.meta.url))
+const tempDirs = []
+let running = null
+
+process.on('exit', () => {
+  for (const dir of tempDirs) fs.rmSync(dir, { recursive: true, force: true })
+})
+
+// The built executable: $MAVREL_EXE, else build/mavrel of the repository.
+export function executable() {
+  return path.resolve(process.env.MAVREL_EXE ?? path.join(here, '..', '..', 'build', 'mavrel'))
+}
+
+// A fresh directory holding a copy of the executable; removed when the
+// test process ends.
+export function freshCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-e2e-'))
+  tempDirs.push(dir)
+  const exe = path.join(dir, path.basename(executable()))
+  fs.copyFileSync(executable(), exe)
+  fs.chmodSync(exe, 0o755)
+  return { dir, exe }
+}
+
+// Starts the executable at `exe` directly (no shell) from its own
+// directory. The handle collects standard error; `exited` resolves with
+// { code, signal } when the process ends.
+export function launch(exe) {
+  const child = spawn(exe, [], { cwd: path.dirname(exe), stdio: ['ignore', 'ignore', 'pipe'] })
+  let stderr = ''
+  child.stderr.setEncoding('utf8')
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk
+  })
+  const exited = new Promise((resolve, reject) => {
+    child.on('error', reject)
+    child.on('close', (code, signal) => resolve({ code, signal }))
+  })
+  return {
+    child,
+    pid: child.pid,
+    exited,
+    stderr: () => stderr,
+    // The log lines without their date and time.
+    messages: () =>
+      stderr
+        .split('\n')
+        .filter((l) => l !== '')
+        .map((l) => l.replace(/^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2} /, '')),
+  }
+}
+
+function canConnect(host, port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host, port })
+    socket.once('connect', () => {
+      socket.destroy()
+      resolve(true)
+    })
+    socket.once('error', () => resolve(false))
+  })
+}
+
+async function waitForStart(proc, timeoutMs) {
+  const deadline = Date.now() + timeoutMs
+  let ended = null
+  proc.exited.then((r) => {
+    ended = r
+  })
+  for (;;) {
+    if (ended) {
+      throw new Error(`mavrel exited (${JSON.stringify(ended)}) before serving:\n${proc.stderr()}`)
+    }
+    if (proc.stderr().includes(START_LINE) && (await canConnect(HOST, PORT))) return
+    if (Date.now() > deadline) throw new Error(`mavrel did not start within ${timeoutMs} ms:\n${proc.stderr()}`)
+    await new Promise((r) => setTimeout(r, 20))
+  }
+}
+
+// Starts a fresh copy and resolves once it accepts connections on
+// 127.0.0.1:18080. The port is shared with anything else on the machine
+// that runs the program: while it is taken, the start is retried until
+// `portWaitMs` has passed. The result has url ("http://127.0.0.1:18080/"),
+// dir, exe, dbPath, pid, child, stderr(), messages(), exited, and stop().
+export async function startServer({ timeoutMs = 10000, portWaitMs = 120000 } = {}) {
+  if (running) throw new Error('a mavrel server is already running; stop it first')
+  const portDeadline = Date.now() + portWaitMs
+  for (;;) {
+    while ((await canConnect(HOST, PORT)) && Date.now() < portDeadline) {
+      await new Promise((r) => setTimeout(r, 100))
+    }
+    const { dir, exe } = freshCopy()
+    const proc = launch(exe)
+    running = proc
+    proc.exited.then(() => {
+      if (running === proc) running = null
+    })
+    try {
+      await waitForStart(proc, timeoutMs)
+      return serverHandle(proc, dir, exe)
+    } catch (e) {
+      proc.child.kill('SIGKILL')
+      await proc.exited
+      const portTaken = proc.stderr().includes('[引擎调度] 监听 127.0.0.1:18080 失败')
+      if (!portTaken || Date.now() > portDeadline) throw e
+    }
+  }
+}
+
+function serverHandle(proc, dir, exe) {
+  return {
+    ...proc,
+    url: `http://${HOST}:${PORT}/`,
+    dir,
+    exe,
+    dbPath: path.join(dir, 'mavrel.db'),
+    // Sends `signal` and waits for the process to end; resolves with
+    // { code, signal, ms }. A process still running after `timeoutMs` is
+    // killed and the promise rejects.
+    async stop({ signal = 'SIGINT', timeoutMs = 10000 } = {}) {
+      const started = Date.now()
+      if (proc.child.exitCode === null && proc.child.signalCode === null) proc.child.kill(signal)
+      let timer
+      const timeout = new Promise((_, reject) => {
+        timer = setTimeout(() => {
+          proc.child.kill('SIGKILL')
+          reject(new Error(`mavrel did not stop within ${timeoutMs} ms:\n${proc.stderr()}`))
+        }, timeoutMs)
+      })
+      try {
+        const result = await Promise.race([proc.exited, timeout])
+        return { ...result, ms: Date.now() - started }
+      } finally {
+        clearTimeout(timer)
+      }
+    },
+  }
+}

@@ -1,0 +1,112 @@
+// The process around the server: start-up lines, the database file, a
+// second copy, and the orderly stop on a signal.
+import assert from 'node:assert/strict'
+import fs from 'node:fs'
+import net from 'node:net'
+import path from 'node:path'
+import { test } from 'node:test'
+import { HOST, PORT, START_LINE, STOP_LINE, freshCopy, launch, startServer } from '../lib/server.mjs'
+
+const dbLine = (dir) => `[引擎调度] 数据库就绪: ${path.join(fs.realpathSync(dir), 'mavrel.db')} (SQLite/WAL)`
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+
+// Opens a connection and sends the head of a request whose body never
+// comes: the server counts it as a running request.
+function holdRequest() {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect({ host: HOST, port: PORT }, () => {
+      socket.write(`POST /api/categories HTTP/1.1\r\nHost: ${HOST}:${PORT}\r\nContent-Length: 100\r\n\r\n{`)
+      resolve(socket)
+    })
+    socket.on('error', reject)
+  })
+}
+
+test('a normal start logs the database line, then the start line; SIGINT stops with status 0', async () => {
+  const server = await startServer()
+  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE])
+
+  // The database lies beside the executable, in write-ahead-log mode.
+  const header = fs.readFileSync(server.dbPath).subarray(0, 20)
+  assert.equal(header.subarray(0, 16).toString('latin1'), 'SQLite format 3\0')
+  assert.equal(header[18], 2, 'file format write version 2 means WAL')
+  assert.ok(fs.existsSync(`${server.dbPath}-wal`))
+
+  const { code, signal, ms } = await server.stop()
+  assert.equal(code, 0)
+  assert.equal(signal, null)
+  assert.ok(ms < 3000, `stopped in ${ms} ms`)
+  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
+  assert.ok(!fs.existsSync(`${server.dbPath}-wal`), 'closing the database folds the log back')
+})
+
+test('SIGTERM stops the same way', async () => {
+  const server = await startServer()
+  const { code } = await server.stop({ signal: 'SIGTERM' })
+  assert.equal(code, 0)
+  assert.equal(server.messages().at(-1), STOP_LINE)
+})
+
+test('a second copy fails to listen with status 1 while the first goes on', async () => {
+  const server = await startServer()
+  try {
+    const second = launch(server.exe) // same directory, same database
+    const { code } = await second.exited
+    assert.equal(code, 1)
+    assert.deepEqual(second.messages(), [
+      dbLine(server.dir),
+      '[引擎调度] 监听 127.0.0.1:18080 失败: listen tcp 127.0.0.1:18080: bind: Address already in use',
+    ])
+    const res = await fetch(server.url)
+    assert.equal(res.status, 200)
+    assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE])
+  } finally {
+    await server.stop()
+  }
+})
+
+test('a request still running delays the exit by the grace time at most; a second signal changes nothing', async () => {
+  const server = await startServer()
+  const held = await holdRequest()
+  let heldClosed = false
+  held.on('close', () => {
+    heldClosed = true
+  })
+  const started = Date.now()
+  const stopping = server.stop()
+  await sleep(500)
+  server.child.kill('SIGINT')
+  await sleep(500)
+  assert.equal(server.child.exitCode, null, 'still draining after the second signal')
+  const { code, signal } = await stopping
+  const ms = Date.now() - started
+  assert.equal(code, 0)
+  assert.equal(signal, null)
+  assert.ok(ms >= 2900 && ms < 4500, `exited after ${ms} ms`)
+  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
+  await sleep(50)
+  assert.ok(heldClosed)
+})
+
+test('idle keep-alive connections do not hold the stop', async () => {
+  const server = await startServer()
+  const socket = net.connect({ host: HOST, port: PORT })
+  await new Promise((resolve) => socket.once('connect', resolve))
+  socket.write(`GET /api/categories HTTP/1.1\r\nHost: ${HOST}:${PORT}\r\n\r\n`)
+  await new Promise((resolve) => socket.once('data', resolve))
+  const { code, ms } = await server.stop()
+  assert.equal(code, 0)
+  assert.ok(ms < 1000, `stopped in ${ms} ms`)
+  socket.destroy()
+})
+
+test('a database that cannot be opened is fatal: one line, status 1', async () => {
+  const { dir, exe } = freshCopy()
+  fs.mkdirSync(path.join(dir, 'mavrel.db'))
+  const proc = launch(exe)
+  const { code } = await proc.exited
+  assert.equal(code, 1)
+  const lines = proc.messages()
+  assert.equal(lines.length, 1, proc.stderr())
+  assert.match(lines[0], /^\[引擎调度\] 打开数据库失败: (open|ping) sqlite: /)
+})

@@ -24,16 +24,24 @@ constexpr std::string_view kCountByCategory = "SELECT COUNT(*) FROM transactions
 // Continues a newest-first walk after the row (happened_at, id) seen last;
 // the first term lets the happened_at index seek.
 constexpr std::string_view kAfterRow = "happened_at<=? AND (happened_at<? OR id<?)";
+// The aggregates read every entry of their range. Through idx_txn_happened
+// each entry costs a random row lookup, which for a range of years is about
+// ten times slower than reading the table in order, and for one month no
+// faster; so their bounds are written "+happened_at" (the unary plus keeps
+// the planner off the index and changes no comparison: every value is TEXT)
+// and the grouping "+category_id" (off idx_txn_category, for the same reason).
+constexpr std::string_view kScanHappenedAt = "+happened_at";
 constexpr std::string_view kTotals =
     "SELECT COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN type='income' THEN 0 ELSE amount END), 0), COUNT(*) FROM transactions";
 // Per category id, ordered by each category's newest entry: the newest
-// happened_at text, then the largest id among the entries at that text.
+// happened_at text, then the largest id among the entries at that text
+// (looked up through idx_txn_happened).
 constexpr std::string_view kTotalsByCategory =
     "SELECT g.category_id, g.total, g.n FROM (SELECT category_id, SUM(amount) AS total, COUNT(*) AS n, "
-    "MAX(happened_at) AS newest FROM transactions{} GROUP BY category_id) AS g "
+    "MAX(happened_at) AS newest FROM transactions{} GROUP BY +category_id) AS g "
     "ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
-    "WHERE t.category_id=g.category_id AND t.happened_at=g.newest) DESC";
+    "WHERE t.happened_at=g.newest AND +t.category_id=g.category_id) DESC";
 
 constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
@@ -65,10 +73,13 @@ struct Conditions {
   std::string Where() const { return terms.empty() ? "" : " WHERE " + fmt::format("{}", fmt::join(terms, " AND ")); }
 };
 
-Conditions boundsConditions(const std::optional<Time>& start, const std::optional<Time>& end) {
+// The happened_at bounds as stored time text, on `column` (the column's name
+// or kScanHappenedAt).
+Conditions boundsConditions(const std::optional<Time>& start, const std::optional<Time>& end,
+                            std::string_view column = "happened_at") {
   Conditions c;
-  if (start) c.Add("happened_at>=?", FormatStored(*start));
-  if (end) c.Add("happened_at<=?", FormatStored(*end));
+  if (start) c.Add(fmt::format("{}>=?", column), FormatStored(*start));
+  if (end) c.Add(fmt::format("{}<=?", column), FormatStored(*end));
   return c;
 }
 
@@ -213,7 +224,7 @@ Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filt
 
 Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::optional<Time>& start,
                                            const std::optional<Time>& end) const {
-  const Conditions cond = boundsConditions(start, end);
+  const Conditions cond = boundsConditions(start, end, kScanHappenedAt);
   TypeTotals totals;
   if (Error err = db_.QueryRow(ctx, std::string(kTotals) + cond.Where(), cond.args)
                       .Scan(totals.Income, totals.Expense, totals.Count)) {
@@ -225,7 +236,7 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::option
 Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(const Context& ctx,
                                                                      const std::optional<Time>& start,
                                                                      const std::optional<Time>& end) const {
-  const Conditions cond = boundsConditions(start, end);
+  const Conditions cond = boundsConditions(start, end, kScanHappenedAt);
   auto rows = db_.Query(ctx, fmt::format(kTotalsByCategory, cond.Where()), cond.args);
   if (!rows) return Fail(rows.error());
   std::vector<CategoryTotal> list;

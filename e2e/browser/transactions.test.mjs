@@ -268,3 +268,29 @@ test('the CSV link downloads the filtered entries', async (t) => {
   assert.match(lines[2], new RegExp(`^1,支出,35\\.50,餐饮,"午饭, ""好吃""",2024-05-01 12:30:45,${created}$`))
   assert.equal(lines[3], '')
 })
+
+test('a browser in another zone sends its own summer and winter offsets', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  await seedCategories(client)
+  const page = await openBrowser(t, { timezoneId: 'America/New_York' })
+  for (const [when, amount] of [['2024-07-01T09:00', '1'], ['2024-01-15T09:00', '2']]) {
+    await page.goto(`${base}/#/`)
+    await page.goto(`${base}/#/edit`)
+    await eventually(() => page.locator('.form select option').count(), 2)
+    await amountField(page).fill(amount)
+    await timeField(page).fill(when)
+    await page.getByRole('button', { name: '保存' }).click()
+    await eventually(() => page.url(), `${base}/#/`)
+  }
+  const stored = await client.get('/api/transactions')
+  assert.deepEqual(
+    stored.items.map((x) => x.happened_at),
+    ['2024-07-01T09:00:00-04:00', '2024-01-15T09:00:00-05:00'],
+  )
+  // The list shows the wall time of the browser's zone.
+  await eventually(() => cellTexts(page).then((rows) => rows.map((r) => r[5])), [
+    '2024-07-01 09:00',
+    '2024-01-15 09:00',
+  ])
+})

@@ -78,7 +78,8 @@ bool Prepare(const std::string& path, Fixture* f) {
   int64_t n = 0;
   if (auto err = db.QueryRow(Context(), "SELECT COUNT(*) FROM transactions").Scan(n)) return false;
   if (n != kEntries) {
-    std::fprintf(stderr, "filling %s with %lld entries ...\n", path.c_str(), static_cast<long long>(kEntries));
+    std::fprintf(stderr, "filling %s with %lld entries ...\n", path.c_str(),
+                 static_cast<long long>(kEntries));
     auto filled = db.Exec(Context(), std::string("BEGIN;") + kFill + "COMMIT;");
     if (!filled) {
       std::fprintf(stderr, "%s\n", filled.error().Text().c_str());

@@ -33,7 +33,8 @@ Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) 
   if (in.Name.empty()) return Fail(ErrCategoryNameEmpty());
   if (!validCategoryType(in.Type)) return Fail(ErrCategoryTypeInvalid());
   const auto now = domain::entity::Now();
-  Category c{0, std::move(in.Name), std::move(in.Type), in.ParentID, in.SortOrder, std::move(in.Icon), now, now};
+  Category c{0,  std::move(in.Name), std::move(in.Type), in.ParentID, in.SortOrder, std::move(in.Icon), now,
+             now};
   if (Error err = catRepo_.Create(ctx, c)) return Fail(err);
   return c;
 }
@@ -60,7 +61,8 @@ Error CategoryApp::Delete(const Context& ctx, int64_t id) const {
   auto in_use = txnRepo_.CountByCategory(ctx, id);
   if (!in_use) return in_use.error();
   if (*in_use > 0) {
-    return Error::Wrap(ErrCategoryInUse(), fmt::format("{} (引用流水 {} 条)", ErrCategoryInUse().Text(), *in_use));
+    return Error::Wrap(ErrCategoryInUse(),
+                       fmt::format("{} (引用流水 {} 条)", ErrCategoryInUse().Text(), *in_use));
   }
   return catRepo_.Delete(ctx, id);
 }

@@ -48,10 +48,8 @@ TEST_F(CategoryAppTest, CreateValidatesNameThenType) {
     const Error& want;
   };
   const Case cases[] = {
-      {Input("", "x"), ErrCategoryNameEmpty()},
-      {Input("", "income"), ErrCategoryNameEmpty()},
-      {Input("a", "Income"), ErrCategoryTypeInvalid()},
-      {Input("a", " expense"), ErrCategoryTypeInvalid()},
+      {Input("", "x"), ErrCategoryNameEmpty()},         {Input("", "income"), ErrCategoryNameEmpty()},
+      {Input("a", "Income"), ErrCategoryTypeInvalid()}, {Input("a", " expense"), ErrCategoryTypeInvalid()},
       {Input("a", ""), ErrCategoryTypeInvalid()},
   };
   for (const Case& c : cases) {
@@ -86,7 +84,8 @@ TEST_F(CategoryAppTest, UniquenessIsTheStoragesRule) {
   auto dup = app_->Create(ctx_, Input("早餐", "expense", top.ID));
   ASSERT_FALSE(dup.has_value());
   EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id (2067)",
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id "
+      "(2067)",
       dup.error().Text());
 }
 

@@ -86,7 +86,8 @@ TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
 }
 
 TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
-  auto t = app_->Create(ctx_, Input("income", 100, category_, "工资", ParseRFC3339("2024-05-01T10:00:00Z").value()));
+  auto t = app_->Create(
+      ctx_, Input("income", 100, category_, "工资", ParseRFC3339("2024-05-01T10:00:00Z").value()));
   ASSERT_TRUE(t.has_value());
 
   auto missing = app_->Update(ctx_, 7, Input("bogus", -1, 99));
@@ -117,7 +118,7 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
   const Transaction stored = Stored(t->ID);
   EXPECT_EQ("expense", stored.Type);
   EXPECT_EQ(250, stored.Amount);
-  EXPECT_EQ("", stored.Note);                // a missing note clears it
+  EXPECT_EQ("", stored.Note);               // a missing note clears it
   EXPECT_TRUE(stored.HappenedAt.IsZero());  // a missing time is the zero time
 }
 

@@ -25,9 +25,9 @@ Result<Summary> StatisticsService::Summary(const Context& ctx, const std::option
   return s;
 }
 
-Result<std::vector<CategoryStat>> StatisticsService::ByCategory(const Context& ctx,
-                                                                const std::optional<entity::Time>& start,
-                                                                const std::optional<entity::Time>& end) const {
+Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
+    const Context& ctx, const std::optional<entity::Time>& start,
+    const std::optional<entity::Time>& end) const {
   auto totals = txnRepo_.TotalsByCategory(ctx, start, end);
   if (!totals) return Fail(totals.error());
   auto categories = catRepo_.List(ctx);

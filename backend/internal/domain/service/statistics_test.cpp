@@ -1,10 +1,9 @@
 #include "domain/service/statistics.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
@@ -102,15 +101,16 @@ TEST_F(StatisticsTest, RowsFollowEachCategorysNewestEntryAndItsOwnType) {
   const int64_t food = AddCategory("餐饮", "expense");
   const int64_t food2 = AddCategory("餐饮", "expense");
   const int64_t unnamed = AddCategory("", "income");
-  Add("income", 300, food, "2024-05-01T09:00:00Z");   // income under an expense category
+  Add("income", 300, food, "2024-05-01T09:00:00Z");  // income under an expense category
   Add("expense", 20, food2, "2024-05-01T12:00:00Z");
   Add("expense", 5, unnamed, "2024-05-01T12:00:00Z");  // same time, larger id: first
   Add("expense", 7, food, "2024-05-01T08:00:00Z");
   // An entry whose category id no category has, written with the rule off.
-  ASSERT_TRUE(store_->DB().Exec(ctx_,
-                                "pragma foreign_keys(0); INSERT INTO transactions(type,amount,category_id,note,"
-                                "happened_at,created_at,updated_at) VALUES('expense',9,77,'','2024-05-01T07:00:00Z',"
-                                "'t','t'); pragma foreign_keys(1)"));
+  ASSERT_TRUE(
+      store_->DB().Exec(ctx_,
+                        "pragma foreign_keys(0); INSERT INTO transactions(type,amount,category_id,note,"
+                        "happened_at,created_at,updated_at) VALUES('expense',9,77,'','2024-05-01T07:00:00Z',"
+                        "'t','t'); pragma foreign_keys(1)"));
 
   const std::vector<std::string> expected = {
       "3 未分类 income 5 1",

@@ -1,10 +1,9 @@
 #include "infrastructure/db/database.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <chrono>
-
-#include <fmt/format.h>
 
 #include "infrastructure/db/sqlite_error.hpp"
 

@@ -39,7 +39,8 @@ TEST_F(DatabaseTest, ExecRunsEveryStatementWithItsShareOfArgs) {
 
   std::string name;
   std::optional<int64_t> n = 5;
-  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT name, n FROM t WHERE id=?", {int64_t{2}}).Scan(name, n)));
+  EXPECT_EQ("OK",
+            Status(db().QueryRow(ctx_, "SELECT name, n FROM t WHERE id=?", {int64_t{2}}).Scan(name, n)));
   EXPECT_EQ("b", name);
   EXPECT_FALSE(n.has_value());
 
@@ -52,7 +53,8 @@ TEST_F(DatabaseTest, TextIsBoundWithItsExactBytes) {
   ASSERT_TRUE(db().Exec(ctx_, "INSERT INTO t(name) VALUES(?)", {bytes}));
   std::string back;
   int64_t len = 0;
-  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT name, length(CAST(name AS BLOB)) FROM t").Scan(back, len)));
+  EXPECT_EQ("OK",
+            Status(db().QueryRow(ctx_, "SELECT name, length(CAST(name AS BLOB)) FROM t").Scan(back, len)));
   EXPECT_EQ(bytes, back);
   EXPECT_EQ(10, len);
 }
@@ -61,7 +63,8 @@ TEST_F(DatabaseTest, QueryRowReportsNoRowsAndQueryErrors) {
   int64_t n = 0;
   const domain::Error none = db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
   EXPECT_TRUE(none.Is(ErrNoRows()));
-  EXPECT_EQ("SQL logic error: no such table: nope (1)", Status(db().QueryRow(ctx_, "SELECT x FROM nope").Scan(n)));
+  EXPECT_EQ("SQL logic error: no such table: nope (1)",
+            Status(db().QueryRow(ctx_, "SELECT x FROM nope").Scan(n)));
 }
 
 TEST_F(DatabaseTest, RowsHoldTheConnectionUntilReadToTheEnd) {
@@ -69,9 +72,7 @@ TEST_F(DatabaseTest, RowsHoldTheConnectionUntilReadToTheEnd) {
   auto rows = db().Query(ctx_, "SELECT n FROM t ORDER BY n");
   ASSERT_TRUE(rows.has_value());
 
-  auto writer = std::async(std::launch::async, [&] {
-    return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)");
-  });
+  auto writer = std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)"); });
   EXPECT_EQ(std::future_status::timeout, writer.wait_for(std::chrono::milliseconds(100)));
 
   std::vector<int64_t> seen;

@@ -31,11 +31,15 @@ Error ping(Database& db) {
 
 domain::Result<std::unique_ptr<Store>> Open(const std::string& path) {
   // A plain file name, not a URI: a path holding "#" or "%41" names itself.
+  // SQLite may be built to read every name that begins with "file:" as a
+  // URI; "./" in front keeps such a relative name plain.
+  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &handle,
+  const int rc = sqlite3_open_v2(name.c_str(), &handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (handle == nullptr) {
-    return Fail(Error::Wrap(Error::New(sqlite3_errstr(rc)), std::string("open sqlite: ") + sqlite3_errstr(rc)));
+    return Fail(
+        Error::Wrap(Error::New(sqlite3_errstr(rc)), std::string("open sqlite: ") + sqlite3_errstr(rc)));
   }
   sqlite3_extended_result_codes(handle, 1);
   auto db = std::make_unique<Database>(handle);

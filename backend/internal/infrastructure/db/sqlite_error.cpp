@@ -1,10 +1,9 @@
 #include "infrastructure/db/sqlite_error.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <string>
-
-#include <fmt/format.h>
 
 namespace mavrel::infrastructure::db {
 

@@ -30,6 +30,18 @@ TEST(OpenTest, TakesThePathAsAPlainFileName) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "q"));
 }
 
+TEST(OpenTest, ARelativeNameStartingWithFileIsNoURI) {
+  TempDir tmp;
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(tmp.path());
+  auto store = Open("file:m#x.db?mode=ro");
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(store.has_value()) << store.error().Text();
+  ASSERT_TRUE((*store)->DB().Exec(Context(), "CREATE TABLE t (x)"));  // not read-only
+  EXPECT_EQ("OK", Status((*store)->Close()));
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() / "file:m#x.db?mode=ro"));
+}
+
 TEST(OpenTest, AppliesTheConnectionSettings) {
   TempDir tmp;
   auto store = Open((tmp.path() / "mavrel.db").string());

@@ -1,8 +1,8 @@
 #include "infrastructure/db/value.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include <charconv>
 
 namespace mavrel::infrastructure::db {
 namespace {
@@ -79,8 +79,8 @@ Error scanValues(const std::vector<Value>& values, const std::vector<std::string
     std::string failure = std::visit(Assign{values[i]}, dests[i]);
     if (!failure.empty()) {
       const Error inner = Error::New(failure);
-      return Error::Wrap(inner, fmt::format("sql: Scan error on column index {}, name \"{}\": {}", i,
-                                            names[i], failure));
+      return Error::Wrap(
+          inner, fmt::format("sql: Scan error on column index {}, name \"{}\": {}", i, names[i], failure));
     }
   }
   return {};

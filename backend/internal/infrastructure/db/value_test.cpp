@@ -8,8 +8,8 @@ namespace {
 std::string Status(const domain::Error& err) { return err ? err.Text() : "OK"; }
 
 TEST(ScanValuesTest, ConvertsByDestinationKind) {
-  const std::vector<Value> values = {int64_t{7}, std::string("a"), std::monostate{}, std::monostate{},
-                                     std::string("42"), int64_t{-3}};
+  const std::vector<Value> values = {int64_t{7},       std::string("a"),  std::monostate{},
+                                     std::monostate{}, std::string("42"), int64_t{-3}};
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
   int64_t id = 0;
   std::string text;
@@ -43,11 +43,13 @@ TEST(ScanValuesTest, FailuresNameTheColumn) {
             Status(scanValues(values, names, to_int)));
 
   values[5] = std::string("1.5");
-  EXPECT_EQ(R"(sql: Scan error on column index 5, name "icon": converting driver.Value type string ("1.5") to a int64: invalid syntax)",
-            Status(scanValues(values, names, to_int)));
+  EXPECT_EQ(
+      R"(sql: Scan error on column index 5, name "icon": converting driver.Value type string ("1.5") to a int64: invalid syntax)",
+      Status(scanValues(values, names, to_int)));
 
   Dest too_few[] = {&i};
-  EXPECT_EQ("sql: expected 6 destination arguments in Scan, not 1", Status(scanValues(values, names, too_few)));
+  EXPECT_EQ("sql: expected 6 destination arguments in Scan, not 1",
+            Status(scanValues(values, names, too_few)));
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ Result<Category> scanCategory(db::RowScanner& row) {
 
 Result<int64_t> CategoryRepo::CountByParent(const Context& ctx, std::optional<int64_t> parent_id) const {
   int64_t n = 0;
-  db::Row row = parent_id ? db_.QueryRow(ctx, kCountChildren, {*parent_id}) : db_.QueryRow(ctx, kCountTopLevel);
+  db::Row row =
+      parent_id ? db_.QueryRow(ctx, kCountChildren, {*parent_id}) : db_.QueryRow(ctx, kCountTopLevel);
   if (Error err = row.Scan(n)) return Fail(err);
   return n;
 }

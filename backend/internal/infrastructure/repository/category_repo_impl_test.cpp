@@ -30,7 +30,13 @@ class CategoryRepoTest : public ::testing::Test {
   // Creates a category and returns its id (0 on failure, with the test failed).
   int64_t Add(std::string name, std::string type, int64_t sort_order = 0,
               std::optional<int64_t> parent = std::nullopt) {
-    Category c{0, std::move(name), std::move(type), parent, sort_order, "", At("2024-05-01T10:00:00+08:00"),
+    Category c{0,
+               std::move(name),
+               std::move(type),
+               parent,
+               sort_order,
+               "",
+               At("2024-05-01T10:00:00+08:00"),
                At("2024-05-01T10:00:00+08:00")};
     EXPECT_EQ("OK", Status(repo_->Create(ctx_, c)));
     return c.ID;
@@ -59,7 +65,13 @@ TEST_F(CategoryRepoTest, ListsByTypeThenSortOrderThenID) {
 }
 
 TEST_F(CategoryRepoTest, CreateAndReadBack) {
-  Category c{0, "工资", "income", std::nullopt, 7, "", At("2024-05-01T10:20:30.9+08:00"),
+  Category c{0,
+             "工资",
+             "income",
+             std::nullopt,
+             7,
+             "",
+             At("2024-05-01T10:20:30.9+08:00"),
              At("2024-05-01T02:20:30Z")};
   ASSERT_EQ("OK", Status(repo_->Create(ctx_, c)));
   EXPECT_EQ(1, c.ID);
@@ -107,7 +119,8 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
   Add("早餐", "expense", 0, top1);
   Category dup{0, "早餐", "expense", top1, 0, "", Time{}, Time{}};
   EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id (2067)",
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id "
+      "(2067)",
       Status(repo_->Create(ctx_, dup)));
   EXPECT_EQ(0, dup.ID);
   Category orphan{0, "x", "expense", 999, 0, "", Time{}, Time{}};
@@ -119,7 +132,8 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
 
 TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
   const int64_t id = Add("a", "expense");
-  Category c{id, "b", "income", std::nullopt, 5, "🍜", At("2030-01-01T00:00:00Z"), At("2024-06-01T08:00:00-05:00")};
+  Category c{
+      id, "b", "income", std::nullopt, 5, "🍜", At("2030-01-01T00:00:00Z"), At("2024-06-01T08:00:00-05:00")};
   ASSERT_EQ("OK", Status(repo_->Update(ctx_, c)));
   auto found = repo_->FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
@@ -137,7 +151,8 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
 
 TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   const int64_t id = Add("a", "expense");
-  ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
+  ASSERT_TRUE(
+      db().Exec(ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
   auto found = repo_->FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value()) << Status(found ? domain::Error() : found.error());
   EXPECT_EQ(123456000, (*found)->CreatedAt.nanos);

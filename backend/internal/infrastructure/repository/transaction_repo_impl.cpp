@@ -1,8 +1,8 @@
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace mavrel::infrastructure::repository {
 namespace {
@@ -13,7 +13,8 @@ constexpr std::string_view kCountTxns = "SELECT COUNT(*) FROM transactions";
 constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
 constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
 constexpr std::string_view kFindTxn =
-    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM transactions WHERE id=?";
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at "
+    "FROM transactions WHERE id=?";
 constexpr std::string_view kInsertTxn =
     "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
     "VALUES(?,?,?,?,?,?,?)";
@@ -70,7 +71,9 @@ struct Conditions {
     args.push_back(std::move(arg));
   }
   // Empty without conditions, else " WHERE " and the terms joined by " AND ".
-  std::string Where() const { return terms.empty() ? "" : " WHERE " + fmt::format("{}", fmt::join(terms, " AND ")); }
+  std::string Where() const {
+    return terms.empty() ? "" : " WHERE " + fmt::format("{}", fmt::join(terms, " AND "));
+  }
 };
 
 // The happened_at bounds as stored time text, on `column` (the column's name
@@ -178,10 +181,10 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx, const Transact
   int64_t offset = 0;
   // An offset past the 64-bit range lies past every row.
   if (__builtin_mul_overflow(number - 1, size, &offset)) return page;
-  auto rows = db_.Query(ctx,
-                        std::string(kSelectTxns) + where + std::string(kNewestFirst) +
-                            fmt::format(kLimitOffset, size, offset),
-                        cond.args);
+  auto rows = db_.Query(
+      ctx,
+      std::string(kSelectTxns) + where + std::string(kNewestFirst) + fmt::format(kLimitOffset, size, offset),
+      cond.args);
   if (!rows) return Fail(rows.error());
   auto items = readTxns(*rows, nullptr);
   if (!items) return Fail(items.error());

@@ -37,9 +37,9 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   domain::Error Update(const domain::Context& ctx, const domain::entity::Transaction& txn) const override;
 
   // Reads in batches of 500 and releases the connection before visiting.
-  domain::Error ForEach(const domain::Context& ctx, const domain::repository::TransactionFilter& filter,
-                        const std::function<domain::Error(const domain::entity::Transaction&)>& visit)
-      const override;
+  domain::Error ForEach(
+      const domain::Context& ctx, const domain::repository::TransactionFilter& filter,
+      const std::function<domain::Error(const domain::entity::Transaction&)>& visit) const override;
   domain::Result<domain::repository::TypeTotals> Totals(
       const domain::Context& ctx, const std::optional<domain::entity::Time>& start,
       const std::optional<domain::entity::Time>& end) const override;

@@ -53,7 +53,13 @@ class TransactionRepoTest : public ::testing::Test {
   TransactionRepo& repo() { return *repo_; }
 
   int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
-    Transaction t{0, std::move(type), amount, category, "", At(happened), At("2024-01-01T00:00:00Z"),
+    Transaction t{0,
+                  std::move(type),
+                  amount,
+                  category,
+                  "",
+                  At(happened),
+                  At("2024-01-01T00:00:00Z"),
                   At("2024-01-01T00:00:00Z")};
     EXPECT_EQ("OK", Status(repo().Create(ctx_, t)));
     return t.ID;
@@ -61,12 +67,13 @@ class TransactionRepoTest : public ::testing::Test {
   // Inserts n expense entries in category 1 with ids 1..n, entry x at
   // 2024-01-01 plus x minutes (UTC), all in one statement.
   void AddMany(int n) {
-    ASSERT_TRUE(db().Exec(ctx_,
-                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<?) "
-                          "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-                          "SELECT 'expense', x, 1, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', x || ' minutes'), "
-                          "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' FROM c",
-                          {int64_t{n}}));
+    ASSERT_TRUE(db().Exec(
+        ctx_,
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<?) "
+        "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+        "SELECT 'expense', x, 1, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', x || ' minutes'), "
+        "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' FROM c",
+        {int64_t{n}}));
   }
   std::vector<int64_t> IDs(const TransactionFilter& f, int64_t* total = nullptr) {
     auto page = repo().List(ctx_, f);
@@ -85,7 +92,13 @@ class TransactionRepoTest : public ::testing::Test {
 };
 
 TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
-  Transaction t{0, "income", 1234, 2, "午饭", At("2024-05-01T20:05:09.75+08:00"), At("2024-05-02T01:02:03.5Z"),
+  Transaction t{0,
+                "income",
+                1234,
+                2,
+                "午饭",
+                At("2024-05-01T20:05:09.75+08:00"),
+                At("2024-05-02T01:02:03.5Z"),
                 At("2024-05-02T01:02:03.5Z")};
   ASSERT_EQ("OK", Status(repo().Create(ctx_, t)));
   EXPECT_EQ(1, t.ID);
@@ -148,9 +161,10 @@ TEST_F(TransactionRepoTest, PagingLimits) {
   };
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   const Case cases[] = {
-      {1, 0, 50, 1200},         {1, -1, 50, 1200},   {1, 501, 500, 1200}, {1, 100000, 500, 1200},
-      {0, 10, 10, 1200},        {-5, 10, 10, 1200},  {2, 10, 10, 1190},   {3, 500, 200, 200},
-      {4, 500, 0, 0},           {121, 10, 0, 0},     {kMax, 50, 0, 0},    {kMax, 500, 0, 0},
+      {1, 0, 50, 1200},          {1, -1, 50, 1200},  {1, 501, 500, 1200},
+      {1, 100000, 500, 1200},    {0, 10, 10, 1200},  {-5, 10, 10, 1200},
+      {2, 10, 10, 1190},         {3, 500, 200, 200}, {4, 500, 0, 0},
+      {121, 10, 0, 0},           {kMax, 50, 0, 0},   {kMax, 500, 0, 0},
       {kMax / 50 + 2, 50, 0, 0},
   };
   for (const Case& c : cases) {
@@ -199,8 +213,8 @@ TEST_F(TransactionRepoTest, ConditionsCombine) {
 
 TEST_F(TransactionRepoTest, RowsWrittenByOtherTools) {
   const int64_t id = Add("expense", 1, 1, "2024-05-01T10:00:00Z");
-  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?",
-                        {id}));
+  ASSERT_TRUE(db().Exec(
+      ctx_, "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?", {id}));
   auto found = repo().FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
   EXPECT_EQ("", (*found)->Note);
@@ -225,8 +239,10 @@ TEST_F(TransactionRepoTest, CountByCategory) {
 TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
   AddMany(1100);
   // Ties across batch boundaries, and a stored text with a fraction.
-  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00Z' WHERE id BETWEEN 300 AND 900"));
-  ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00.5Z' WHERE id BETWEEN 100 AND 150"));
+  ASSERT_TRUE(db().Exec(
+      ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00Z' WHERE id BETWEEN 300 AND 900"));
+  ASSERT_TRUE(db().Exec(
+      ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00.5Z' WHERE id BETWEEN 100 AND 150"));
   Add("income", 1, 2, "2024-01-01T12:00:00Z");  // 1101, not an expense
 
   std::vector<int64_t> expected;
@@ -246,10 +262,12 @@ TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
 
   const Error stop = Error::New("peer gone");
   seen.clear();
-  EXPECT_TRUE(repo().ForEach(ctx_, {}, [&](const Transaction& t) {
-                      seen.push_back(t.ID);
-                      return seen.size() == 3 ? stop : Error();
-                    })
+  EXPECT_TRUE(repo()
+                  .ForEach(ctx_, {},
+                           [&](const Transaction& t) {
+                             seen.push_back(t.ID);
+                             return seen.size() == 3 ? stop : Error();
+                           })
                   .Is(stop));
   EXPECT_EQ(3u, seen.size());
 }
@@ -324,7 +342,8 @@ TEST_F(TransactionRepoTest, SumsBeyondTheIntegerRangeAreErrors) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   Add("income", kMax, 1, "2024-05-01T10:00:00Z");
   Add("income", 1, 1, "2024-05-01T11:00:00Z");
-  EXPECT_EQ("SQL logic error: integer overflow (1)", Status(repo().Totals(ctx_, std::nullopt, std::nullopt).error()));
+  EXPECT_EQ("SQL logic error: integer overflow (1)",
+            Status(repo().Totals(ctx_, std::nullopt, std::nullopt).error()));
   EXPECT_EQ("SQL logic error: integer overflow (1)",
             Status(repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt).error()));
 }

@@ -1,26 +1,19 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import {
-  api,
-  apiRequests,
-  cellTexts,
-  eventually,
-  openBrowser,
-  recordDialogs,
-  startApp,
-} from './helpers.mjs'
+import { api, apiRequests, cellTexts, eventually, openBrowser, recordDialogs, startApp } from './helpers.mjs'
 
 // Rows as [id, type label, name, icon, sort value].
 const rows = (page) =>
-  page
-    .locator('tbody tr')
-    .evaluateAll((trs) =>
-      trs.map((tr) =>
-        tr.cells.length === 1
-          ? [tr.cells[0].textContent.trim()]
-          : [...tr.cells].slice(0, 4).map((c) => c.textContent.trim()).concat(tr.querySelector('input').value),
-      ),
-    )
+  page.locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) =>
+      tr.cells.length === 1
+        ? [tr.cells[0].textContent.trim()]
+        : [...tr.cells]
+            .slice(0, 4)
+            .map((c) => c.textContent.trim())
+            .concat(tr.querySelector('input').value),
+    ),
+  )
 const sortField = (page, name) => page.getByRole('row', { name: new RegExp(` ${name} `) }).locator('input')
 
 test('categories are added, re-ordered and deleted', async (t) => {
@@ -52,18 +45,25 @@ test('categories are added, re-ordered and deleted', async (t) => {
   assert.equal(await typeSelect.inputValue(), 'income')
 
   await typeSelect.selectOption('expense')
-  for (const [name, icon] of [['餐饮', '🍜'], ['交通', ''], ['房租', '']]) {
+  for (const [name, icon] of [
+    ['餐饮', '🍜'],
+    ['交通', ''],
+    ['房租', ''],
+  ]) {
     await nameField.fill(name)
     await iconField.fill(icon)
     await add.click()
     await eventually(() => nameField.inputValue(), '')
   }
-  await eventually(() => rows(page), [
-    ['2', '支出', '餐饮', '🍜', '0'],
-    ['3', '支出', '交通', '-', '0'],
-    ['4', '支出', '房租', '-', '0'],
-    ['1', '收入', '工资', '💰', '0'],
-  ])
+  await eventually(
+    () => rows(page),
+    [
+      ['2', '支出', '餐饮', '🍜', '0'],
+      ['3', '支出', '交通', '-', '0'],
+      ['4', '支出', '房租', '-', '0'],
+      ['1', '收入', '工资', '💰', '0'],
+    ],
+  )
 
   // The row moves while the value is typed; leaving the field saves it.
   await sortField(page, '餐饮').fill('5')
@@ -86,12 +86,18 @@ test('categories are added, re-ordered and deleted', async (t) => {
   await sortField(page, '房租').press('Enter')
   await eventually(() => dialogs.texts.length, 2)
   assert.match(dialogs.texts[1], /^请求体解析失败: /)
-  assert.deepEqual((await rows(page)).map((x) => x[2]), ['交通', '房租', '餐饮', '工资'])
+  assert.deepEqual(
+    (await rows(page)).map((x) => x[2]),
+    ['交通', '房租', '餐饮', '工资'],
+  )
 
   // Entering again shows the stored order.
   await page.getByRole('link', { name: '流水账本' }).click()
   await page.getByRole('link', { name: '分类管理' }).click()
-  await eventually(() => rows(page).then((r) => r.map((x) => x[2] + x[4])), ['交通0', '房租0', '餐饮5', '工资0'])
+  await eventually(
+    () => rows(page).then((r) => r.map((x) => x[2] + x[4])),
+    ['交通0', '房租0', '餐饮5', '工资0'],
+  )
 
   // Deleting: declined, accepted, and refused while entries use it.
   await client.post('/api/transactions', {
@@ -101,7 +107,8 @@ test('categories are added, re-ordered and deleted', async (t) => {
     note: '',
     happened_at: '2024-05-01T08:00:00+08:00',
   })
-  const deleteButton = (name) => page.getByRole('row', { name: new RegExp(` ${name} `) }).getByRole('button', { name: '删' })
+  const deleteButton = (name) =>
+    page.getByRole('row', { name: new RegExp(` ${name} `) }).getByRole('button', { name: '删' })
   dialogs.accept = false
   await deleteButton('房租').click()
   await eventually(() => dialogs.texts.slice(2), ['确认删除该分类？被流水引用的分类将无法删除。'])
@@ -110,9 +117,12 @@ test('categories are added, re-ordered and deleted', async (t) => {
   await deleteButton('房租').click()
   await eventually(() => rows(page).then((r) => r.map((x) => x[2])), ['交通', '餐饮', '工资'])
   await deleteButton('交通').click()
-  await eventually(() => dialogs.texts.slice(4), [
-    '确认删除该分类？被流水引用的分类将无法删除。',
-    '分类下存在流水引用，禁止删除 (引用流水 1 条)',
-  ])
-  assert.deepEqual((await rows(page)).map((x) => x[2]), ['交通', '餐饮', '工资'])
+  await eventually(
+    () => dialogs.texts.slice(4),
+    ['确认删除该分类？被流水引用的分类将无法删除。', '分类下存在流水引用，禁止删除 (引用流水 1 条)'],
+  )
+  assert.deepEqual(
+    (await rows(page)).map((x) => x[2]),
+    ['交通', '餐饮', '工资'],
+  )
 })

@@ -11,7 +11,12 @@ test('the shell routes by fragment and has no fallback', async (t) => {
 
   await page.goto(base)
   await eventually(() => page.url(), `${base}/#/`)
-  assert.deepEqual(await page.locator('.top-nav a').allTextContents(), ['流水账本', '统计图', '分类管理', '记一笔'])
+  assert.deepEqual(await page.locator('.top-nav a').allTextContents(), [
+    '流水账本',
+    '统计图',
+    '分类管理',
+    '记一笔',
+  ])
   assert.deepEqual(
     await page.locator('.top-nav a').evaluateAll((as) => as.map((a) => a.getAttribute('href'))),
     ['#/', '#/statistics', '#/categories', '#/edit'],

@@ -19,7 +19,13 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   const travel = await client.post('/api/categories', { name: '交通', type: 'expense', icon: '' })
   const pay = await client.post('/api/categories', { name: '工资', type: 'income', icon: '' })
   const add = (cat, amount, when) =>
-    client.post('/api/transactions', { type: cat.type, amount, category_id: cat.id, note: '', happened_at: when })
+    client.post('/api/transactions', {
+      type: cat.type,
+      amount,
+      category_id: cat.id,
+      note: '',
+      happened_at: when,
+    })
   await add(food, 3550, '2024-05-01T12:00:00+08:00')
   await add(travel, 1234, '2024-05-02T12:00:00+08:00')
   await add(pay, 1000, '2024-05-03T12:00:00+08:00')
@@ -44,7 +50,12 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   await page.waitForTimeout(1200)
   const pie = await page.locator('.chart').first().boundingBox()
   const tips = new Set()
-  for (const [dx, dy] of [[0, -90], [90, 0], [0, 90], [-90, 0]]) {
+  for (const [dx, dy] of [
+    [0, -90],
+    [90, 0],
+    [0, 90],
+    [-90, 0],
+  ]) {
     await page.mouse.move(pie.x + pie.width / 2 + dx, pie.y + pie.height / 2 + dy)
     await page.waitForTimeout(300)
     const text = await page.locator('.chart').first().innerText()
@@ -67,10 +78,10 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   await eventually(() => figures(page), ['¥10.00', '¥47.84', '-37.84', '3'])
   await page.locator('input[type=date]').nth(1).fill('')
   await page.getByRole('button', { name: '刷新' }).click()
-  await eventually(() => requests.slice(-2), [
-    'GET /api/statistics/summary?start=2024-05-01',
-    'GET /api/statistics/by_category?start=2024-05-01',
-  ])
+  await eventually(
+    () => requests.slice(-2),
+    ['GET /api/statistics/summary?start=2024-05-01', 'GET /api/statistics/by_category?start=2024-05-01'],
+  )
 
   // Leaving disposes of the charts; coming back draws new ones.
   await page.getByRole('link', { name: '流水账本' }).click()

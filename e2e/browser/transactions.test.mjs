@@ -1,15 +1,7 @@
 import assert from 'node:assert/strict'
 import fs from 'node:fs'
 import { test } from 'node:test'
-import {
-  api,
-  apiRequests,
-  cellTexts,
-  eventually,
-  recordDialogs,
-  openBrowser,
-  startApp,
-} from './helpers.mjs'
+import { api, apiRequests, cellTexts, eventually, recordDialogs, openBrowser, startApp } from './helpers.mjs'
 
 const caption = (page) => page.locator('.pager .muted').textContent()
 const pagerState = (page) =>
@@ -80,10 +72,13 @@ test('entries recorded through the form show in the list', async (t) => {
   await page.getByRole('button', { name: '保存' }).click()
   await eventually(() => page.url(), `${base}/#/`)
 
-  await eventually(() => cellTexts(page), [
-    ['2', '收入', '+ ¥1200.00', '工资', '-', '2024-05-02 09:00', '改 删'],
-    ['1', '支出', '- ¥12.35', '交通', '地铁, "早高峰"', '2024-05-01 08:30', '改 删'],
-  ])
+  await eventually(
+    () => cellTexts(page),
+    [
+      ['2', '收入', '+ ¥1200.00', '工资', '-', '2024-05-02 09:00', '改删'],
+      ['1', '支出', '- ¥12.35', '交通', '地铁, "早高峰"', '2024-05-01 08:30', '改删'],
+    ],
+  )
   assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 2 条）', true, true])
 
   const stored = await client.get('/api/transactions')
@@ -127,7 +122,10 @@ test('the list filters and pages 15 entries at a time', async (t) => {
 
   const firstIds = async () => (await cellTexts(page)).map((r) => r[0])
   await eventually(() => pagerState(page), ['第 1 / 3 页（共 31 条）', true, false])
-  assert.deepEqual(await firstIds(), Array.from({ length: 15 }, (_, i) => String(31 - i)))
+  assert.deepEqual(
+    await firstIds(),
+    Array.from({ length: 15 }, (_, i) => String(31 - i)),
+  )
   await page.getByRole('button', { name: '下一页' }).click()
   await eventually(() => pagerState(page), ['第 2 / 3 页（共 31 条）', false, false])
   await page.getByRole('button', { name: '下一页' }).click()
@@ -147,7 +145,10 @@ test('the list filters and pages 15 entries at a time', async (t) => {
   await eventually(firstIds, ['10', '9', '8', '7', '6', '5', '4', '3', '2', '1'])
   assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 10 条）', true, true])
   const incomeRows = await cellTexts(page)
-  assert.ok(incomeRows.every((r) => r[1] === '收入' && r[2].startsWith('+ ¥')), JSON.stringify(incomeRows))
+  assert.ok(
+    incomeRows.every((r) => r[1] === '收入' && r[2].startsWith('+ ¥')),
+    JSON.stringify(incomeRows),
+  )
 
   const selects = page.locator('.row select')
   await selects.nth(0).selectOption('')
@@ -177,7 +178,10 @@ test('deleting asks first and reloads the same page', async (t) => {
   const client = api(base)
   const { food } = await seedCategories(client)
   for (let i = 1; i <= 16; i++) {
-    await client.post('/api/transactions', entry(food, i, `2024-06-${String(i).padStart(2, '0')}T10:00:00+08:00`))
+    await client.post(
+      '/api/transactions',
+      entry(food, i, `2024-06-${String(i).padStart(2, '0')}T10:00:00+08:00`),
+    )
   }
   const page = await openBrowser(t)
   const requests = apiRequests(page)
@@ -213,7 +217,10 @@ test('an entry behind the 500 newest opens for change', async (t) => {
   const base = await startApp(t)
   const client = api(base)
   const { food, travel } = await seedCategories(client)
-  const oldest = await client.post('/api/transactions', entry(food, 3550, '2023-01-01T08:15:45+08:00', '很久以前'))
+  const oldest = await client.post(
+    '/api/transactions',
+    entry(food, 3550, '2023-01-01T08:15:45+08:00', '很久以前'),
+  )
   for (let i = 0; i < 505; i++) {
     await client.post('/api/transactions', entry(travel, 100 + i, '2024-02-01T10:00:00+08:00'))
   }
@@ -274,7 +281,10 @@ test('a browser in another zone sends its own summer and winter offsets', async 
   const client = api(base)
   await seedCategories(client)
   const page = await openBrowser(t, { timezoneId: 'America/New_York' })
-  for (const [when, amount] of [['2024-07-01T09:00', '1'], ['2024-01-15T09:00', '2']]) {
+  for (const [when, amount] of [
+    ['2024-07-01T09:00', '1'],
+    ['2024-01-15T09:00', '2'],
+  ]) {
     await page.goto(`${base}/#/`)
     await page.goto(`${base}/#/edit`)
     await eventually(() => page.locator('.form select option').count(), 2)
@@ -289,8 +299,8 @@ test('a browser in another zone sends its own summer and winter offsets', async 
     ['2024-07-01T09:00:00-04:00', '2024-01-15T09:00:00-05:00'],
   )
   // The list shows the wall time of the browser's zone.
-  await eventually(() => cellTexts(page).then((rows) => rows.map((r) => r[5])), [
-    '2024-07-01 09:00',
-    '2024-01-15 09:00',
-  ])
+  await eventually(
+    () => cellTexts(page).then((rows) => rows.map((r) => r[5])),
+    ['2024-07-01 09:00', '2024-01-15 09:00'],
+  )
 })

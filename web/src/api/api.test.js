@@ -92,7 +92,9 @@ describe('request', () => {
   })
 
   test('an error body gives its message and the status', async () => {
-    answer(409, '{"error":"分类下存在流水引用，禁止删除 (引用流水 3 条)"}\n', { statusText: 'Conflict' })
+    answer(409, '{"error":"分类下存在流水引用，禁止删除 (引用流水 3 条)"}\n', {
+      statusText: 'Conflict',
+    })
     const e = await failure(request('/categories/3', { method: 'DELETE' }))
     expect(e).toBeInstanceOf(RequestError)
     expect(e.message).toBe('分类下存在流水引用，禁止删除 (引用流水 3 条)')

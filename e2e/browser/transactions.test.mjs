@@ -232,6 +232,13 @@ test('an entry behind the 500 newest opens for change', async (t) => {
   assert.equal(await page.locator('.form input[type=text]').inputValue(), '很久以前')
   assert.equal(await timeField(page).inputValue(), '2023-01-01T08:15')
 
+  // A change of the query alone keeps the view and its fields.
+  await page.getByRole('link', { name: '记一笔', exact: true }).click()
+  await eventually(() => page.locator('h2').textContent(), '记一笔')
+  assert.equal(await amountField(page).inputValue(), '35.50')
+  await page.goBack()
+  await eventually(() => page.locator('h2').textContent(), '编辑流水')
+
   await amountField(page).fill('40')
   await page.getByRole('button', { name: '保存' }).click()
   await eventually(() => page.url(), `${base}/#/`)

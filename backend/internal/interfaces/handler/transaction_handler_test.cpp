@@ -82,7 +82,7 @@ TEST_F(TransactionApi, ListParameterFaultsInOrder) {
 }
 
 TEST_F(TransactionApi, CreateAnswersWhatWasSentThenListsWholeSeconds) {
-  const int64_t food = AddCategory("餐饮");
+  AddCategory("餐饮");
   const auto a = Do("POST", "/api/transactions",
                     R"({"type":"expense","amount":1250,"category_id":1,"note":"午饭 <加蛋>",)"
                     R"("happened_at":"2024-05-01T12:30:45.123+08:00"})");
@@ -90,7 +90,6 @@ TEST_F(TransactionApi, CreateAnswersWhatWasSentThenListsWholeSeconds) {
   EXPECT_EQ(kJSON, a.content_type);
   EXPECT_EQ(0u, a.body.find(R"({"id":1,"type":"expense","amount":1250,"category_id":1,)"
                             R"("note":"午饭 \u003c加蛋\u003e","happened_at":"2024-05-01T12:30:45.123+08:00",)"));
-  (void)food;
   const auto listed = Do("GET", "/api/transactions");
   EXPECT_NE(std::string::npos, listed.body.find(R"("happened_at":"2024-05-01T12:30:45+08:00")"));
 

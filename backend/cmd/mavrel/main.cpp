@@ -1,12 +1,12 @@
 // Mavrel: keeps income and expense entries in mavrel.db beside the
 // executable and serves the API and the web client on 127.0.0.1:18080.
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "application/category_app.hpp"
 #include "application/transaction_app.hpp"
@@ -65,7 +65,9 @@ int main() {
 
   Server server(
       [&router](mavrel::interfaces::httpserver::ResponseWriter& writer,
-                const mavrel::interfaces::httpserver::Request& request) { router->ServeHTTP(writer, request); },
+                const mavrel::interfaces::httpserver::Request& request) {
+        router->ServeHTTP(writer, request);
+      },
       logger);
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
@@ -74,7 +76,8 @@ int main() {
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();
-    if (err && !err.Is(Server::ErrServerClosed())) logger.Print("[引擎调度] 服务异常退出: " + err.Text());
+    if (err && !err.Is(Server::ErrServerClosed()))
+      logger.Print("[引擎调度] 服务异常退出: " + err.Text());
   });
 
   platform::WaitForStopSignal();

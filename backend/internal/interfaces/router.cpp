@@ -18,8 +18,9 @@ Router::Router(const application::CategoryApp& cat_app, const application::Trans
   mux_.Handle("/", [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
     files_.ServeHTTP(w, r);
   });
-  handler_ = handler::WithLocalPeerCheck(
-      [this](httpserver::ResponseWriter& w, const httpserver::Request& r) { mux_.ServeHTTP(w, r); });
+  handler_ =
+      handler::WithLocalPeerCheck([this](httpserver::ResponseWriter& w,
+                                         const httpserver::Request& r) { mux_.ServeHTTP(w, r); });
 }
 
 std::unique_ptr<Router> NewRouter(const application::CategoryApp& cat_app,

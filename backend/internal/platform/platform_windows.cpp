@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <time.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -87,7 +86,8 @@ std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, i
 void NowUnix(int64_t* seconds, int32_t* nanos) {
   FILETIME ft;
   GetSystemTimePreciseAsFileTime(&ft);
-  const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;  // 100 ns
+  const int64_t ticks =
+      (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;  // 100 ns
   *seconds = ticks / 10'000'000 - kFileTimeEpochOffset;
   *nanos = static_cast<int32_t>(ticks % 10'000'000 * 100);
 }

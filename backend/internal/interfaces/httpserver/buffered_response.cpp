@@ -1,9 +1,9 @@
 #include "interfaces/httpserver/buffered_response.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 #include "domain/entity/local_time.hpp"
 #include "domain/entity/time.hpp"
@@ -28,8 +28,8 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // "content-type" → "Content-Type"; names with bytes outside a token stay as given.
@@ -61,8 +61,8 @@ std::string HTTPDate(int64_t unix_seconds) {
   int month = 0;
   int day = 0;
   domain::entity::CivilFromDays(days, &year, &month, &day);
-  return fmt::format("{}, {:02d} {} {:04d} {:02d}:{:02d}:{:02d} GMT", kDays[((days % 7) + 7) % 7], day,
-                     kMonths[month - 1], year, secs / 3600, secs / 60 % 60, secs % 60);
+  return fmt::format("{}, {:02d} {} {:04d} {:02d}:{:02d}:{:02d} GMT", kDays[((days % 7) + 7) % 7],
+                     day, kMonths[month - 1], year, secs / 3600, secs / 60 % 60, secs % 60);
 }
 
 }  // namespace
@@ -166,7 +166,8 @@ domain::Error BufferedResponse::SendHead(Framing framing) {
   }
   DeleteHeader("Transfer-Encoding");
   // A handler asks for the connection to end by setting "Connection: close".
-  if (const std::string* connection = FindHeader("Connection"); connection && EqualFold(*connection, "close")) {
+  if (const std::string* connection = FindHeader("Connection");
+      connection && EqualFold(*connection, "close")) {
     keep_alive_ = false;
   }
   DeleteHeader("Connection");

@@ -12,8 +12,12 @@ namespace {
 struct Wire {
   std::string head;  // status line and header block, without the blank line
   std::string body;
-  bool Has(const std::string& line) const { return head.find("\r\n" + line + "\r\n") != std::string::npos; }
-  bool HasName(const std::string& name) const { return head.find("\r\n" + name + ": ") != std::string::npos; }
+  bool Has(const std::string& line) const {
+    return head.find("\r\n" + line + "\r\n") != std::string::npos;
+  }
+  bool HasName(const std::string& name) const {
+    return head.find("\r\n" + name + ": ") != std::string::npos;
+  }
 };
 
 class BufferedResponseTest : public ::testing::Test {
@@ -21,7 +25,8 @@ class BufferedResponseTest : public ::testing::Test {
   BufferedResponse Make(ResponseOptions options = {}) {
     return BufferedResponse(
         [this](std::string_view bytes) -> domain::Error {
-          if (fail_after_ >= 0 && sends_ >= fail_after_) return domain::Error::New("write: broken pipe");
+          if (fail_after_ >= 0 && sends_ >= fail_after_)
+            return domain::Error::New("write: broken pipe");
           ++sends_;
           out_.append(bytes);
           return {};
@@ -195,7 +200,8 @@ TEST_F(BufferedResponseTest, ConnectionCloseAndHttp10Framing) {
     ASSERT_FALSE(w.Finish());
     const Wire wire = Parsed();
     EXPECT_TRUE(wire.head.starts_with("HTTP/1.0 200 OK\r\n"));
-    EXPECT_TRUE(wire.Has("Connection: close")) << "without a length the body ends with the connection";
+    EXPECT_TRUE(wire.Has("Connection: close"))
+        << "without a length the body ends with the connection";
     EXPECT_FALSE(wire.HasName("Transfer-Encoding"));
     EXPECT_EQ(70000u, wire.body.size());
   }

@@ -1,8 +1,8 @@
 #include "interfaces/httpserver/logger.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 
 #include "domain/entity/local_time.hpp"
 

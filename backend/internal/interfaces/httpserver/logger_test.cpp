@@ -18,8 +18,11 @@ TEST(LoggerTest, PrefixesLocalDateAndTimeAndEndsEachLineOnce) {
   logger.Print("[引擎调度] 服务已停止");
   logger.Print("already ended\n");
   ASSERT_EQ(2u, lines.size());
-  EXPECT_THAT(lines[0], MatchesRegex(R"(^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \[引擎调度\] 服务已停止)"
-                                     "\n$"));
+  EXPECT_THAT(
+      lines[0],
+      MatchesRegex(
+          R"(^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \[引擎调度\] 服务已停止)"
+          "\n$"));
   EXPECT_TRUE(lines[1].ends_with(" already ended\n")) << lines[1];
   EXPECT_FALSE(lines[1].ends_with("\n\n"));
 }

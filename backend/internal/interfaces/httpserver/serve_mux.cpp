@@ -28,7 +28,8 @@ std::vector<std::string_view> SplitSegments(std::string_view path) {
 std::string EscapedPath(const Request& request) {
   std::string_view target = request.target;
   if (const size_t q = target.find('?'); q != std::string_view::npos) target = target.substr(0, q);
-  if (const size_t scheme = target.find("://"); scheme != std::string_view::npos && target.front() != '/') {
+  if (const size_t scheme = target.find("://");
+      scheme != std::string_view::npos && target.front() != '/') {
     const size_t slash = target.find('/', scheme + 3);
     target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
   }

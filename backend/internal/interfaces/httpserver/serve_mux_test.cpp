@@ -30,7 +30,8 @@ class ServeMuxTest : public ::testing::Test {
          {"GET /api/categories", "POST /api/categories", "PUT /api/categories/{id}",
           "DELETE /api/categories/{id}", "GET /api/transactions", "POST /api/transactions",
           "PUT /api/transactions/{id}", "DELETE /api/transactions/{id}",
-          "GET /api/statistics/summary", "GET /api/statistics/by_category", "GET /api/export/csv"}) {
+          "GET /api/statistics/summary", "GET /api/statistics/by_category",
+          "GET /api/export/csv"}) {
       const std::string name = pattern;
       mux_.Handle(pattern, [name](ResponseWriter& w, const Request& r) {
         w.Write(name + "|" + r.PathValue("id"));
@@ -75,7 +76,8 @@ TEST_F(ServeMuxTest, ChoosesByMethodAndExactPath) {
       {"POST", "/", "static"},
       {"GET", "/assets/index-x.js", "static"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.want, Route(c.method, c.target)) << c.method << " " << c.target;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.want, Route(c.method, c.target)) << c.method << " " << c.target;
 }
 
 TEST_F(ServeMuxTest, UncleanPathsRedirectToTheCleanOneWithTheQuery) {

@@ -1,15 +1,10 @@
 #include "interfaces/httpserver/server.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <set>
-#include <string_view>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -20,7 +15,12 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <fmt/format.h>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string_view>
 
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/url_path.hpp"
@@ -143,10 +143,9 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     server_.MarkActive(1);
     parser_.emplace();
     parser_->body_limit(kMaxBodyBytes);
-    http::async_read_header(socket_, buffer_, *parser_,
-                            [self = shared_from_this()](const error_code& ec, size_t) {
-                              self->OnHeader(ec);
-                            });
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](const error_code& ec, size_t) { self->OnHeader(ec); });
   }
 
   void OnHeader(const error_code& ec) {
@@ -198,11 +197,13 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   // Answers a request that cannot be served and ends the connection.
   void Refuse(int status, std::string_view text) {
-    auto reply = std::make_shared<std::string>(fmt::format(
-        "HTTP/1.1 {} {}\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n{} {}",
-        status, text, status, text));
-    asio::async_write(socket_, asio::buffer(*reply),
-                      [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });
+    auto reply =
+        std::make_shared<std::string>(fmt::format("HTTP/1.1 {} {}\r\nContent-Type: text/plain; "
+                                                  "charset=utf-8\r\nConnection: close\r\n\r\n{} {}",
+                                                  status, text, status, text));
+    asio::async_write(
+        socket_, asio::buffer(*reply),
+        [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });
   }
 
   void Dispatch() {
@@ -312,18 +313,19 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 };
 
 void Server::Impl::Accept() {
-  acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
-    OnAccept(ec, std::move(socket));
-  });
+  acceptor.async_accept(
+      [this](const error_code& ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
 }
 
 void Server::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
   if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
     // Out of descriptors and the like: back off and try again.
-    accept_delay = accept_delay.count() == 0 ? std::chrono::milliseconds(5)
-                                             : std::min(accept_delay * 2, std::chrono::milliseconds(1000));
-    logger.Print(fmt::format("http: Accept error: {}; retrying in {}ms", ec.message(), accept_delay.count()));
+    accept_delay = accept_delay.count() == 0
+                       ? std::chrono::milliseconds(5)
+                       : std::min(accept_delay * 2, std::chrono::milliseconds(1000));
+    logger.Print(fmt::format("http: Accept error: {}; retrying in {}ms", ec.message(),
+                             accept_delay.count()));
     accept_retry.expires_after(accept_delay);
     accept_retry.async_wait([this](const error_code& wec) {
       if (!wec) Accept();
@@ -355,7 +357,8 @@ domain::Error Server::Listen(const std::string& host, uint16_t port) {
   const auto fail = [&](std::string_view op, const error_code& ec) {
     error_code close_ec;
     impl_->acceptor.close(close_ec);
-    return domain::Error::New(fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ec.message()));
+    return domain::Error::New(
+        fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ec.message()));
   };
   error_code ec;
   const asio::ip::address address = asio::ip::make_address(host, ec);

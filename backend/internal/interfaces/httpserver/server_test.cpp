@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <string>
-#include <thread>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
 
 namespace mavrel::interfaces::httpserver {
 namespace {
@@ -44,7 +43,8 @@ class Client {
       return head;
     }
     const size_t n = std::stoul(head.substr(cl + 18));
-    if (in_.size() < n) asio::read(socket_, asio::dynamic_buffer(in_), asio::transfer_exactly(n - in_.size()), ec);
+    if (in_.size() < n)
+      asio::read(socket_, asio::dynamic_buffer(in_), asio::transfer_exactly(n - in_.size()), ec);
     head += in_.substr(0, n);
     in_.erase(0, n);
     return head;
@@ -157,9 +157,11 @@ TEST_F(ServerTest, ShutdownClosesIdleConnectionsAndLetsRunningRequestsFinish) {
   busy.Send("GET /slow HTTP/1.1\r\nHost: h\r\n\r\n");
   entered.get_future().wait();
 
-  std::future<bool> drained = std::async(std::launch::async, [this] { return server_->Shutdown(3s); });
+  std::future<bool> drained =
+      std::async(std::launch::async, [this] { return server_->Shutdown(3s); });
   EXPECT_TRUE(idle.Closed());
-  EXPECT_EQ(std::future_status::timeout, drained.wait_for(100ms)) << "waits for the running request";
+  EXPECT_EQ(std::future_status::timeout, drained.wait_for(100ms))
+      << "waits for the running request";
   release = true;
   const std::string answer = busy.ReadResponse();
   EXPECT_NE(std::string::npos, answer.find("\r\nConnection: close\r\n")) << answer;
@@ -197,8 +199,9 @@ TEST(ServerListenTest, TakenPortIsAnError) {
   Server second(Echo(), logger);
   const domain::Error err = second.Listen("127.0.0.1", first.Port());
   ASSERT_TRUE(err);
-  EXPECT_EQ("listen tcp 127.0.0.1:" + std::to_string(first.Port()) + ": bind: Address already in use",
-            err.Text());
+  EXPECT_EQ(
+      "listen tcp 127.0.0.1:" + std::to_string(first.Port()) + ": bind: Address already in use",
+      err.Text());
 }
 
 }  // namespace

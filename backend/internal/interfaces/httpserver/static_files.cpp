@@ -1,10 +1,10 @@
 #include "interfaces/httpserver/static_files.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "interfaces/httpserver/replies.hpp"
 #include "interfaces/httpserver/url_path.hpp"
@@ -177,8 +177,8 @@ void FileServer::ServeHTTP(ResponseWriter& writer, const Request& request) const
   ServeContent(writer, request, name, file->second);
 }
 
-void FileServer::ServeContent(ResponseWriter& writer, const Request& request,
-                              std::string_view name, std::string_view contents) const {
+void FileServer::ServeContent(ResponseWriter& writer, const Request& request, std::string_view name,
+                              std::string_view contents) const {
   const int64_t size = static_cast<int64_t>(contents.size());
   writer.SetHeader("Content-Type", ContentTypeByExtension(name));
 
@@ -222,7 +222,8 @@ void FileServer::ServeContent(ResponseWriter& writer, const Request& request,
 void FileServer::ListDirectory(ResponseWriter& writer,
                                const std::map<std::string, bool>& entries) const {
   writer.SetHeader("Content-Type", "text/html; charset=utf-8");
-  std::string page = "<!doctype html>\n<meta name=\"viewport\" content=\"width=device-width\">\n<pre>\n";
+  std::string page =
+      "<!doctype html>\n<meta name=\"viewport\" content=\"width=device-width\">\n<pre>\n";
   for (const auto& [name, is_dir] : entries) {
     const std::string entry = is_dir ? name + "/" : name;
     page += fmt::format("<a href=\"{}\">{}</a>\n", EntryHref(entry), HTMLEscape(entry));

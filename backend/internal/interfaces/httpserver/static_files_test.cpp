@@ -30,9 +30,8 @@ class FileServerTest : public ::testing::Test {
     return rec;
   }
 
-  FileServer server_{{{"index.html", kPage},
-                      {"assets/index-A1.js", kScript},
-                      {"assets/index-B2.css", kStyle}}};
+  FileServer server_{
+      {{"index.html", kPage}, {"assets/index-A1.js", kScript}, {"assets/index-B2.css", kStyle}}};
 };
 
 TEST_F(FileServerTest, AnswerTable) {
@@ -82,7 +81,8 @@ TEST_F(FileServerTest, DirectoryWithoutIndexIsListed) {
   EXPECT_EQ("text/html; charset=utf-8", rec.Header("Content-Type"));
   EXPECT_EQ(
       "<!doctype html>\n<meta name=\"viewport\" content=\"width=device-width\">\n<pre>\n"
-      "<a href=\"index-A1.js\">index-A1.js</a>\n<a href=\"index-B2.css\">index-B2.css</a>\n</pre>\n",
+      "<a href=\"index-A1.js\">index-A1.js</a>\n<a "
+      "href=\"index-B2.css\">index-B2.css</a>\n</pre>\n",
       rec.body);
 }
 
@@ -127,14 +127,20 @@ TEST_F(FileServerTest, HeadOverTheWireHasTheLengthButNoBody) {
   Logger logger([](std::string_view) {});
   ResponseOptions options;
   options.head = true;
-  BufferedResponse w([&](std::string_view b) { wire.append(b); return domain::Error(); }, logger, options);
+  BufferedResponse w(
+      [&](std::string_view b) {
+        wire.append(b);
+        return domain::Error();
+      },
+      logger, options);
   Request req;
   req.method = "HEAD";
   req.target = req.path = "/assets/index-B2.css";
   server_.ServeHTTP(w, req);
   ASSERT_FALSE(w.Finish());
   EXPECT_TRUE(wire.starts_with("HTTP/1.1 200 OK\r\n"));
-  EXPECT_NE(std::string::npos, wire.find("\r\nContent-Length: " + std::to_string(kStyle.size()) + "\r\n"));
+  EXPECT_NE(std::string::npos,
+            wire.find("\r\nContent-Length: " + std::to_string(kStyle.size()) + "\r\n"));
   EXPECT_NE(std::string::npos, wire.find("\r\nContent-Type: text/css; charset=utf-8\r\n"));
   EXPECT_TRUE(wire.ends_with("\r\n\r\n"));
 }

@@ -14,6 +14,9 @@ export default defineConfig({
     // echarts is most of the one script; it is meant to be one file.
     chunkSizeWarningLimit: 700,
     modulePreload: false,
+    // Terser packs the script a little tighter than the default minifier.
+    minify: 'terser',
+    terserOptions: { compress: { passes: 2 }, format: { comments: false } },
     cssCodeSplit: false,
     rolldownOptions: {
       output: {

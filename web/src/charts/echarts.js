@@ -2,9 +2,22 @@
 // script stays one file of moderate size.
 import * as echarts from 'echarts/core'
 import { BarChart, PieChart } from 'echarts/charts'
-import { GridComponent, LegendComponent, TooltipComponent } from 'echarts/components'
+// The plain legend and the simple grid are all the two charts use; their
+// full forms (scrolling legend, axis pointers) would only add weight.
+import {
+  GridSimpleComponent,
+  LegendPlainComponent,
+  TooltipComponent,
+} from 'echarts/components'
 import { CanvasRenderer } from 'echarts/renderers'
 
-echarts.use([PieChart, BarChart, TooltipComponent, LegendComponent, GridComponent, CanvasRenderer])
+echarts.use([
+  PieChart,
+  BarChart,
+  TooltipComponent,
+  LegendPlainComponent,
+  GridSimpleComponent,
+  CanvasRenderer,
+])
 
 export default echarts

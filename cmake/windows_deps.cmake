@@ -15,11 +15,13 @@ foreach(dir boost fmt tl)
   endif()
 endforeach()
 
-add_library(mavrel_win_headers INTERFACE)
-target_include_directories(mavrel_win_headers SYSTEM INTERFACE ${_hdr})
-target_compile_definitions(mavrel_win_headers INTERFACE
-  _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX FMT_HEADER_ONLY
+# On Linux these headers sit in /usr/include, which every target sees; give
+# every target of the cross build the same view.
+include_directories(SYSTEM ${_hdr})
+add_compile_definitions(_WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX FMT_HEADER_ONLY
   BOOST_JSON_NO_LIB BOOST_URL_NO_LIB BOOST_ALL_NO_LIB)
+
+add_library(mavrel_win_headers INTERFACE)
 target_link_libraries(mavrel_win_headers INTERFACE ws2_32 mswsock)
 add_library(Boost::headers ALIAS mavrel_win_headers)
 add_library(fmt::fmt ALIAS mavrel_win_headers)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: C++ unit and API
 # tests (CTest), the client's unit tests (Vitest) and the end-to-end tests
-# (Playwright driving Debian's Chromium). Exits non-zero on any failure.
+# (Playwright driving Debian's Chromium); then the same process and API
+# suites against the Windows build under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -11,6 +12,7 @@ status=0
 ctest --test-dir build --output-on-failure || status=1
 (cd web && npm test) || status=1
 (cd e2e && npm ci --no-audit --no-fund && npm test) || status=1
+bash scripts/test-windows.sh || status=1
 
 if ((status)); then
   echo "SOME TESTS FAILED"

@@ -15,6 +15,10 @@ export const START_LINE = '[引擎调度] Mavrel已启动: http://127.0.0.1:1808
 export const STOP_LINE = '[引擎调度] 服务已停止'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
+// $MAVREL_LAUNCHER runs the executable through another program: "wine" for
+// the Windows build.
+const launcher = process.env.MAVREL_LAUNCHER || null
+export const underWine = launcher !== null && path.basename(launcher).startsWith('wine')
 const tempDirs = []
 let running = null
 
@@ -27,10 +31,17 @@ export function executable() {
   return path.resolve(process.env.MAVREL_EXE ?? path.join(here, '..', '..', 'build', 'mavrel'))
 }
 
+// A path as the program sees it: under Wine the host's root is drive Z:.
+export function hostPath(p) {
+  const real = fs.realpathSync(p)
+  return underWine ? `Z:${real.replaceAll('/', '\\')}` : real
+}
+
 // A fresh directory holding a copy of the executable; removed when the
-// test process ends.
+// test process ends. Its name holds Chinese characters and a "#", which a
+// database opened as a URI would get wrong.
 export function freshCopy() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-e2e-'))
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-e2e-账本#'))
   tempDirs.push(dir)
   const exe = path.join(dir, path.basename(executable()))
   fs.copyFileSync(executable(), exe)
@@ -42,7 +53,10 @@ export function freshCopy() {
 // directory. The handle collects standard error; `exited` resolves with
 // { code, signal } when the process ends.
 export function launch(exe) {
-  const child = spawn(exe, [], { cwd: path.dirname(exe), stdio: ['ignore', 'ignore', 'pipe'] })
+  const env = { ...process.env, WINEDEBUG: process.env.WINEDEBUG ?? '-all' }
+  const child = launcher
+    ? spawn(launcher, [exe], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
+    : spawn(exe, [], { cwd: path.dirname(exe), stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
   child.stderr.setEncoding('utf8')
   child.stderr.on('data', (chunk) => {
@@ -57,11 +71,12 @@ export function launch(exe) {
     pid: child.pid,
     exited,
     stderr: () => stderr,
-    // The log lines without their date and time.
+    // The log lines without their date and time (under Wine, lines that
+    // Wine itself prints are left out).
     messages: () =>
       stderr
-        .split('\n')
-        .filter((l) => l !== '')
+        .split(/\r?\n/)
+        .filter((l) => l !== '' && (!launcher || /^\d{4}\/\d{2}\/\d{2} /.test(l)))
         .map((l) => l.replace(/^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2} /, '')),
   }
 }

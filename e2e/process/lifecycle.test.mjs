@@ -5,9 +5,20 @@ import fs from 'node:fs'
 import net from 'node:net'
 import path from 'node:path'
 import { test } from 'node:test'
-import { HOST, PORT, START_LINE, STOP_LINE, freshCopy, launch, startServer } from '../lib/server.mjs'
+import {
+  HOST,
+  PORT,
+  START_LINE,
+  STOP_LINE,
+  freshCopy,
+  hostPath,
+  launch,
+  startServer,
+  underWine,
+} from '../lib/server.mjs'
 
-const dbLine = (dir) => `[引擎调度] 数据库就绪: ${path.join(fs.realpathSync(dir), 'mavrel.db')} (SQLite/WAL)`
+const dbLine = (dir) =>
+  `[引擎调度] 数据库就绪: ${hostPath(dir)}${underWine ? '\\' : '/'}mavrel.db (SQLite/WAL)`
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
 // Opens a connection and sends the head of a request whose body never
@@ -40,7 +51,10 @@ test('a normal start logs the database line, then the start line; SIGINT stops w
   assert.ok(!fs.existsSync(`${server.dbPath}-wal`), 'closing the database folds the log back')
 })
 
-test('SIGTERM stops the same way', async () => {
+// Wine ends a program on SIGTERM without a console event; on Windows the
+// termination events (closing the console, log-off, shut-down) come through
+// the console handler instead.
+test('SIGTERM stops the same way', { skip: underWine && 'Wine ends the process on SIGTERM' }, async () => {
   const server = await startServer()
   const { code } = await server.stop({ signal: 'SIGTERM' })
   assert.equal(code, 0)
@@ -53,10 +67,15 @@ test('a second copy fails to listen with status 1 while the first goes on', asyn
     const second = launch(server.exe) // same directory, same database
     const { code } = await second.exited
     assert.equal(code, 1)
-    assert.deepEqual(second.messages(), [
-      dbLine(server.dir),
-      '[引擎调度] 监听 127.0.0.1:18080 失败: listen tcp 127.0.0.1:18080: bind: Address already in use',
-    ])
+    const [opened, listen, ...rest] = second.messages()
+    assert.equal(opened, dbLine(server.dir))
+    if (underWine) {
+      // The wording of the socket error is the system's own.
+      assert.match(listen, /^\[引擎调度\] 监听 127\.0\.0\.1:18080 失败: listen tcp 127\.0\.0\.1:18080: bind: .+/)
+    } else {
+      assert.equal(listen, '[引擎调度] 监听 127.0.0.1:18080 失败: listen tcp 127.0.0.1:18080: bind: Address already in use')
+    }
+    assert.deepEqual(rest, [])
     const res = await fetch(server.url)
     assert.equal(res.status, 200)
     assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE])
@@ -68,6 +87,7 @@ test('a second copy fails to listen with status 1 while the first goes on', asyn
 test('a request still running delays the exit by the grace time at most; a second signal changes nothing', async () => {
   const server = await startServer()
   const held = await holdRequest()
+  await sleep(300) // let the server take in the head (Wine is slower to)
   let heldClosed = false
   held.on('close', () => {
     heldClosed = true
@@ -96,7 +116,9 @@ test('idle keep-alive connections do not hold the stop', async () => {
   await new Promise((resolve) => socket.once('data', resolve))
   const { code, ms } = await server.stop()
   assert.equal(code, 0)
-  assert.ok(ms < 1000, `stopped in ${ms} ms`)
+  // Under Wine a process takes about two seconds to end after main returns,
+  // still well inside the three seconds a held connection would cost.
+  assert.ok(ms < (underWine ? 2900 : 1000), `stopped in ${ms} ms`)
   socket.destroy()
 })
 

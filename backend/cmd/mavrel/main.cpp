@@ -44,6 +44,7 @@ int main() {
   namespace application = mavrel::application;
   namespace platform = mavrel::platform;
 
+  platform::PrepareConsole();
   const Logger logger;
 
   std::string path_error;

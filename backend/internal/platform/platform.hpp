@@ -9,6 +9,12 @@
 
 namespace mavrel::platform {
 
+// Readies standard error for the log: on Windows the console is switched to
+// UTF-8 so the Chinese log lines read correctly. Call once, first.
+void PrepareConsole();
+// The operating system's text for one of its error codes (as UTF-8).
+std::string SystemErrorText(int code);
+
 // The full path of the running executable, or nullopt with `*error` set.
 std::optional<std::string> ExecutablePath(std::string* error);
 // The directory part of `path` (everything before the last separator).
@@ -16,6 +22,8 @@ std::string DirName(const std::string& path);
 // `dir` and `name` joined by the platform's separator.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// The local zone is the system's own setting (on Windows the zone chosen in
+// its settings, whatever TZ says).
 // The local zone's offset east of UTC, in seconds, at the given instant.
 int32_t LocalOffsetAt(int64_t unix_seconds);
 // The instant at which the local wall clock reads the given date and time;

@@ -20,6 +20,10 @@ void OnStopSignal(int) { sem_post(&stop_signals); }
 
 }  // namespace
 
+void PrepareConsole() {}
+
+std::string SystemErrorText(int code) { return std::strerror(code); }
+
 std::optional<std::string> ExecutablePath(std::string* error) {
   std::vector<char> buf(4096);
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);

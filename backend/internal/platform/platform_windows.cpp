@@ -1,4 +1,3 @@
-#include <time.h>
 #include <windows.h>
 
 #include <string>
@@ -32,8 +31,50 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 
 // Seconds between 1601-01-01 (FILETIME's epoch) and 1970-01-01.
 constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
+constexpr int64_t kEarliestSystemTime = -kFileTimeEpochOffset;
+
+SYSTEMTIME SystemTimeFromUnix(int64_t unix_seconds) {
+  const uint64_t ticks = static_cast<uint64_t>(unix_seconds + kFileTimeEpochOffset) * 10'000'000;
+  FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME st{};
+  FileTimeToSystemTime(&ft, &st);
+  return st;
+}
+
+int64_t UnixFromSystemTime(const SYSTEMTIME& st) {
+  FILETIME ft{};
+  SystemTimeToFileTime(&st, &ft);
+  const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10'000'000) - kFileTimeEpochOffset;
+}
+
+// The local zone's rules for one year, as chosen in Windows' settings; the
+// current rules when Windows has none of their own for that year.
+class ZoneRules {
+ public:
+  explicit ZoneRules(WORD year) : ok_(GetTimeZoneInformationForYear(year, nullptr, &info_)) {}
+  const TIME_ZONE_INFORMATION* get() const { return ok_ ? &info_ : nullptr; }
+
+ private:
+  TIME_ZONE_INFORMATION info_{};
+  bool ok_;
+};
 
 }  // namespace
+
+void PrepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+
+std::string SystemErrorText(int code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = n > 0 ? Utf8FromWide(text, static_cast<int>(n)) : std::string();
+  LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.')) out.pop_back();
+  if (out.empty()) out = "Windows error " + std::to_string(code);
+  return out;
+}
 
 std::optional<std::string> ExecutablePath(std::string* error) {
   std::vector<wchar_t> buf(MAX_PATH);
@@ -61,26 +102,33 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 int32_t LocalOffsetAt(int64_t unix_seconds) {
-  const __time64_t t = unix_seconds;
-  struct tm local {};
-  if (_localtime64_s(&local, &t) != 0) return 0;
-  // Reading the local wall clock as if it were UTC gives the offset.
-  return static_cast<int32_t>(_mkgmtime64(&local) - t);
+  if (unix_seconds >= kEarliestSystemTime) {
+    const SYSTEMTIME utc = SystemTimeFromUnix(unix_seconds);
+    const ZoneRules zone(utc.wYear);
+    SYSTEMTIME local;
+    if (SystemTimeToTzSpecificLocalTime(zone.get(), &utc, &local)) {
+      return static_cast<int32_t>(UnixFromSystemTime(local) - unix_seconds);
+    }
+  }
+  TIME_ZONE_INFORMATION current;
+  GetTimeZoneInformation(&current);
+  return -current.Bias * 60;  // outside what Windows converts: the standard offset
 }
 
 std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, int minute,
                                    int second) {
-  struct tm local {};
-  local.tm_year = static_cast<int>(year - 1900);
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const __time64_t t = _mktime64(&local);
-  if (t == -1) return std::nullopt;
-  return static_cast<int64_t>(t);
+  if (year < 1601 || year > 30827) return std::nullopt;  // Windows keeps no rules there
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(year);
+  local.wMonth = static_cast<WORD>(month);
+  local.wDay = static_cast<WORD>(day);
+  local.wHour = static_cast<WORD>(hour);
+  local.wMinute = static_cast<WORD>(minute);
+  local.wSecond = static_cast<WORD>(second);
+  const ZoneRules zone(local.wYear);
+  SYSTEMTIME utc;
+  if (!TzSpecificLocalTimeToSystemTime(zone.get(), &local, &utc)) return std::nullopt;
+  return UnixFromSystemTime(utc);
 }
 
 void NowUnix(int64_t* seconds, int32_t* nanos) {

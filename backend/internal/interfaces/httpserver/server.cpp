@@ -24,6 +24,7 @@
 
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/url_path.hpp"
+#include "platform/platform.hpp"
 
 namespace mavrel::interfaces::httpserver {
 namespace {
@@ -35,6 +36,13 @@ using boost::system::error_code;
 
 std::string EndpointText(const tcp::endpoint& ep) {
   return fmt::format("{}:{}", ep.address().to_string(), ep.port());
+}
+
+// The text of a socket error. System errors take the operating system's own
+// wording, in UTF-8 on every platform.
+std::string ErrorText(const error_code& ec) {
+  if (ec.category() == boost::system::system_category()) return platform::SystemErrorText(ec.value());
+  return ec.message();
 }
 
 bool IsHTTPParseError(const error_code& ec) {
@@ -242,7 +250,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
         [this](std::string_view bytes) -> domain::Error {
           error_code ec;
           asio::write(socket_, asio::buffer(bytes.data(), bytes.size()), ec);
-          if (ec) return domain::Error::New(fmt::format("write tcp {}: {}", peer_, ec.message()));
+          if (ec) return domain::Error::New(fmt::format("write tcp {}: {}", peer_, ErrorText(ec)));
           return {};
         },
         server_.logger, std::move(options));
@@ -324,7 +332,7 @@ void Server::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
     accept_delay = accept_delay.count() == 0
                        ? std::chrono::milliseconds(5)
                        : std::min(accept_delay * 2, std::chrono::milliseconds(1000));
-    logger.Print(fmt::format("http: Accept error: {}; retrying in {}ms", ec.message(),
+    logger.Print(fmt::format("http: Accept error: {}; retrying in {}ms", ErrorText(ec),
                              accept_delay.count()));
     accept_retry.expires_after(accept_delay);
     accept_retry.async_wait([this](const error_code& wec) {
@@ -358,7 +366,7 @@ domain::Error Server::Listen(const std::string& host, uint16_t port) {
     error_code close_ec;
     impl_->acceptor.close(close_ec);
     return domain::Error::New(
-        fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ec.message()));
+        fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ErrorText(ec)));
   };
   error_code ec;
   const asio::ip::address address = asio::ip::make_address(host, ec);

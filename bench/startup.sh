@@ -5,6 +5,7 @@
 #
 #   bash bench/startup.sh               # uses build/mavrel, 20 runs
 #   MAVREL_EXE=path/to/mavrel RUNS=50 bash bench/startup.sh
+#   MAVREL_EXE=build-win/mavrel.exe MAVREL_LAUNCHER=wine bash bench/startup.sh
 #
 # Uses port 18080: nothing else may listen there while it runs.
 set -euo pipefail
@@ -12,6 +13,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 EXE="$(realpath "${MAVREL_EXE:-$ROOT/build/mavrel}")"
 RUNS="${RUNS:-20}"
+# Wine starts the program in place, so $! is still the program itself.
+LAUNCHER=(${MAVREL_LAUNCHER:-})
+export WINEDEBUG="${WINEDEBUG:--all}"
 
 port_open() { (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; }
 
@@ -31,10 +35,10 @@ trap cleanup EXIT
 # Starts a fresh copy directly (so $PID is the program itself) and sets
 # ELAPSED_US to the time until the port accepts.
 start_copy() {
-  rm -rf "$WORK/run" && mkdir "$WORK/run" && cp "$EXE" "$WORK/run/mavrel"
+  rm -rf "$WORK/run" && mkdir "$WORK/run" && cp "$EXE" "$WORK/run/$(basename "$EXE")"
   local t0 t1
   t0=$(date +%s%N)
-  "$WORK/run/mavrel" 2>"$WORK/run/log" &
+  "${LAUNCHER[@]}" "$WORK/run/$(basename "$EXE")" 2>"$WORK/run/log" &
   PID=$!
   # The start line is written once the listener is open; the port check
   # then confirms it accepts.

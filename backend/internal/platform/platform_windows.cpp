@@ -32,6 +32,7 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 // Seconds between 1601-01-01 (FILETIME's epoch) and 1970-01-01.
 constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
 constexpr int64_t kEarliestSystemTime = -kFileTimeEpochOffset;
+constexpr int64_t kSecondsPer400Years = 146097LL * 86400;
 
 SYSTEMTIME SystemTimeFromUnix(int64_t unix_seconds) {
   const uint64_t ticks = static_cast<uint64_t>(unix_seconds + kFileTimeEpochOffset) * 10'000'000;
@@ -102,22 +103,33 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 int32_t LocalOffsetAt(int64_t unix_seconds) {
-  if (unix_seconds >= kEarliestSystemTime) {
-    const SYSTEMTIME utc = SystemTimeFromUnix(unix_seconds);
-    const ZoneRules zone(utc.wYear);
-    SYSTEMTIME local;
-    if (SystemTimeToTzSpecificLocalTime(zone.get(), &utc, &local)) {
-      return static_cast<int32_t>(UnixFromSystemTime(local) - unix_seconds);
-    }
+  if (unix_seconds < kEarliestSystemTime) {
+    // Windows converts nothing before 1601; the calendar repeats every 400
+    // years, so read the same date of a later cycle.
+    const int64_t cycles =
+        (kEarliestSystemTime - unix_seconds + kSecondsPer400Years - 1) / kSecondsPer400Years;
+    return LocalOffsetAt(unix_seconds + cycles * kSecondsPer400Years);
+  }
+  const SYSTEMTIME utc = SystemTimeFromUnix(unix_seconds);
+  const ZoneRules zone(utc.wYear);
+  SYSTEMTIME local;
+  if (SystemTimeToTzSpecificLocalTime(zone.get(), &utc, &local)) {
+    return static_cast<int32_t>(UnixFromSystemTime(local) - unix_seconds);
   }
   TIME_ZONE_INFORMATION current;
   GetTimeZoneInformation(&current);
-  return -current.Bias * 60;  // outside what Windows converts: the standard offset
+  return -current.Bias * 60;  // past what Windows converts: the standard offset
 }
 
 std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, int minute,
                                    int second) {
-  if (year < 1601 || year > 30827) return std::nullopt;  // Windows keeps no rules there
+  if (year < 1601) {  // as in LocalOffsetAt: the same date 400 years on
+    const int64_t cycles = (1601 - year + 399) / 400;
+    const auto later = LocalToUnix(year + cycles * 400, month, day, hour, minute, second);
+    if (!later) return std::nullopt;
+    return *later - cycles * kSecondsPer400Years;
+  }
+  if (year > 30827) return std::nullopt;
   SYSTEMTIME local{};
   local.wYear = static_cast<WORD>(year);
   local.wMonth = static_cast<WORD>(month);

@@ -115,12 +115,14 @@ Result<Time> ParseRFC3339(std::string_view s) {
   if (pos < s.size() && s[pos] == '.') {
     ++pos;
     size_t digits = 0;
+    // RFC 3339 puts no bound on the fraction's digits; past nanoseconds they
+    // are dropped.
     while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
       if (digits < 9) nanos = nanos * 10 + (s[pos] - '0');
       ++digits;
       ++pos;
     }
-    if (digits == 0 || digits > 9) return bad();
+    if (digits == 0) return bad();
     for (size_t i = digits; i < 9; ++i) nanos *= 10;
   }
   int32_t offset = 0;

@@ -98,6 +98,25 @@ TEST(DecodeJSON, InvalidUTF8ReadsAsReplacement) {
   EXPECT_EQ("error: json: unknown field \"\xEF\xBF\xBD\"", ReadTxn("{\"\xff\":1}"));
 }
 
+TEST(DecodeJSON, LoneSurrogateEscapeReadsAsReplacement) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string body;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {R"({"note":"a\ud800b"})", "a" + fffd + "b"},
+      {R"({"note":"\udc00"})", fffd},
+      {R"({"note":"\uD83D\u0041"})", fffd + "A"},        // a high half before a non-surrogate
+      {R"({"note":"\ud83d\ud83d\ude00"})", fffd + "😀"},  // a second high half pairs
+      {R"({"note":"\ud83d\ude00\\ud800"})", "😀\\ud800"},  // an escaped backslash, then text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ("|0|0|" + c.note + "|" + std::string(kZero), ReadTxn(c.body)) << c.body;
+  }
+  EXPECT_EQ(R"(error: json: unknown field "x)" + fffd + R"(")", ReadTxn(R"({"x\udfff":1})"));
+}
+
 TEST(DecodeJSON, CategoryInput) {
   struct Case {
     std::string body;

@@ -4,6 +4,13 @@ import { api, apiRequests, eventually, openBrowser, startApp } from './helpers.m
 
 const figures = (page) => page.locator('.stat-box .v').allTextContents()
 // Each chart element's canvas size in CSS pixels, and the element's width.
+// Whether each chart element's canvas has any pixel drawn.
+const chartsInked = (page) =>
+  page.locator('.chart canvas').evaluateAll((canvases) =>
+    canvases.map((c) =>
+      c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some((v, i) => i % 4 === 3 && v !== 0),
+    ),
+  )
 const chartSizes = (page) =>
   page.locator('.chart').evaluateAll((els) =>
     els.map((el) => {
@@ -82,6 +89,12 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
     () => requests.slice(-2),
     ['GET /api/statistics/summary?start=2024-05-01', 'GET /api/statistics/by_category?start=2024-05-01'],
   )
+
+  // A range without expense rows leaves the ring's area empty; both bars stay.
+  await page.locator('input[type=date]').first().fill('2024-06-01')
+  await page.getByRole('button', { name: '刷新' }).click()
+  await eventually(() => figures(page), ['¥5000.00', '¥0.00', '5000.00', '1'])
+  await eventually(() => chartsInked(page), [false, true])
 
   // Leaving disposes of the charts; coming back draws new ones.
   await page.getByRole('link', { name: '流水账本' }).click()

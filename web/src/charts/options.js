@@ -13,6 +13,9 @@ export function pieOptions(rows) {
       {
         type: 'pie',
         radius: ['40%', '68%'],
+        // Without expense rows the ring's area stays empty: no grey
+        // placeholder ring.
+        showEmptyCircle: false,
         label: { formatter: '{b}: ¥{c}' },
         data: rows
           .filter((r) => r.type !== 'income')

@@ -82,6 +82,14 @@ test('update and delete an entry', async () => {
   assert.equal(res.status, 200)
   assert.equal(res.json.amount, 7)
   assert.equal(res.json.happened_at, '2024-05-02T00:00:00Z')
+  // Any RFC 3339 fraction is read (beyond nanoseconds it is cut), and the
+  // browser's escape of an unpaired surrogate reads as U+FFFD.
+  res = await api.put(`/api/transactions/${id}`, {
+    type: 'income', amount: 7, category_id: pay, note: 'a\ud800b', happened_at: '2024-05-02T00:00:00.123456789123Z',
+  })
+  assert.equal(res.status, 200, res.text)
+  assert.equal(res.json.note, 'a\ufffdb')
+  assert.equal(res.json.happened_at, '2024-05-02T00:00:00.123456789Z')
   res = await api.del(`/api/transactions/${id}`)
   assert.equal(res.status, 204)
   assert.equal(res.body.length, 0)

@@ -135,7 +135,8 @@ void BM_ListPage(benchmark::State& state) {
   filter.Size = 50;
   for (auto _ : state) {
     auto page = g_fixture->txns->List(Context(), filter);
-    Check(state, page.has_value() && page->Items.size() == 50, page ? "short page" : page.error().Text());
+    Check(state, page.has_value() && page->Items.size() == 50,
+          page ? "short page" : page.error().Text());
     benchmark::DoNotOptimize(page);
   }
 }

@@ -18,7 +18,8 @@ using domain::entity::Category;
 bool validCategoryType(const std::string& type) { return type == "income" || type == "expense"; }
 
 Error notFound(int64_t id) {
-  return Error::Wrap(ErrCategoryNotFound(), fmt::format("{}: {}", ErrCategoryNotFound().Text(), id));
+  return Error::Wrap(ErrCategoryNotFound(),
+                     fmt::format("{}: {}", ErrCategoryNotFound().Text(), id));
 }
 
 }  // namespace
@@ -27,13 +28,21 @@ CategoryApp::CategoryApp(const domain::repository::CategoryRepository& cat_repo,
                          const domain::repository::TransactionRepository& txn_repo)
     : catRepo_(cat_repo), txnRepo_(txn_repo) {}
 
-Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const { return catRepo_.List(ctx); }
+Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const {
+  return catRepo_.List(ctx);
+}
 
 Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) const {
   if (in.Name.empty()) return Fail(ErrCategoryNameEmpty());
   if (!validCategoryType(in.Type)) return Fail(ErrCategoryTypeInvalid());
   const auto now = domain::entity::Now();
-  Category c{0,  std::move(in.Name), std::move(in.Type), in.ParentID, in.SortOrder, std::move(in.Icon), now,
+  Category c{0,
+             std::move(in.Name),
+             std::move(in.Type),
+             in.ParentID,
+             in.SortOrder,
+             std::move(in.Icon),
+             now,
              now};
   if (Error err = catRepo_.Create(ctx, c)) return Fail(err);
   return c;

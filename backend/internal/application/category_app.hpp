@@ -19,7 +19,8 @@ class CategoryApp {
               const domain::repository::TransactionRepository& txn_repo);
 
   domain::Result<std::vector<domain::entity::Category>> List(const domain::Context& ctx) const;
-  domain::Result<domain::entity::Category> Create(const domain::Context& ctx, dto::CategoryInput in) const;
+  domain::Result<domain::entity::Category> Create(const domain::Context& ctx,
+                                                  dto::CategoryInput in) const;
   domain::Result<domain::entity::Category> Update(const domain::Context& ctx, int64_t id,
                                                   dto::CategoryInput in) const;
   domain::Error Delete(const domain::Context& ctx, int64_t id) const;

@@ -15,8 +15,9 @@ using domain::entity::Time;
 using dto::CategoryInput;
 using infrastructure::db::testing::Status;
 
-CategoryInput Input(std::string name, std::string type, std::optional<int64_t> parent = std::nullopt,
-                    int64_t sort_order = 0, std::string icon = "") {
+CategoryInput Input(std::string name, std::string type,
+                    std::optional<int64_t> parent = std::nullopt, int64_t sort_order = 0,
+                    std::string icon = "") {
   CategoryInput in;
   in.Name = std::move(name);
   in.Type = std::move(type);
@@ -48,8 +49,10 @@ TEST_F(CategoryAppTest, CreateValidatesNameThenType) {
     const Error& want;
   };
   const Case cases[] = {
-      {Input("", "x"), ErrCategoryNameEmpty()},         {Input("", "income"), ErrCategoryNameEmpty()},
-      {Input("a", "Income"), ErrCategoryTypeInvalid()}, {Input("a", " expense"), ErrCategoryTypeInvalid()},
+      {Input("", "x"), ErrCategoryNameEmpty()},
+      {Input("", "income"), ErrCategoryNameEmpty()},
+      {Input("a", "Income"), ErrCategoryTypeInvalid()},
+      {Input("a", " expense"), ErrCategoryTypeInvalid()},
       {Input("a", ""), ErrCategoryTypeInvalid()},
   };
   for (const Case& c : cases) {
@@ -72,7 +75,8 @@ TEST_F(CategoryAppTest, CreateStampsOneClockReading) {
   const Category stored = Stored(c.ID);
   EXPECT_EQ((Time{c.CreatedAt.unix_seconds, 0, c.CreatedAt.offset_seconds}), stored.CreatedAt);
 
-  const Category child = MustCreate(Input("早餐", "income", c.ID, -4, "🍳"));  // types need not match
+  const Category child =
+      MustCreate(Input("早餐", "income", c.ID, -4, "🍳"));  // types need not match
   EXPECT_EQ(std::optional<int64_t>(c.ID), Stored(child.ID).ParentID);
   EXPECT_EQ("🍳", Stored(child.ID).Icon);
 }
@@ -84,7 +88,8 @@ TEST_F(CategoryAppTest, UniquenessIsTheStoragesRule) {
   auto dup = app_->Create(ctx_, Input("早餐", "expense", top.ID));
   ASSERT_FALSE(dup.has_value());
   EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id "
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
+      "categories.parent_id "
       "(2067)",
       dup.error().Text());
 }
@@ -146,7 +151,8 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
 TEST_F(CategoryAppTest, DeleteLeavesParentsToTheStorage) {
   const Category parent = MustCreate(Input("p", "expense"));
   const Category child = MustCreate(Input("c", "expense", parent.ID));
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(app_->Delete(ctx_, parent.ID)));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(app_->Delete(ctx_, parent.ID)));
   EXPECT_EQ("OK", Status(app_->Delete(ctx_, child.ID)));
   EXPECT_EQ("OK", Status(app_->Delete(ctx_, parent.ID)));
   EXPECT_EQ(0, Count("categories"));

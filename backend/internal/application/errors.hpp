@@ -11,7 +11,8 @@ struct Errors {
   domain::Error CategoryNameEmpty;    // "分类名称不能为空" (400)
   domain::Error CategoryTypeInvalid;  // "分类类型必须为 income/expense" (400)
   domain::Error CategoryNotFound;     // "分类不存在", wrapped "%w: %d" (404)
-  domain::Error CategoryInUse;        // "分类下存在流水引用，禁止删除", wrapped "%w (引用流水 %d 条)" (409)
+  domain::Error
+      CategoryInUse;  // "分类下存在流水引用，禁止删除", wrapped "%w (引用流水 %d 条)" (409)
   // Transaction use cases.
   domain::Error TxnTypeInvalid;       // "流水类型必须为 income/expense" (400)
   domain::Error AmountInvalid;        // "金额必须为正整数(分)" (400)

@@ -44,7 +44,8 @@ Error TransactionApp::validate(const dto::TransactionInput& in) const {
   return {};
 }
 
-Result<TransactionPage> TransactionApp::List(const Context& ctx, const TransactionFilter& filter) const {
+Result<TransactionPage> TransactionApp::List(const Context& ctx,
+                                             const TransactionFilter& filter) const {
   return txnRepo_.List(ctx, filter);
 }
 
@@ -61,12 +62,14 @@ Result<Transaction> TransactionApp::Create(const Context& ctx, dto::TransactionI
   if (Error err = validate(in)) return Fail(err);
   if (Error err = checkCategory(catRepo_, ctx, in.CategoryID)) return Fail(err);
   const auto now = domain::entity::Now();
-  Transaction t{0, std::move(in.Type), in.Amount, in.CategoryID, std::move(in.Note), in.HappenedAt, now, now};
+  Transaction t{
+      0, std::move(in.Type), in.Amount, in.CategoryID, std::move(in.Note), in.HappenedAt, now, now};
   if (Error err = txnRepo_.Create(ctx, t)) return Fail(err);
   return t;
 }
 
-Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id, dto::TransactionInput in) const {
+Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id,
+                                           dto::TransactionInput in) const {
   auto found = txnRepo_.FindByID(ctx, id);
   if (!found) return Fail(found.error());
   if (!found->has_value()) return Fail(notFound(id));

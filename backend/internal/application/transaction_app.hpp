@@ -25,8 +25,9 @@ class TransactionApp {
   domain::Result<std::optional<domain::entity::Transaction>> Get(const domain::Context& ctx,
                                                                  int64_t id) const;
   // Every entry matching the filter's conditions, newest first, one at a time.
-  domain::Error ForEach(const domain::Context& ctx, const domain::repository::TransactionFilter& filter,
-                        const std::function<domain::Error(const domain::entity::Transaction&)>& visit) const;
+  domain::Error ForEach(
+      const domain::Context& ctx, const domain::repository::TransactionFilter& filter,
+      const std::function<domain::Error(const domain::entity::Transaction&)>& visit) const;
   domain::Result<domain::entity::Transaction> Create(const domain::Context& ctx,
                                                      dto::TransactionInput in) const;
   domain::Result<domain::entity::Transaction> Update(const domain::Context& ctx, int64_t id,

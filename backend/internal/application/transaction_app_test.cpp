@@ -71,7 +71,8 @@ TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
 
 TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
   const Time happened = ParseRFC3339("2024-05-01T20:05:09.75+08:00").value();
-  auto t = app_->Create(ctx_, Input("income", 100, category_, "工资", happened));  // income under expense
+  auto t = app_->Create(ctx_,
+                        Input("income", 100, category_, "工资", happened));  // income under expense
   ASSERT_TRUE(t.has_value()) << t.error().Text();
   EXPECT_EQ(1, t->ID);
   EXPECT_EQ(happened, t->HappenedAt);

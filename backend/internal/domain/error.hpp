@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-
 #include <tl/expected.hpp>
 
 namespace mavrel::domain {

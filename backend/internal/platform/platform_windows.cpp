@@ -72,7 +72,8 @@ std::string SystemErrorText(int code) {
       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out = n > 0 ? Utf8FromWide(text, static_cast<int>(n)) : std::string();
   LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.')) out.pop_back();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.'))
+    out.pop_back();
   if (out.empty()) out = "Windows error " + std::to_string(code);
   return out;
 }

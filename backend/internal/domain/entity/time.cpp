@@ -97,7 +97,9 @@ std::string FormatStored(const Time& t) { return FormatWithFraction(t, false); }
 std::string FormatJSON(const Time& t) { return FormatWithFraction(t, true); }
 
 Result<Time> ParseRFC3339(std::string_view s) {
-  auto bad = [&] { return Fail(Error::New(fmt::format("parsing time \"{}\": not an RFC 3339 time", s))); };
+  auto bad = [&] {
+    return Fail(Error::New(fmt::format("parsing time \"{}\": not an RFC 3339 time", s)));
+  };
   CivilTime c;
   int year = 0;
   if (!Digits(s, 0, 4, &year) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &c.month) ||

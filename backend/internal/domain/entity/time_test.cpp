@@ -59,8 +59,7 @@ TEST(TimeTest, ParseRefusesOtherForms) {
   for (const char* text :
        {"", "2024-05-01", "2024-05-01 12:05:09Z", "2024-05-01T12:05:09", "2024-02-30T00:00:00Z",
         "2024-13-01T00:00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T12:05:09.Z",
-        "2024-05-01T12:05:09+0800", "2024-05-01T12:05:09Zx",
-        "24-05-01T12:05:09Z"}) {
+        "2024-05-01T12:05:09+0800", "2024-05-01T12:05:09Zx", "24-05-01T12:05:09Z"}) {
     const auto t = ParseRFC3339(text);
     EXPECT_FALSE(t.has_value()) << text;
     if (!t) {
@@ -70,8 +69,10 @@ TEST(TimeTest, ParseRefusesOtherForms) {
 }
 
 TEST(TimeTest, JsonFractionTrimsTrailingZeros) {
-  EXPECT_EQ("2024-05-01T12:05:09.5Z", FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
-  EXPECT_EQ("2024-05-01T12:05:09.000000001Z", FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
+  EXPECT_EQ("2024-05-01T12:05:09.5Z",
+            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
+  EXPECT_EQ("2024-05-01T12:05:09.000000001Z",
+            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
 }
 
 TEST(TimeTest, CivilRoundTripAcrossEras) {
@@ -95,7 +96,10 @@ class LocalZoneTest : public ::testing::Test {
     saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
   }
   void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   static void Use(const char* tz) {

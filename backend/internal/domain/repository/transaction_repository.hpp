@@ -44,10 +44,12 @@ class TransactionRepository {
   // Deletes the row with this id; no row with it is no error.
   virtual Error Delete(const Context& ctx, int64_t id) const = 0;
   // The stored entry, or nullopt (and no error) when no row has the id.
-  virtual Result<std::optional<entity::Transaction>> FindByID(const Context& ctx, int64_t id) const = 0;
+  virtual Result<std::optional<entity::Transaction>> FindByID(const Context& ctx,
+                                                              int64_t id) const = 0;
   // The matching entries newest first (happened-at text descending, then id
   // descending), cut to the page the filter selects, and the total.
-  virtual Result<TransactionPage> List(const Context& ctx, const TransactionFilter& filter) const = 0;
+  virtual Result<TransactionPage> List(const Context& ctx,
+                                       const TransactionFilter& filter) const = 0;
   // Writes type, amount, category id, note, happened-at and updated-at into
   // the row with the entry's id; no row with it is no error.
   virtual Error Update(const Context& ctx, const entity::Transaction& txn) const = 0;

@@ -13,7 +13,8 @@ StatisticsService::StatisticsService(const repository::TransactionRepository& tx
                                      const repository::CategoryRepository& cat_repo)
     : txnRepo_(txn_repo), catRepo_(cat_repo) {}
 
-Result<Summary> StatisticsService::Summary(const Context& ctx, const std::optional<entity::Time>& start,
+Result<Summary> StatisticsService::Summary(const Context& ctx,
+                                           const std::optional<entity::Time>& start,
                                            const std::optional<entity::Time>& end) const {
   auto totals = txnRepo_.Totals(ctx, start, end);
   if (!totals) return Fail(totals.error());
@@ -21,7 +22,8 @@ Result<Summary> StatisticsService::Summary(const Context& ctx, const std::option
   s.Income = totals->Income;
   s.Expense = totals->Expense;
   s.Count = totals->Count;
-  if (__builtin_sub_overflow(s.Income, s.Expense, &s.Net)) return Fail(Error::New("integer overflow"));
+  if (__builtin_sub_overflow(s.Income, s.Expense, &s.Net))
+    return Fail(Error::New("integer overflow"));
   return s;
 }
 

@@ -62,7 +62,8 @@ TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
   const int64_t food = AddCategory("餐饮", "expense");
   const int64_t pay = AddCategory("工资", "income");
   for (int i = 0; i < 120; ++i) {
-    Add("expense", 100 + i, food, fmt::format("2024-05-{:02d}T{:02d}:00:00+08:00", 1 + i / 24, i % 24));
+    Add("expense", 100 + i, food,
+        fmt::format("2024-05-{:02d}T{:02d}:00:00+08:00", 1 + i / 24, i % 24));
   }
   Add("income", 500000, pay, "2024-04-30T23:59:59+08:00");  // the day before
   const auto start = At("2024-05-01T00:00:00+08:00");
@@ -106,11 +107,11 @@ TEST_F(StatisticsTest, RowsFollowEachCategorysNewestEntryAndItsOwnType) {
   Add("expense", 5, unnamed, "2024-05-01T12:00:00Z");  // same time, larger id: first
   Add("expense", 7, food, "2024-05-01T08:00:00Z");
   // An entry whose category id no category has, written with the rule off.
-  ASSERT_TRUE(
-      store_->DB().Exec(ctx_,
-                        "pragma foreign_keys(0); INSERT INTO transactions(type,amount,category_id,note,"
-                        "happened_at,created_at,updated_at) VALUES('expense',9,77,'','2024-05-01T07:00:00Z',"
-                        "'t','t'); pragma foreign_keys(1)"));
+  ASSERT_TRUE(store_->DB().Exec(
+      ctx_,
+      "pragma foreign_keys(0); INSERT INTO transactions(type,amount,category_id,note,"
+      "happened_at,created_at,updated_at) VALUES('expense',9,77,'','2024-05-01T07:00:00Z',"
+      "'t','t'); pragma foreign_keys(1)"));
 
   const std::vector<std::string> expected = {
       "3 未分类 income 5 1",
@@ -151,8 +152,9 @@ TEST_F(StatisticsTest, CategoryListFailureFailsByCategory) {
   ASSERT_TRUE(store_->DB().Exec(ctx_, "UPDATE categories SET icon=NULL"));
   auto rows = service_->ByCategory(ctx_, std::nullopt, std::nullopt);
   ASSERT_FALSE(rows.has_value());
-  EXPECT_EQ(R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
-            rows.error().Text());
+  EXPECT_EQ(
+      R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
+      rows.error().Text());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "infrastructure/csv/exporter.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "domain/entity/time.hpp"
 #include "infrastructure/csv/writer.hpp"

@@ -1,9 +1,9 @@
 #include "infrastructure/csv/exporter.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "domain/entity/time.hpp"
 
@@ -71,7 +71,8 @@ TEST(Exporter, Records) {
   ASSERT_FALSE(Exporter().WriteTransactions(out.Fn(), From(list), names));
   EXPECT_EQ(std::string(kHead) +
                 "1,收入,0.01,工资,,2024-05-01 20:05:09,2024-05-02 01:02:03\n"
-                "2,支出,1.00,\"餐饮, 外卖\",\"午饭, \"\"加蛋\"\"\",2024-05-01 20:05:09,2024-05-02 01:02:03\n"
+                "2,支出,1.00,\"餐饮, 外卖\",\"午饭, \"\"加蛋\"\"\",2024-05-01 20:05:09,2024-05-02 "
+                "01:02:03\n"
                 "3,支出,1234.56,,\" 前导空格\",2024-05-01 20:05:09,2024-05-02 01:02:03\n"
                 "-4,支出,0.05,工资,\"两行\n备注\",2024-05-01 20:05:09,2024-05-02 01:02:03\n"
                 "5,支出,-2.50,工资,\"\\.\",2024-05-01 20:05:09,2024-05-02 01:02:03\n",
@@ -85,7 +86,8 @@ TEST(Exporter, WallClockInEachValuesOwnOffset) {
   Output out;
   std::vector<Transaction> list = {t};
   ASSERT_FALSE(Exporter().WriteTransactions(out.Fn(), From(list), {}));
-  EXPECT_EQ(std::string(kHead) + "1,支出,0.01,,,2024-12-31 23:59:59,0001-01-01 00:00:00\n", out.bytes);
+  EXPECT_EQ(std::string(kHead) + "1,支出,0.01,,,2024-12-31 23:59:59,0001-01-01 00:00:00\n",
+            out.bytes);
 }
 
 TEST(Exporter, MarkGoesStraightToTheSinkThenBufferedRecords) {
@@ -105,8 +107,8 @@ TEST(Exporter, MarkGoesStraightToTheSinkThenBufferedRecords) {
 TEST(Exporter, SourceFailingAtOnceWritesNothing) {
   const Error storage = Error::New("disk I/O error");
   Output out;
-  Error err = Exporter().WriteTransactions(
-      out.Fn(), [&](const TransactionVisitor&) { return storage; }, {});
+  Error err = Exporter().WriteTransactions(out.Fn(),
+                                           [&](const TransactionVisitor&) { return storage; }, {});
   EXPECT_TRUE(err.Is(storage));
   EXPECT_EQ(0, out.writes);
 }
@@ -114,15 +116,16 @@ TEST(Exporter, SourceFailingAtOnceWritesNothing) {
 TEST(Exporter, SourceFailingLaterKeepsWhatWasWritten) {
   const Error storage = Error::New("disk I/O error");
   Output out;
-  Error err = Exporter().WriteTransactions(
-      out.Fn(),
-      [&](const TransactionVisitor& visit) -> Error {
-        if (auto e = visit(Entry(1, "income", 1, 1, ""))) return e;
-        return storage;
-      },
-      {});
+  Error err = Exporter().WriteTransactions(out.Fn(),
+                                           [&](const TransactionVisitor& visit) -> Error {
+                                             if (auto e = visit(Entry(1, "income", 1, 1, "")))
+                                               return e;
+                                             return storage;
+                                           },
+                                           {});
   EXPECT_TRUE(err.Is(storage));
-  EXPECT_EQ(std::string(kHead) + "1,收入,0.01,,,2024-05-01 20:05:09,2024-05-02 01:02:03\n", out.bytes);
+  EXPECT_EQ(std::string(kHead) + "1,收入,0.01,,,2024-05-01 20:05:09,2024-05-02 01:02:03\n",
+            out.bytes);
 }
 
 TEST(Exporter, SinkFailureStopsTheSource) {
@@ -132,16 +135,15 @@ TEST(Exporter, SinkFailureStopsTheSource) {
   int visited = 0;
   int writes = 0;
   ByteSink sink = [&](std::string_view) -> Error { return ++writes == 2 ? gone : Error(); };
-  Error err = Exporter().WriteTransactions(
-      sink,
-      [&](const TransactionVisitor& visit) -> Error {
-        for (const Transaction& t : list) {
-          ++visited;
-          if (auto e = visit(t)) return e;
-        }
-        return {};
-      },
-      {});
+  Error err = Exporter().WriteTransactions(sink,
+                                           [&](const TransactionVisitor& visit) -> Error {
+                                             for (const Transaction& t : list) {
+                                               ++visited;
+                                               if (auto e = visit(t)) return e;
+                                             }
+                                             return {};
+                                           },
+                                           {});
   EXPECT_TRUE(err.Is(gone));
   EXPECT_LT(visited, 1000);
   EXPECT_EQ(2, writes);  // the mark, then the failing buffer; nothing after

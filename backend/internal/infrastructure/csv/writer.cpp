@@ -24,7 +24,8 @@ bool StartsWithSpace(std::string_view field) {
   if (c == ' ' || (c >= '\t' && c <= '\r')) return true;
   // U+2000 .. U+200A
   if (field.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(field[1]) == 0x80 &&
-      static_cast<unsigned char>(field[2]) <= 0x8A && static_cast<unsigned char>(field[2]) >= 0x80) {
+      static_cast<unsigned char>(field[2]) <= 0x8A &&
+      static_cast<unsigned char>(field[2]) >= 0x80) {
     return true;
   }
   return std::any_of(std::begin(kWideSpaces), std::end(kWideSpaces),

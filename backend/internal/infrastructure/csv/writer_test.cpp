@@ -1,9 +1,9 @@
 #include "infrastructure/csv/writer.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace mavrel::infrastructure::csv {
 namespace {
@@ -28,19 +28,19 @@ TEST(FieldNeedsQuotes, Table) {
       {"trail ", false},
       {"\tTab", true},
       {"\vvt", true},
-      {"\x85", false},            // a stray byte is not white space
-      {"\xC2\x85next", true},     // U+0085
-      {"\xC2\xA0nbsp", true},     // U+00A0
-      {"\xE1\x9A\x80", true},     // U+1680
-      {"\xE2\x80\x80", true},     // U+2000
-      {"\xE2\x80\x8A", true},     // U+200A
-      {"\xE2\x80\x8B", false},    // U+200B, zero width space, not white space
-      {"\xE2\x80\xA8", true},     // U+2028
-      {"\xE2\x80\xA9", true},     // U+2029
-      {"\xE2\x80\xAF", true},     // U+202F
-      {"\xE2\x81\x9F", true},     // U+205F
+      {"\x85", false},             // a stray byte is not white space
+      {"\xC2\x85next", true},      // U+0085
+      {"\xC2\xA0nbsp", true},      // U+00A0
+      {"\xE1\x9A\x80", true},      // U+1680
+      {"\xE2\x80\x80", true},      // U+2000
+      {"\xE2\x80\x8A", true},      // U+200A
+      {"\xE2\x80\x8B", false},     // U+200B, zero width space, not white space
+      {"\xE2\x80\xA8", true},      // U+2028
+      {"\xE2\x80\xA9", true},      // U+2029
+      {"\xE2\x80\xAF", true},      // U+202F
+      {"\xE2\x81\x9F", true},      // U+205F
       {"\xE3\x80\x80全角", true},  // U+3000
-      {"\xEF\xBB\xBF", false},    // U+FEFF
+      {"\xEF\xBB\xBF", false},     // U+FEFF
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.quoted, FieldNeedsQuotes(c.field)) << "field: " << c.field;

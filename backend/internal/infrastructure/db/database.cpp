@@ -28,7 +28,8 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
       return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
     default: {
       const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-      return std::string(text == nullptr ? "" : text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+      return std::string(text == nullptr ? "" : text,
+                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
     }
   }
 }
@@ -70,7 +71,9 @@ Database::Database(sqlite3* handle) : handle_(handle) {
 
 Database::~Database() { Close(); }
 
-int Database::OnProgress(void* self) { return static_cast<Database*>(self)->running_.Cancelled() ? 1 : 0; }
+int Database::OnProgress(void* self) {
+  return static_cast<Database*>(self)->running_.Cancelled() ? 1 : 0;
+}
 
 Result<std::unique_lock<std::timed_mutex>> Database::Acquire(const Context& ctx) {
   if (closed_) return Fail(ErrClosed());
@@ -92,7 +95,8 @@ Error Database::Failure(int code) const {
 Error Database::Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const {
   const int count = sqlite3_bind_parameter_count(stmt);
   if (args.size() - *next < static_cast<size_t>(count)) {
-    return Error::New(fmt::format("sql: expected {} arguments, got {}", *next + count, args.size()));
+    return Error::New(
+        fmt::format("sql: expected {} arguments, got {}", *next + count, args.size()));
   }
   for (int i = 1; i <= count; ++i) {
     const Value& v = args[(*next)++];
@@ -111,7 +115,8 @@ Error Database::Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t*
 
 Result<StmtPtr> Database::Prepare(std::string_view sql, const std::vector<Value>& args) {
   sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  const int rc =
+      sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
   StmtPtr stmt(raw);
   if (rc != SQLITE_OK) return Fail(Failure(rc));
   if (!stmt) return Fail(Error::New("sql: empty statement"));
@@ -123,7 +128,8 @@ Result<StmtPtr> Database::Prepare(std::string_view sql, const std::vector<Value>
   return stmt;
 }
 
-Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql, const std::vector<Value>& args) {
+Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
+                               const std::vector<Value>& args) {
   auto lock = Acquire(ctx);
   if (!lock) return Fail(lock.error());
   const char* tail = sql.data();
@@ -146,7 +152,8 @@ Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql, const s
   return static_cast<int64_t>(sqlite3_last_insert_rowid(handle_));
 }
 
-Result<Rows> Database::Query(const Context& ctx, std::string_view sql, const std::vector<Value>& args) {
+Result<Rows> Database::Query(const Context& ctx, std::string_view sql,
+                             const std::vector<Value>& args) {
   auto lock = Acquire(ctx);
   if (!lock) return Fail(lock.error());
   auto stmt = Prepare(sql, args);

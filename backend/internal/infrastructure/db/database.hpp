@@ -104,7 +104,8 @@ class Database {
                              const std::vector<Value>& args = {});
   // Runs a query and keeps its first row; the error, or ErrNoRows, comes
   // out of Row::Scan.
-  Row QueryRow(const domain::Context& ctx, std::string_view sql, const std::vector<Value>& args = {});
+  Row QueryRow(const domain::Context& ctx, std::string_view sql,
+               const std::vector<Value>& args = {});
 
   // Closes the connection; later statements fail with ErrClosed.
   domain::Error Close();

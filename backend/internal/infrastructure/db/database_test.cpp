@@ -32,15 +32,17 @@ class DatabaseTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseTest, ExecRunsEveryStatementWithItsShareOfArgs) {
-  auto id = db().Exec(ctx_, "INSERT INTO t(name, n) VALUES(?, ?); INSERT INTO t(name, n) VALUES(?, ?);",
-                      {std::string("a"), int64_t{1}, std::string("b"), std::monostate{}});
+  auto id =
+      db().Exec(ctx_, "INSERT INTO t(name, n) VALUES(?, ?); INSERT INTO t(name, n) VALUES(?, ?);",
+                {std::string("a"), int64_t{1}, std::string("b"), std::monostate{}});
   ASSERT_TRUE(id.has_value()) << id.error().Text();
   EXPECT_EQ(2, *id);
 
   std::string name;
   std::optional<int64_t> n = 5;
-  EXPECT_EQ("OK",
-            Status(db().QueryRow(ctx_, "SELECT name, n FROM t WHERE id=?", {int64_t{2}}).Scan(name, n)));
+  EXPECT_EQ(
+      "OK",
+      Status(db().QueryRow(ctx_, "SELECT name, n FROM t WHERE id=?", {int64_t{2}}).Scan(name, n)));
   EXPECT_EQ("b", name);
   EXPECT_FALSE(n.has_value());
 
@@ -53,15 +55,18 @@ TEST_F(DatabaseTest, TextIsBoundWithItsExactBytes) {
   ASSERT_TRUE(db().Exec(ctx_, "INSERT INTO t(name) VALUES(?)", {bytes}));
   std::string back;
   int64_t len = 0;
-  EXPECT_EQ("OK",
-            Status(db().QueryRow(ctx_, "SELECT name, length(CAST(name AS BLOB)) FROM t").Scan(back, len)));
+  EXPECT_EQ(
+      "OK",
+      Status(
+          db().QueryRow(ctx_, "SELECT name, length(CAST(name AS BLOB)) FROM t").Scan(back, len)));
   EXPECT_EQ(bytes, back);
   EXPECT_EQ(10, len);
 }
 
 TEST_F(DatabaseTest, QueryRowReportsNoRowsAndQueryErrors) {
   int64_t n = 0;
-  const domain::Error none = db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
+  const domain::Error none =
+      db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
   EXPECT_TRUE(none.Is(ErrNoRows()));
   EXPECT_EQ("SQL logic error: no such table: nope (1)",
             Status(db().QueryRow(ctx_, "SELECT x FROM nope").Scan(n)));
@@ -72,7 +77,8 @@ TEST_F(DatabaseTest, RowsHoldTheConnectionUntilReadToTheEnd) {
   auto rows = db().Query(ctx_, "SELECT n FROM t ORDER BY n");
   ASSERT_TRUE(rows.has_value());
 
-  auto writer = std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)"); });
+  auto writer =
+      std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)"); });
   EXPECT_EQ(std::future_status::timeout, writer.wait_for(std::chrono::milliseconds(100)));
 
   std::vector<int64_t> seen;
@@ -107,7 +113,9 @@ TEST_F(DatabaseTest, CancellingInterruptsARunningStatement) {
   auto slow = std::async(std::launch::async, [&] {
     int64_t n = 0;
     return db()
-        .QueryRow(ctx, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c")
+        .QueryRow(
+            ctx,
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c")
         .Scan(n);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -68,29 +68,34 @@ TEST(MigrateTest, ConstraintsGiveSQLiteTexts) {
   const std::string insert_cat =
       "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) "
       "VALUES(?,?,?,0,'','t','t')";
-  ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
-  ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
+  ASSERT_TRUE(
+      db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
+  ASSERT_TRUE(
+      db.Exec(ctx, insert_cat, {std::string("a"), std::string("expense"), std::monostate{}}));
   ASSERT_TRUE(db.Exec(ctx, insert_cat, {std::string("b"), std::string("expense"), int64_t{1}}));
 
   EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id "
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
+      "categories.parent_id "
       "(2067)",
-      Status(db.Exec(ctx, insert_cat, {std::string("b"), std::string("expense"), int64_t{1}}).error()));
-  EXPECT_EQ(
-      "constraint failed: FOREIGN KEY constraint failed (787)",
-      Status(db.Exec(ctx, insert_cat, {std::string("c"), std::string("expense"), int64_t{99}}).error()));
+      Status(db.Exec(ctx, insert_cat, {std::string("b"), std::string("expense"), int64_t{1}})
+                 .error()));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(db.Exec(ctx, insert_cat, {std::string("c"), std::string("expense"), int64_t{99}})
+                       .error()));
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
             Status(db.Exec(ctx, "DELETE FROM categories WHERE id=1").error()));
   EXPECT_EQ(
       "constraint failed: CHECK constraint failed: type IN ('income','expense') (275)",
-      Status(db.Exec(ctx, insert_cat, {std::string("d"), std::string("Income"), std::monostate{}}).error()));
+      Status(db.Exec(ctx, insert_cat, {std::string("d"), std::string("Income"), std::monostate{}})
+                 .error()));
   EXPECT_EQ(
       "constraint failed: CHECK constraint failed: type IN ('income','expense') (275)",
-      Status(
-          db.Exec(ctx,
-                  "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-                  "VALUES('Income',1,1,'','t','t','t')")
-              .error()));
+      Status(db.Exec(ctx,
+                     "INSERT INTO "
+                     "transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+                     "VALUES('Income',1,1,'','t','t','t')")
+                 .error()));
 }
 
 TEST(MigrateTest, LeavesATableOfAnotherLayoutAlone) {

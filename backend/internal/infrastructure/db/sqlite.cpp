@@ -35,11 +35,12 @@ domain::Result<std::unique_ptr<Store>> Open(const std::string& path) {
   // URI; "./" in front keeps such a relative name plain.
   const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &handle,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(name.c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (handle == nullptr) {
-    return Fail(
-        Error::Wrap(Error::New(sqlite3_errstr(rc)), std::string("open sqlite: ") + sqlite3_errstr(rc)));
+    return Fail(Error::Wrap(Error::New(sqlite3_errstr(rc)),
+                            std::string("open sqlite: ") + sqlite3_errstr(rc)));
   }
   sqlite3_extended_result_codes(handle, 1);
   auto db = std::make_unique<Database>(handle);

@@ -19,7 +19,8 @@ std::string toInt(const Value& v, int64_t* out) {
     const char* end = s->data() + s->size();
     auto [ptr, ec] = std::from_chars(s->data(), end, *out);
     if (ec == std::errc() && ptr == end && !s->empty()) return {};
-    return fmt::format("converting driver.Value type string (\"{}\") to a int64: invalid syntax", *s);
+    return fmt::format("converting driver.Value type string (\"{}\") to a int64: invalid syntax",
+                       *s);
   }
   return "converting NULL to int64 is unsupported";
 }
@@ -72,15 +73,15 @@ Value NullableInt(const std::optional<int64_t>& v) {
 Error scanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
                  std::span<const Dest> dests) {
   if (dests.size() != values.size()) {
-    return Error::New(
-        fmt::format("sql: expected {} destination arguments in Scan, not {}", values.size(), dests.size()));
+    return Error::New(fmt::format("sql: expected {} destination arguments in Scan, not {}",
+                                  values.size(), dests.size()));
   }
   for (size_t i = 0; i < dests.size(); ++i) {
     std::string failure = std::visit(Assign{values[i]}, dests[i]);
     if (!failure.empty()) {
       const Error inner = Error::New(failure);
-      return Error::Wrap(
-          inner, fmt::format("sql: Scan error on column index {}, name \"{}\": {}", i, names[i], failure));
+      return Error::Wrap(inner, fmt::format("sql: Scan error on column index {}, name \"{}\": {}",
+                                            i, names[i], failure));
     }
   }
   return {};

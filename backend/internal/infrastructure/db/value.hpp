@@ -20,7 +20,8 @@ Value NullableInt(const std::optional<int64_t>& v);
 
 // A typed destination of a column read. The optional kinds take NULL as
 // absent; the plain kinds refuse NULL.
-using Dest = std::variant<int64_t*, std::string*, std::optional<int64_t>*, std::optional<std::string>*>;
+using Dest =
+    std::variant<int64_t*, std::string*, std::optional<int64_t>*, std::optional<std::string>*>;
 
 // The one-row source of a scan: reads the current row's columns, in column
 // order, into the given destinations.

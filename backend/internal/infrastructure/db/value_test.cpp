@@ -35,12 +35,14 @@ TEST(ScanValuesTest, FailuresNameTheColumn) {
 
   values[5] = std::monostate{};
   Dest to_text[] = {&i, &i, &i, &i, &i, &s};
-  EXPECT_EQ(R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
-            Status(scanValues(values, names, to_text)));
+  EXPECT_EQ(
+      R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
+      Status(scanValues(values, names, to_text)));
 
   Dest to_int[] = {&i, &i, &i, &i, &i, &i};
-  EXPECT_EQ(R"(sql: Scan error on column index 5, name "icon": converting NULL to int64 is unsupported)",
-            Status(scanValues(values, names, to_int)));
+  EXPECT_EQ(
+      R"(sql: Scan error on column index 5, name "icon": converting NULL to int64 is unsupported)",
+      Status(scanValues(values, names, to_int)));
 
   values[5] = std::string("1.5");
   EXPECT_EQ(

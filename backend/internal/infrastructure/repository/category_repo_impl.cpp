@@ -7,14 +7,18 @@ constexpr std::string_view kListCategories =
     "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
     "ORDER BY type, sort_order, id";
 constexpr std::string_view kFindCategory =
-    "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories WHERE id=?";
+    "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
+    "WHERE id=?";
 constexpr std::string_view kInsertCategory =
-    "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) VALUES(?,?,?,?,?,?,?)";
+    "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) "
+    "VALUES(?,?,?,?,?,?,?)";
 constexpr std::string_view kUpdateCategory =
-    "UPDATE categories SET name=?, type=?, parent_id=?, sort_order=?, icon=?, updated_at=? WHERE id=?";
+    "UPDATE categories SET name=?, type=?, parent_id=?, sort_order=?, icon=?, updated_at=? WHERE "
+    "id=?";
 constexpr std::string_view kDeleteCategory = "DELETE FROM categories WHERE id=?";
 constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHERE parent_id=?";
-constexpr std::string_view kCountTopLevel = "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
+constexpr std::string_view kCountTopLevel =
+    "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
 
 using domain::Context;
 using domain::Error;
@@ -31,7 +35,8 @@ Result<Category> scanCategory(db::RowScanner& row) {
   std::optional<int64_t> parent_id;
   std::string created_at;
   std::string updated_at;
-  if (Error err = row.Scan(c.ID, c.Name, c.Type, parent_id, c.SortOrder, c.Icon, created_at, updated_at)) {
+  if (Error err =
+          row.Scan(c.ID, c.Name, c.Type, parent_id, c.SortOrder, c.Icon, created_at, updated_at)) {
     return Fail(err);
   }
   c.ParentID = parent_id;
@@ -44,18 +49,20 @@ Result<Category> scanCategory(db::RowScanner& row) {
   return c;
 }
 
-Result<int64_t> CategoryRepo::CountByParent(const Context& ctx, std::optional<int64_t> parent_id) const {
+Result<int64_t> CategoryRepo::CountByParent(const Context& ctx,
+                                            std::optional<int64_t> parent_id) const {
   int64_t n = 0;
-  db::Row row =
-      parent_id ? db_.QueryRow(ctx, kCountChildren, {*parent_id}) : db_.QueryRow(ctx, kCountTopLevel);
+  db::Row row = parent_id ? db_.QueryRow(ctx, kCountChildren, {*parent_id})
+                          : db_.QueryRow(ctx, kCountTopLevel);
   if (Error err = row.Scan(n)) return Fail(err);
   return n;
 }
 
 Error CategoryRepo::Create(const Context& ctx, Category& category) const {
-  auto id = db_.Exec(ctx, kInsertCategory,
-                     {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
-                      category.Icon, FormatStored(category.CreatedAt), FormatStored(category.UpdatedAt)});
+  auto id = db_.Exec(
+      ctx, kInsertCategory,
+      {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
+       category.Icon, FormatStored(category.CreatedAt), FormatStored(category.UpdatedAt)});
   if (!id) return id.error();
   category.ID = *id;
   return {};
@@ -90,9 +97,10 @@ Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
 }
 
 Error CategoryRepo::Update(const Context& ctx, const Category& category) const {
-  auto done = db_.Exec(ctx, kUpdateCategory,
-                       {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
-                        category.Icon, FormatStored(category.UpdatedAt), category.ID});
+  auto done =
+      db_.Exec(ctx, kUpdateCategory,
+               {category.Name, category.Type, db::NullableInt(category.ParentID),
+                category.SortOrder, category.Icon, FormatStored(category.UpdatedAt), category.ID});
   return done ? Error() : done.error();
 }
 

@@ -24,12 +24,15 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
   // NULL) when it is absent.
   domain::Result<int64_t> CountByParent(const domain::Context& ctx,
                                         std::optional<int64_t> parent_id) const override;
-  domain::Error Create(const domain::Context& ctx, domain::entity::Category& category) const override;
+  domain::Error Create(const domain::Context& ctx,
+                       domain::entity::Category& category) const override;
   domain::Error Delete(const domain::Context& ctx, int64_t id) const override;
   domain::Result<std::optional<domain::entity::Category>> FindByID(const domain::Context& ctx,
                                                                    int64_t id) const override;
-  domain::Result<std::vector<domain::entity::Category>> List(const domain::Context& ctx) const override;
-  domain::Error Update(const domain::Context& ctx, const domain::entity::Category& category) const override;
+  domain::Result<std::vector<domain::entity::Category>> List(
+      const domain::Context& ctx) const override;
+  domain::Error Update(const domain::Context& ctx,
+                       const domain::entity::Category& category) const override;
 
  private:
   db::Database& db_;

@@ -83,7 +83,8 @@ TEST_F(CategoryRepoTest, CreateAndReadBack) {
   EXPECT_FALSE(back.ParentID.has_value());
   EXPECT_EQ(7, back.SortOrder);
   EXPECT_EQ("", back.Icon);
-  EXPECT_EQ("2024-05-01T10:20:30+08:00", FormatJSON(back.CreatedAt));  // fraction dropped, offset kept
+  EXPECT_EQ("2024-05-01T10:20:30+08:00",
+            FormatJSON(back.CreatedAt));  // fraction dropped, offset kept
   EXPECT_EQ("2024-05-01T02:20:30Z", FormatJSON(back.UpdatedAt));
 
   const int64_t child = Add("奖金", "income", 0, c.ID);
@@ -119,21 +120,30 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
   Add("早餐", "expense", 0, top1);
   Category dup{0, "早餐", "expense", top1, 0, "", Time{}, Time{}};
   EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, categories.parent_id "
+      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
+      "categories.parent_id "
       "(2067)",
       Status(repo_->Create(ctx_, dup)));
   EXPECT_EQ(0, dup.ID);
   Category orphan{0, "x", "expense", 999, 0, "", Time{}, Time{}};
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(repo_->Create(ctx_, orphan)));
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(repo_->Delete(ctx_, top1)));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(repo_->Create(ctx_, orphan)));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(repo_->Delete(ctx_, top1)));
   EXPECT_EQ("OK", Status(repo_->Delete(ctx_, 12345)));
   EXPECT_EQ(3u, ListedIDs().size());
 }
 
 TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
   const int64_t id = Add("a", "expense");
-  Category c{
-      id, "b", "income", std::nullopt, 5, "🍜", At("2030-01-01T00:00:00Z"), At("2024-06-01T08:00:00-05:00")};
+  Category c{id,
+             "b",
+             "income",
+             std::nullopt,
+             5,
+             "🍜",
+             At("2030-01-01T00:00:00Z"),
+             At("2024-06-01T08:00:00-05:00")};
   ASSERT_EQ("OK", Status(repo_->Update(ctx_, c)));
   auto found = repo_->FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
@@ -151,10 +161,11 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
 
 TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   const int64_t id = Add("a", "expense");
-  ASSERT_TRUE(
-      db().Exec(ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
+  ASSERT_TRUE(db().Exec(
+      ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
   auto found = repo_->FindByID(ctx_, id);
-  ASSERT_TRUE(found.has_value() && found->has_value()) << Status(found ? domain::Error() : found.error());
+  ASSERT_TRUE(found.has_value() && found->has_value())
+      << Status(found ? domain::Error() : found.error());
   EXPECT_EQ(123456000, (*found)->CreatedAt.nanos);
 
   ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET icon=NULL WHERE id=?", {id}));
@@ -163,7 +174,8 @@ TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   EXPECT_EQ(null_icon, Status(repo_->FindByID(ctx_, id).error()));
   EXPECT_EQ(null_icon, Status(repo_->List(ctx_).error()));
 
-  ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET icon='', updated_at='yesterday' WHERE id=?", {id}));
+  ASSERT_TRUE(
+      db().Exec(ctx_, "UPDATE categories SET icon='', updated_at='yesterday' WHERE id=?", {id}));
   EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(repo_->List(ctx_).error()));
 }
 

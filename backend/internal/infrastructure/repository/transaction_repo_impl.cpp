@@ -8,7 +8,8 @@ namespace mavrel::infrastructure::repository {
 namespace {
 
 constexpr std::string_view kSelectTxns =
-    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM transactions";
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM "
+    "transactions";
 constexpr std::string_view kCountTxns = "SELECT COUNT(*) FROM transactions";
 constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
 constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
@@ -19,9 +20,11 @@ constexpr std::string_view kInsertTxn =
     "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
     "VALUES(?,?,?,?,?,?,?)";
 constexpr std::string_view kUpdateTxn =
-    "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? WHERE id=?";
+    "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? "
+    "WHERE id=?";
 constexpr std::string_view kDeleteTxn = "DELETE FROM transactions WHERE id=?";
-constexpr std::string_view kCountByCategory = "SELECT COUNT(*) FROM transactions WHERE category_id=?";
+constexpr std::string_view kCountByCategory =
+    "SELECT COUNT(*) FROM transactions WHERE category_id=?";
 // Continues a newest-first walk after the row (happened_at, id) seen last;
 // the first term lets the happened_at index seek.
 constexpr std::string_view kAfterRow = "happened_at<=? AND (happened_at<? OR id<?)";
@@ -39,7 +42,8 @@ constexpr std::string_view kTotals =
 // happened_at text, then the largest id among the entries at that text
 // (looked up through idx_txn_happened).
 constexpr std::string_view kTotalsByCategory =
-    "SELECT g.category_id, g.total, g.n FROM (SELECT category_id, SUM(amount) AS total, COUNT(*) AS n, "
+    "SELECT g.category_id, g.total, g.n FROM (SELECT category_id, SUM(amount) AS total, COUNT(*) "
+    "AS n, "
     "MAX(happened_at) AS newest FROM transactions{} GROUP BY +category_id) AS g "
     "ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
     "WHERE t.happened_at=g.newest AND +t.category_id=g.category_id) DESC";
@@ -91,7 +95,8 @@ Conditions filterConditions(const TransactionFilter& filter) {
   if (!filter.Type.empty()) c.Add("type=?", filter.Type);
   if (filter.CategoryID) c.Add("category_id=?", *filter.CategoryID);
   Conditions bounds = boundsConditions(filter.Start, filter.End);
-  for (size_t i = 0; i < bounds.terms.size(); ++i) c.Add(bounds.terms[i], std::move(bounds.args[i]));
+  for (size_t i = 0; i < bounds.terms.size(); ++i)
+    c.Add(bounds.terms[i], std::move(bounds.args[i]));
   return c;
 }
 
@@ -101,13 +106,14 @@ Result<Transaction> scanTxnRow(db::RowScanner& row, std::string* happened_text) 
   std::optional<std::string> note;
   std::string created_at;
   std::string updated_at;
-  if (Error err =
-          row.Scan(t.ID, t.Type, t.Amount, t.CategoryID, note, *happened_text, created_at, updated_at)) {
+  if (Error err = row.Scan(t.ID, t.Type, t.Amount, t.CategoryID, note, *happened_text, created_at,
+                           updated_at)) {
     return Fail(err);
   }
   if (note) t.Note = std::move(*note);
-  for (auto [text, field] : {std::pair{happened_text, &t.HappenedAt}, std::pair{&created_at, &t.CreatedAt},
-                             std::pair{&updated_at, &t.UpdatedAt}}) {
+  for (auto [text, field] :
+       {std::pair{happened_text, &t.HappenedAt}, std::pair{&created_at, &t.CreatedAt},
+        std::pair{&updated_at, &t.UpdatedAt}}) {
     auto parsed = ParseRFC3339(*text);
     if (!parsed) return Fail(parsed.error());
     *field = *parsed;
@@ -169,7 +175,8 @@ Result<std::optional<Transaction>> TransactionRepo::FindByID(const Context& ctx,
   return std::optional<Transaction>(std::move(*txn));
 }
 
-Result<TransactionPage> TransactionRepo::List(const Context& ctx, const TransactionFilter& filter) const {
+Result<TransactionPage> TransactionRepo::List(const Context& ctx,
+                                              const TransactionFilter& filter) const {
   const Conditions cond = filterConditions(filter);
   const std::string where = cond.Where();
   TransactionPage page;
@@ -181,10 +188,10 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx, const Transact
   int64_t offset = 0;
   // An offset past the 64-bit range lies past every row.
   if (__builtin_mul_overflow(number - 1, size, &offset)) return page;
-  auto rows = db_.Query(
-      ctx,
-      std::string(kSelectTxns) + where + std::string(kNewestFirst) + fmt::format(kLimitOffset, size, offset),
-      cond.args);
+  auto rows = db_.Query(ctx,
+                        std::string(kSelectTxns) + where + std::string(kNewestFirst) +
+                            fmt::format(kLimitOffset, size, offset),
+                        cond.args);
   if (!rows) return Fail(rows.error());
   auto items = readTxns(*rows, nullptr);
   if (!items) return Fail(items.error());
@@ -194,8 +201,8 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx, const Transact
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
   auto done = db_.Exec(ctx, kUpdateTxn,
-                       {txn.Type, txn.Amount, txn.CategoryID, txn.Note, FormatStored(txn.HappenedAt),
-                        FormatStored(txn.UpdatedAt), txn.ID});
+                       {txn.Type, txn.Amount, txn.CategoryID, txn.Note,
+                        FormatStored(txn.HappenedAt), FormatStored(txn.UpdatedAt), txn.ID});
   return done ? Error() : done.error();
 }
 
@@ -236,9 +243,8 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::option
   return totals;
 }
 
-Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(const Context& ctx,
-                                                                     const std::optional<Time>& start,
-                                                                     const std::optional<Time>& end) const {
+Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
+    const Context& ctx, const std::optional<Time>& start, const std::optional<Time>& end) const {
   const Conditions cond = boundsConditions(start, end, kScanHappenedAt);
   auto rows = db_.Query(ctx, fmt::format(kTotalsByCategory, cond.Where()), cond.args);
   if (!rows) return Fail(rows.error());

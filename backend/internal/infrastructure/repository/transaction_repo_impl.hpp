@@ -25,7 +25,8 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   explicit TransactionRepo(db::Database& db) : db_(db) {}
 
   // Fails with "count by category: " and the storage error.
-  domain::Result<int64_t> CountByCategory(const domain::Context& ctx, int64_t category_id) const override;
+  domain::Result<int64_t> CountByCategory(const domain::Context& ctx,
+                                          int64_t category_id) const override;
   domain::Error Create(const domain::Context& ctx, domain::entity::Transaction& txn) const override;
   domain::Error Delete(const domain::Context& ctx, int64_t id) const override;
   domain::Result<std::optional<domain::entity::Transaction>> FindByID(const domain::Context& ctx,
@@ -33,8 +34,10 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   // Size 0 or less means 50, above 500 means 500; page 0 or less means 1. A
   // page whose offset lies beyond the 64-bit range is empty, with the total.
   domain::Result<domain::repository::TransactionPage> List(
-      const domain::Context& ctx, const domain::repository::TransactionFilter& filter) const override;
-  domain::Error Update(const domain::Context& ctx, const domain::entity::Transaction& txn) const override;
+      const domain::Context& ctx,
+      const domain::repository::TransactionFilter& filter) const override;
+  domain::Error Update(const domain::Context& ctx,
+                       const domain::entity::Transaction& txn) const override;
 
   // Reads in batches of 500 and releases the connection before visiting.
   domain::Error ForEach(

@@ -25,8 +25,9 @@ using domain::repository::TransactionFilter;
 Time At(std::string_view text) { return ParseRFC3339(text).value(); }
 
 TransactionFilter Filter(std::string type, std::optional<int64_t> category = std::nullopt,
-                         std::optional<Time> start = std::nullopt, std::optional<Time> end = std::nullopt,
-                         int64_t page = 0, int64_t size = 0) {
+                         std::optional<Time> start = std::nullopt,
+                         std::optional<Time> end = std::nullopt, int64_t page = 0,
+                         int64_t size = 0) {
   TransactionFilter f;
   f.Type = std::move(type);
   f.CategoryID = category;
@@ -71,7 +72,8 @@ class TransactionRepoTest : public ::testing::Test {
         ctx_,
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<?) "
         "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-        "SELECT 'expense', x, 1, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', x || ' minutes'), "
+        "SELECT 'expense', x, 1, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', x || ' "
+        "minutes'), "
         "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' FROM c",
         {int64_t{n}}));
   }
@@ -137,7 +139,8 @@ TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
 
 TEST_F(TransactionRepoTest, StorageRefusesUnknownCategory) {
   Transaction t{0, "expense", 1, 99, "", Time{}, Time{}, Time{}};
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(repo().Create(ctx_, t)));
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
+            Status(repo().Create(ctx_, t)));
   EXPECT_EQ(0, t.ID);
   int64_t total = -1;
   EXPECT_TRUE(IDs({}, &total).empty());
@@ -169,7 +172,8 @@ TEST_F(TransactionRepoTest, PagingLimits) {
   };
   for (const Case& c : cases) {
     int64_t total = 0;
-    const auto ids = IDs(Filter("", std::nullopt, std::nullopt, std::nullopt, c.page, c.size), &total);
+    const auto ids =
+        IDs(Filter("", std::nullopt, std::nullopt, std::nullopt, c.page, c.size), &total);
     EXPECT_EQ(1200, total) << c.page << "/" << c.size;
     EXPECT_EQ(c.count, ids.size()) << c.page << "/" << c.size;
     if (!ids.empty()) {
@@ -214,7 +218,9 @@ TEST_F(TransactionRepoTest, ConditionsCombine) {
 TEST_F(TransactionRepoTest, RowsWrittenByOtherTools) {
   const int64_t id = Add("expense", 1, 1, "2024-05-01T10:00:00Z");
   ASSERT_TRUE(db().Exec(
-      ctx_, "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?", {id}));
+      ctx_,
+      "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?",
+      {id}));
   auto found = repo().FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
   EXPECT_EQ("", (*found)->Note);
@@ -240,9 +246,11 @@ TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
   AddMany(1100);
   // Ties across batch boundaries, and a stored text with a fraction.
   ASSERT_TRUE(db().Exec(
-      ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00Z' WHERE id BETWEEN 300 AND 900"));
+      ctx_,
+      "UPDATE transactions SET happened_at='2024-01-01T12:00:00Z' WHERE id BETWEEN 300 AND 900"));
   ASSERT_TRUE(db().Exec(
-      ctx_, "UPDATE transactions SET happened_at='2024-01-01T12:00:00.5Z' WHERE id BETWEEN 100 AND 150"));
+      ctx_,
+      "UPDATE transactions SET happened_at='2024-01-01T12:00:00.5Z' WHERE id BETWEEN 100 AND 150"));
   Add("income", 1, 2, "2024-01-01T12:00:00Z");  // 1101, not an expense
 
   std::vector<int64_t> expected;
@@ -312,9 +320,10 @@ TEST_F(TransactionRepoTest, TotalsOverEveryEntryInTheBounds) {
 }
 
 TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
-  ASSERT_TRUE(db().Exec(ctx_,
-                        "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) VALUES"
-                        "('c3','expense',0,'','t','t'),('c4','expense',0,'','t','t')"));
+  ASSERT_TRUE(
+      db().Exec(ctx_,
+                "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) VALUES"
+                "('c3','expense',0,'','t','t'),('c4','expense',0,'','t','t')"));
   Add("expense", 10, 1, "2024-05-01T10:00:00Z");  // 1
   Add("income", 20, 3, "2024-05-01T12:00:00Z");   // 2
   Add("expense", 30, 2, "2024-05-01T12:00:00Z");  // 3: ties with 2, larger id

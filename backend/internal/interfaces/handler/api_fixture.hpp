@@ -4,13 +4,13 @@
 // real repositories, use cases and statistics behind the routes that
 // Register installs, driven through the multiplexer with a fake response.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "application/category_app.hpp"
 #include "application/transaction_app.hpp"
@@ -77,7 +77,8 @@ class ApiTest : public ::testing::Test {
 
   // Stores an entry as given (times included) and returns its id.
   int64_t AddEntry(std::string type, int64_t amount, int64_t category, std::string note,
-                   std::string_view happened_at, std::string_view created_at = "2024-06-01T09:00:00+08:00") {
+                   std::string_view happened_at,
+                   std::string_view created_at = "2024-06-01T09:00:00+08:00") {
     domain::entity::Transaction t;
     t.Type = std::move(type);
     t.Amount = amount;

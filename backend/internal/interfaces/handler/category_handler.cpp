@@ -46,7 +46,8 @@ void Server::updateCategory(httpserver::ResponseWriter& w, const httpserver::Req
 void Server::deleteCategory(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto id = parseID(r);
   if (!id) return writeErr(w, 400, kBadCategoryID);
-  if (auto err = CatApp->Delete(r.context, *id)) return writeErr(w, deleteCategoryStatus(err), err.Text());
+  if (auto err = CatApp->Delete(r.context, *id))
+    return writeErr(w, deleteCategoryStatus(err), err.Text());
   w.WriteHeader(204);
 }
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/handler/api_fixture.hpp"
 
@@ -12,7 +12,9 @@ constexpr std::string_view kJSON = "application/json; charset=utf-8";
 
 class CategoryApi : public apitest::ApiTest {};
 
-std::string Err(std::string_view message) { return "{\"error\":\"" + std::string(message) + "\"}\n"; }
+std::string Err(std::string_view message) {
+  return "{\"error\":\"" + std::string(message) + "\"}\n";
+}
 
 TEST_F(CategoryApi, ListIsEmptyArrayThenCategoriesInOrder) {
   auto a = Do("GET", "/api/categories");
@@ -24,17 +26,20 @@ TEST_F(CategoryApi, ListIsEmptyArrayThenCategoriesInOrder) {
   AddCategory("餐饮 & 外卖");
   a = Do("GET", "/api/categories?ignored=1");
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(0u, a.body.find(R"([{"id":2,"name":"餐饮 \u0026 外卖","type":"expense","parent_id":null,)"));
+  EXPECT_EQ(
+      0u, a.body.find(R"([{"id":2,"name":"餐饮 \u0026 外卖","type":"expense","parent_id":null,)"));
   EXPECT_NE(std::string::npos, a.body.find(R"(},{"id":1,"name":"工资","type":"income",)"));
   EXPECT_EQ('\n', a.body.back());
 }
 
 TEST_F(CategoryApi, Create) {
-  auto a = Do("POST", "/api/categories", R"({"NAME":"餐饮","type":"expense","sort_order":3,"icon":"🍜"})");
+  auto a = Do("POST", "/api/categories",
+              R"({"NAME":"餐饮","type":"expense","sort_order":3,"icon":"🍜"})");
   ASSERT_EQ(201, a.status) << a.body;
   EXPECT_EQ(kJSON, a.content_type);
-  EXPECT_EQ(0u, a.body.find(R"({"id":1,"name":"餐饮","type":"expense","parent_id":null,"sort_order":3,)"
-                            R"("icon":"🍜","created_at":")"));
+  EXPECT_EQ(0u,
+            a.body.find(R"({"id":1,"name":"餐饮","type":"expense","parent_id":null,"sort_order":3,)"
+                        R"("icon":"🍜","created_at":")"));
   // created_at and updated_at are the same clock reading.
   const size_t c = a.body.find("\"created_at\":\"") + 14;
   const size_t u = a.body.find("\"updated_at\":\"") + 14;
@@ -73,9 +78,11 @@ TEST_F(CategoryApi, CreateFailures) {
 
 TEST_F(CategoryApi, Update) {
   const int64_t id = AddCategory("餐饮");
-  auto a = Do("PUT", "/api/categories/+00" + std::to_string(id), R"({"name":"吃饭","sort_order":5})");
+  auto a =
+      Do("PUT", "/api/categories/+00" + std::to_string(id), R"({"name":"吃饭","sort_order":5})");
   ASSERT_EQ(200, a.status) << a.body;
-  EXPECT_EQ(0u, a.body.find(R"({"id":1,"name":"吃饭","type":"expense","parent_id":null,"sort_order":5,)"));
+  EXPECT_EQ(0u, a.body.find(
+                    R"({"id":1,"name":"吃饭","type":"expense","parent_id":null,"sort_order":5,)"));
   // created_at is the stored one, in whole seconds.
   EXPECT_NE(std::string::npos, a.body.find(R"("created_at":"0001-01-01T00:00:00Z")"));
 }
@@ -115,7 +122,8 @@ TEST_F(CategoryApi, Delete) {
   };
   const std::vector<Case> cases = {
       {"/api/categories/x", 400, Err("非法分类ID")},
-      {"/api/categories/" + std::to_string(used), 409, Err("分类下存在流水引用，禁止删除 (引用流水 3 条)")},
+      {"/api/categories/" + std::to_string(used), 409,
+       Err("分类下存在流水引用，禁止删除 (引用流水 3 条)")},
       {"/api/categories/424242", 404, Err("分类不存在: 424242")},
   };
   for (const Case& c : cases) {
@@ -137,7 +145,8 @@ TEST_F(CategoryApi, StorageFailuresAnswer500) {
   CloseDatabase();
   const std::string closed = Err("sql: database is closed");
   EXPECT_EQ(closed, Do("GET", "/api/categories").body);
-  for (const auto& [method, target, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
+  for (const auto& [method, target, body] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
            {"GET", "/api/categories", ""},
            {"POST", "/api/categories", R"({"name":"x","type":"income"})"},
            {"PUT", "/api/categories/1", "{}"},

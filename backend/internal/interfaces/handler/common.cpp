@@ -41,13 +41,15 @@ ParsedInt parseInt64(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return out;
     const int digit = c - '0';
-    if (!overflow && (__builtin_mul_overflow(acc, 10, &acc) || __builtin_sub_overflow(acc, digit, &acc))) {
+    if (!overflow &&
+        (__builtin_mul_overflow(acc, 10, &acc) || __builtin_sub_overflow(acc, digit, &acc))) {
       overflow = true;
     }
   }
   if (overflow || (!negative && acc == std::numeric_limits<int64_t>::min())) {
     out.status = ParsedInt::Status::kRange;
-    out.value = negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    out.value =
+        negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     return out;
   }
   out.status = ParsedInt::Status::kOk;
@@ -75,7 +77,9 @@ std::optional<domain::entity::Time> parseDate(std::string_view text) {
   return domain::entity::LocalMidnight(fields[0], fields[1], fields[2]);
 }
 
-domain::entity::Time endOfDay(const domain::entity::Time& t) { return domain::entity::EndOfLocalDay(t); }
+domain::entity::Time endOfDay(const domain::entity::Time& t) {
+  return domain::entity::EndOfLocalDay(t);
+}
 
 int httpErrorToStatus(const domain::Error& err) {
   using namespace application;
@@ -84,9 +88,9 @@ int httpErrorToStatus(const domain::Error& err) {
     int status;
   };
   const Mapping table[] = {
-      {ErrCategoryNotFound(), 404},    {ErrTxnNotFound(), 404},        {ErrCategoryInUse(), 409},
-      {ErrCategoryNameEmpty(), 400},   {ErrCategoryTypeInvalid(), 400}, {ErrTxnTypeInvalid(), 400},
-      {ErrAmountInvalid(), 400},       {ErrTxnCategoryNotFound(), 400},
+      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},         {ErrCategoryInUse(), 409},
+      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400}, {ErrTxnTypeInvalid(), 400},
+      {ErrAmountInvalid(), 400},     {ErrTxnCategoryNotFound(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;

@@ -1,9 +1,9 @@
 #include "interfaces/handler/common.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "application/errors.hpp"
 #include "domain/entity/time.hpp"
@@ -20,9 +20,12 @@ using apitest::LocalZone;
 
 std::string Show(const ParsedInt& p) {
   switch (p.status) {
-    case ParsedInt::Status::kOk: return std::to_string(p.value);
-    case ParsedInt::Status::kRange: return "range " + std::to_string(p.value);
-    case ParsedInt::Status::kSyntax: return "syntax " + std::to_string(p.value);
+    case ParsedInt::Status::kOk:
+      return std::to_string(p.value);
+    case ParsedInt::Status::kRange:
+      return "range " + std::to_string(p.value);
+    case ParsedInt::Status::kSyntax:
+      return "syntax " + std::to_string(p.value);
   }
   return "?";
 }

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/handler/api_fixture.hpp"
 #include "interfaces/handler/local_zone.hpp"
@@ -17,7 +17,9 @@ class ExportApi : public apitest::ApiTest {
   apitest::LocalZone zone_{"Asia/Shanghai"};
 };
 
-size_t Lines(const std::string& body) { return static_cast<size_t>(std::count(body.begin(), body.end(), '\n')); }
+size_t Lines(const std::string& body) {
+  return static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
+}
 
 TEST_F(ExportApi, EmptyDatabase) {
   const auto a = Do("GET", "/api/export/csv");
@@ -36,7 +38,8 @@ TEST_F(ExportApi, ExactBytesNewestFirst) {
   const auto a = Do("GET", "/api/export/csv");
   EXPECT_EQ(200, a.status);
   EXPECT_EQ(std::string(kHead) +
-                "2,支出,0.01,\"餐饮, 外卖\",\"加\"\"蛋\"\"\n两份\",2024-05-03 08:00:00,2024-06-01 09:00:00\n"
+                "2,支出,0.01,\"餐饮, 外卖\",\"加\"\"蛋\"\"\n两份\",2024-05-03 08:00:00,2024-06-01 "
+                "09:00:00\n"
                 "3,支出,1.00,\"餐饮, 外卖\",\" 空格\",2024-05-01 20:05:09,2024-06-01 09:00:00\n"
                 "1,收入,1234.56,工资,五月,2024-05-01 20:05:09,2024-05-02 01:02:03\n",
             a.body);
@@ -74,7 +77,8 @@ TEST_F(ExportApi, HoldsEveryMatchingEntry) {
   EXPECT_EQ(1235u, Lines(a.body));
   // Newest first: same time, so by id descending; the oldest comes last.
   EXPECT_EQ(std::string(kHead).size(), a.body.find("1234,支出,12.34,餐饮,"));
-  EXPECT_NE(std::string::npos, a.body.find("\n1,支出,0.01,餐饮,,2024-05-01 12:00:00,2024-06-01 09:00:00\n"));
+  EXPECT_NE(std::string::npos,
+            a.body.find("\n1,支出,0.01,餐饮,,2024-05-01 12:00:00,2024-06-01 09:00:00\n"));
   EXPECT_GT(a.raw->writes, 10);  // streamed in buffer-sized pieces
 }
 

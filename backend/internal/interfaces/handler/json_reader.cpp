@@ -1,13 +1,13 @@
 #include "interfaces/handler/json_reader.hpp"
 
+#include <fmt/format.h>
+
+#include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <boost/json/basic_parser_impl.hpp>
-#include <fmt/format.h>
 
 #include "domain/entity/time.hpp"
 #include "interfaces/handler/utf8.hpp"
@@ -35,12 +35,18 @@ enum class Kind { kString, kNumber, kBool, kNull, kObject, kArray };
 
 std::string_view KindName(Kind kind) {
   switch (kind) {
-    case Kind::kString: return "string";
-    case Kind::kNumber: return "number";
-    case Kind::kBool: return "bool";
-    case Kind::kNull: return "null";
-    case Kind::kObject: return "object";
-    case Kind::kArray: return "array";
+    case Kind::kString:
+      return "string";
+    case Kind::kNumber:
+      return "number";
+    case Kind::kBool:
+      return "bool";
+    case Kind::kNull:
+      return "null";
+    case Kind::kObject:
+      return "object";
+    case Kind::kArray:
+      return "array";
   }
   return "value";
 }
@@ -58,10 +64,16 @@ std::string Fold(std::string_view name) {
   while (!name.empty()) {
     const Rune r = DecodeRune(name);
     switch (r.value) {
-      case U'\u017F': out += 's'; break;  // long s
-      case U'\u212A': out += 'k'; break;  // Kelvin sign
-      case U'\u0130':                     // I with dot above
-      case U'\u0131': out += 'i'; break;  // dotless i
+      case U'\u017F':
+        out += 's';
+        break;  // long s
+      case U'\u212A':
+        out += 'k';
+        break;         // Kelvin sign
+      case U'\u0130':  // I with dot above
+      case U'\u0131':
+        out += 'i';
+        break;  // dotless i
       default:
         if (r.value >= 'A' && r.value <= 'Z') {
           out += static_cast<char>(r.value - 'A' + 'a');
@@ -80,15 +92,33 @@ std::string Quote(std::string_view s) {
   while (!s.empty()) {
     const Rune r = DecodeRune(s);
     switch (r.value) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\a':
+        out += "\\a";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
       default:
         if (r.value < 0x20 || r.value == 0x7F) {
           out += fmt::format("\\x{:02x}", static_cast<unsigned>(r.value));
@@ -203,8 +233,9 @@ class Decoder {
       int64_t value = 0;
       const auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), value);
       if (ec != std::errc() || end != text_.data() + text_.size()) {
-        return Save(fmt::format("json: cannot unmarshal number {} into Go struct field {}.{} of type int64",
-                                text_, record_.name, field_->key));
+        return Save(
+            fmt::format("json: cannot unmarshal number {} into Go struct field {}.{} of type int64",
+                        text_, record_.name, field_->key));
       }
       if (auto* opt = std::get_if<std::optional<int64_t>*>(&field_->target)) {
         **opt = value;
@@ -216,8 +247,8 @@ class Decoder {
 
   void Mismatch(Kind kind) {
     if (field_ == nullptr) return;
-    Save(fmt::format("json: cannot unmarshal {} into Go struct field {}.{} of type {}", KindName(kind),
-                     record_.name, field_->key, TypeName(field_->target)));
+    Save(fmt::format("json: cannot unmarshal {} into Go struct field {}.{} of type {}",
+                     KindName(kind), record_.name, field_->key, TypeName(field_->target)));
   }
   void TopMismatch(Kind kind) {
     Save(fmt::format("json: cannot unmarshal {} into Go value of type dto.{}", KindName(kind),
@@ -228,9 +259,9 @@ class Decoder {
   }
 
   const Record& record_;
-  int depth_ = 0;               // 1 inside the top-level object
+  int depth_ = 0;                 // 1 inside the top-level object
   const Field* field_ = nullptr;  // the field of the current member; null when unknown
-  std::string text_;            // the key, string or number being read
+  std::string text_;              // the key, string or number being read
   Error fault_;
 };
 
@@ -287,7 +318,8 @@ std::string ReplaceLoneSurrogates(std::string_view body) {
       continue;
     }
     const bool paired = unit < 0xDC00 && i + 7 < body.size() && body[i + 6] == '\\' &&
-                        body[i + 7] == 'u' && Hex4(body, i + 8) >= 0xDC00 && Hex4(body, i + 8) <= 0xDFFF;
+                        body[i + 7] == 'u' && Hex4(body, i + 8) >= 0xDC00 &&
+                        Hex4(body, i + 8) <= 0xDFFF;
     if (paired) {
       i += 11;
       continue;

@@ -1,9 +1,9 @@
 #include "interfaces/handler/json_reader.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "domain/entity/time.hpp"
 
@@ -17,15 +17,15 @@ using application::dto::TransactionInput;
 std::string ReadTxn(std::string_view body) {
   TransactionInput in;
   if (auto err = DecodeJSON(body, in)) return "error: " + err.Text();
-  return in.Type + "|" + std::to_string(in.Amount) + "|" + std::to_string(in.CategoryID) + "|" + in.Note +
-         "|" + domain::entity::FormatJSON(in.HappenedAt);
+  return in.Type + "|" + std::to_string(in.Amount) + "|" + std::to_string(in.CategoryID) + "|" +
+         in.Note + "|" + domain::entity::FormatJSON(in.HappenedAt);
 }
 
 std::string ReadCat(std::string_view body) {
   CategoryInput in;
   if (auto err = DecodeJSON(body, in)) return "error: " + err.Text();
-  return in.Name + "|" + in.Type + "|" + (in.ParentID ? std::to_string(*in.ParentID) : "absent") + "|" +
-         std::to_string(in.SortOrder) + "|" + in.Icon;
+  return in.Name + "|" + in.Type + "|" + (in.ParentID ? std::to_string(*in.ParentID) : "absent") +
+         "|" + std::to_string(in.SortOrder) + "|" + in.Icon;
 }
 
 constexpr std::string_view kZero = "0001-01-01T00:00:00Z";
@@ -58,24 +58,32 @@ TEST(DecodeJSON, TransactionInput) {
       {"{\"na\\\"me\":1}", R"(error: json: unknown field "na\"me")"},
       // Integers only, within int64.
       {R"({"amount":12.5})",
-       "error: json: cannot unmarshal number 12.5 into Go struct field TransactionInput.amount of type int64"},
+       "error: json: cannot unmarshal number 12.5 into Go struct field TransactionInput.amount of "
+       "type int64"},
       {R"({"amount":1e2})",
-       "error: json: cannot unmarshal number 1e2 into Go struct field TransactionInput.amount of type int64"},
+       "error: json: cannot unmarshal number 1e2 into Go struct field TransactionInput.amount of "
+       "type int64"},
       {R"({"amount":9223372036854775808})",
-       "error: json: cannot unmarshal number 9223372036854775808 into Go struct field TransactionInput.amount "
+       "error: json: cannot unmarshal number 9223372036854775808 into Go struct field "
+       "TransactionInput.amount "
        "of type int64"},
       {R"({"amount":"12"})",
-       "error: json: cannot unmarshal string into Go struct field TransactionInput.amount of type int64"},
+       "error: json: cannot unmarshal string into Go struct field TransactionInput.amount of type "
+       "int64"},
       {R"({"category_id":true})",
-       "error: json: cannot unmarshal bool into Go struct field TransactionInput.category_id of type int64"},
+       "error: json: cannot unmarshal bool into Go struct field TransactionInput.category_id of "
+       "type int64"},
       {R"({"note":5})",
-       "error: json: cannot unmarshal number into Go struct field TransactionInput.note of type string"},
+       "error: json: cannot unmarshal number into Go struct field TransactionInput.note of type "
+       "string"},
       {R"({"type":["income"]})",
-       "error: json: cannot unmarshal array into Go struct field TransactionInput.type of type string"},
+       "error: json: cannot unmarshal array into Go struct field TransactionInput.type of type "
+       "string"},
       // The first fault decides.
       {R"({"colour":1,"amount":"x"})", R"(error: json: unknown field "colour")"},
       // The time takes an RFC 3339 string.
-      {R"({"happened_at":"2024-05-01"})", R"(error: parsing time "2024-05-01": not an RFC 3339 time)"},
+      {R"({"happened_at":"2024-05-01"})",
+       R"(error: parsing time "2024-05-01": not an RFC 3339 time)"},
       {R"({"happened_at":1714550000})", "error: Time.UnmarshalJSON: input is not a JSON string"},
       // The first value must be an object.
       {"[]", "error: json: cannot unmarshal array into Go value of type dto.TransactionInput"},
@@ -94,7 +102,12 @@ TEST(DecodeJSON, TransactionInput) {
 }
 
 TEST(DecodeJSON, InvalidUTF8ReadsAsReplacement) {
-  EXPECT_EQ("|0|0|a\xEF\xBF\xBD\xEF\xBF\xBD" "b|" + std::string(kZero), ReadTxn("{\"note\":\"a\xff\xfe" "b\"}"));
+  EXPECT_EQ(
+      "|0|0|a\xEF\xBF\xBD\xEF\xBF\xBD"
+      "b|" +
+          std::string(kZero),
+      ReadTxn("{\"note\":\"a\xff\xfe"
+              "b\"}"));
   EXPECT_EQ("error: json: unknown field \"\xEF\xBF\xBD\"", ReadTxn("{\"\xff\":1}"));
 }
 
@@ -105,10 +118,9 @@ TEST(DecodeJSON, LoneSurrogateEscapeReadsAsReplacement) {
     std::string note;
   };
   const std::vector<Case> cases = {
-      {R"({"note":"a\ud800b"})", "a" + fffd + "b"},
-      {R"({"note":"\udc00"})", fffd},
-      {R"({"note":"\uD83D\u0041"})", fffd + "A"},        // a high half before a non-surrogate
-      {R"({"note":"\ud83d\ud83d\ude00"})", fffd + "😀"},  // a second high half pairs
+      {R"({"note":"a\ud800b"})", "a" + fffd + "b"},      {R"({"note":"\udc00"})", fffd},
+      {R"({"note":"\uD83D\u0041"})", fffd + "A"},         // a high half before a non-surrogate
+      {R"({"note":"\ud83d\ud83d\ude00"})", fffd + "😀"},   // a second high half pairs
       {R"({"note":"\ud83d\ude00\\ud800"})", "😀\\ud800"},  // an escaped backslash, then text
   };
   for (const Case& c : cases) {
@@ -124,14 +136,18 @@ TEST(DecodeJSON, CategoryInput) {
   };
   const std::vector<Case> cases = {
       {"{}", "||absent|0|"},
-      {R"({"name":"餐饮","type":"expense","parent_id":4,"sort_order":-3,"icon":"🍜"})", "餐饮|expense|4|-3|🍜"},
+      {R"({"name":"餐饮","type":"expense","parent_id":4,"sort_order":-3,"icon":"🍜"})",
+       "餐饮|expense|4|-3|🍜"},
       {R"({"parent_id":4,"parent_id":null})", "||absent|0|"},
       {R"({"NAME":"x","Sort_Order":2})", "x||absent|2|"},
       {"{\"\xC5\xBFort_order\":5}", "||absent|5|"},  // U+017F long s folds to s
       {R"({"color":"red"})", R"(error: json: unknown field "color")"},
       {R"({"parent_id":"4"})",
-       "error: json: cannot unmarshal string into Go struct field CategoryInput.parent_id of type int64"},
-      {R"({"icon":{}})", "error: json: cannot unmarshal object into Go struct field CategoryInput.icon of type string"},
+       "error: json: cannot unmarshal string into Go struct field CategoryInput.parent_id of type "
+       "int64"},
+      {R"({"icon":{}})",
+       "error: json: cannot unmarshal object into Go struct field CategoryInput.icon of type "
+       "string"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, ReadCat(c.body)) << c.body;
 }

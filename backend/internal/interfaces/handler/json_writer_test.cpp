@@ -1,9 +1,9 @@
 #include "interfaces/handler/json_writer.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "domain/entity/time.hpp"
 #include "interfaces/handler/json_answers.hpp"
@@ -45,7 +45,7 @@ TEST(JsonWriter, Escaping) {
       {"a\u2028b\u2029c", R"("a\u2028b\u2029c")"},
       {"\u2027\u202a", "\"\u2027\u202a\""},
       {"bad\xff", R"("bad\ufffd")"},
-      {"\xe4\xb8", R"("\ufffd\ufffd")"},           // a cut-off character
+      {"\xe4\xb8", R"("\ufffd\ufffd")"},            // a cut-off character
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // an encoded surrogate
       {"\xc0\xaf", R"("\ufffd\ufffd")"},            // an overlong form
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},         // U+FFFD itself stays raw

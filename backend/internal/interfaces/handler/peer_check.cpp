@@ -7,7 +7,9 @@
 namespace mavrel::interfaces::handler {
 namespace {
 
-bool IsLocalHost(std::string_view host) { return host == "127.0.0.1:18080" || host == "localhost:18080"; }
+bool IsLocalHost(std::string_view host) {
+  return host == "127.0.0.1:18080" || host == "localhost:18080";
+}
 
 bool IsLocalOrigin(std::string_view origin) {
   return origin == "http://127.0.0.1:18080" || origin == "http://localhost:18080";

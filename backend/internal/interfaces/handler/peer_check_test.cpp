@@ -1,10 +1,10 @@
 #include "interfaces/handler/peer_check.hpp"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/handler/fake_response.hpp"
 
@@ -43,10 +43,11 @@ TEST(WithLocalPeerCheck, HostAndOrigin) {
   };
   for (const Case& c : cases) {
     int reached = 0;
-    const auto handler = WithLocalPeerCheck([&](httpserver::ResponseWriter& w, const httpserver::Request&) {
-      ++reached;
-      w.WriteHeader(299);
-    });
+    const auto handler =
+        WithLocalPeerCheck([&](httpserver::ResponseWriter& w, const httpserver::Request&) {
+          ++reached;
+          w.WriteHeader(299);
+        });
     httpserver::Request r;
     r.method = c.method;
     r.path = c.path;
@@ -55,7 +56,8 @@ TEST(WithLocalPeerCheck, HostAndOrigin) {
     if (c.origin) r.headers.emplace_back("origin", *c.origin);
     FakeResponse w;
     handler(w, r);
-    const std::string label = c.method + " " + c.path + " " + c.host.value_or("-") + " " + c.origin.value_or("-");
+    const std::string label =
+        c.method + " " + c.path + " " + c.host.value_or("-") + " " + c.origin.value_or("-");
     if (c.passes) {
       EXPECT_EQ(1, reached) << label;
       EXPECT_EQ(299, w.status) << label;

@@ -1,9 +1,8 @@
 #include "interfaces/handler/query.hpp"
 
-#include <optional>
-
 #include <boost/url/encoding_opts.hpp>
 #include <boost/url/pct_string_view.hpp>
+#include <optional>
 
 namespace mavrel::interfaces::handler {
 namespace {

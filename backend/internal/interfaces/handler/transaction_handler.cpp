@@ -22,9 +22,10 @@ constexpr std::string_view kBadEnd = "非法 end 日期";
 void Server::Register(httpserver::ServeMux& mux) const {
   using Endpoint = void (Server::*)(httpserver::ResponseWriter&, const httpserver::Request&) const;
   const auto route = [&](const char* pattern, Endpoint endpoint) {
-    mux.Handle(pattern, [this, endpoint](httpserver::ResponseWriter& w, const httpserver::Request& r) {
-      (this->*endpoint)(w, r);
-    });
+    mux.Handle(pattern,
+               [this, endpoint](httpserver::ResponseWriter& w, const httpserver::Request& r) {
+                 (this->*endpoint)(w, r);
+               });
   };
   route("GET /api/categories", &Server::listCategories);
   route("POST /api/categories", &Server::createCategory);

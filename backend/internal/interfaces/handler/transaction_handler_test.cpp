@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/handler/api_fixture.hpp"
 #include "interfaces/handler/local_zone.hpp"
@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view kJSON = "application/json; charset=utf-8";
 
-std::string Err(std::string_view message) { return "{\"error\":\"" + std::string(message) + "\"}\n"; }
+std::string Err(std::string_view message) {
+  return "{\"error\":\"" + std::string(message) + "\"}\n";
+}
 
 class TransactionApi : public apitest::ApiTest {
  protected:
@@ -21,7 +23,8 @@ class TransactionApi : public apitest::ApiTest {
 // The ids of a listing answer's items, in order, and its total: "3,1|7".
 std::string Ids(const std::string& body) {
   std::string ids;
-  for (size_t at = body.find("{\"id\":"); at != std::string::npos; at = body.find("{\"id\":", at + 1)) {
+  for (size_t at = body.find("{\"id\":"); at != std::string::npos;
+       at = body.find("{\"id\":", at + 1)) {
     if (!ids.empty()) ids += ',';
     ids += body.substr(at + 6, body.find(',', at) - at - 6);
   }
@@ -88,13 +91,16 @@ TEST_F(TransactionApi, CreateAnswersWhatWasSentThenListsWholeSeconds) {
                     R"("happened_at":"2024-05-01T12:30:45.123+08:00"})");
   ASSERT_EQ(201, a.status) << a.body;
   EXPECT_EQ(kJSON, a.content_type);
-  EXPECT_EQ(0u, a.body.find(R"({"id":1,"type":"expense","amount":1250,"category_id":1,)"
-                            R"("note":"午饭 \u003c加蛋\u003e","happened_at":"2024-05-01T12:30:45.123+08:00",)"));
+  EXPECT_EQ(
+      0u, a.body.find(
+              R"({"id":1,"type":"expense","amount":1250,"category_id":1,)"
+              R"("note":"午饭 \u003c加蛋\u003e","happened_at":"2024-05-01T12:30:45.123+08:00",)"));
   const auto listed = Do("GET", "/api/transactions");
   EXPECT_NE(std::string::npos, listed.body.find(R"("happened_at":"2024-05-01T12:30:45+08:00")"));
 
   // Without happened_at the zero time is stored.
-  const auto zero = Do("POST", "/api/transactions", R"({"type":"income","amount":1,"category_id":1})");
+  const auto zero =
+      Do("POST", "/api/transactions", R"({"type":"income","amount":1,"category_id":1})");
   EXPECT_EQ(201, zero.status);
   EXPECT_NE(std::string::npos, zero.body.find(R"("happened_at":"0001-01-01T00:00:00Z")"));
 }
@@ -105,12 +111,14 @@ TEST_F(TransactionApi, CreateFailures) {
       {R"({"type":"expense","amount":0,"category_id":1})", 400, "金额必须为正整数(分)"},
       {R"({"type":"expense","amount":-5,"category_id":1})", 400, "金额必须为正整数(分)"},
       {R"({"type":"expense","amount":12.5,"category_id":1})", 400,
-       "请求体解析失败: json: cannot unmarshal number 12.5 into Go struct field TransactionInput.amount of "
+       "请求体解析失败: json: cannot unmarshal number 12.5 into Go struct field "
+       "TransactionInput.amount of "
        "type int64"},
       {R"({"type":"Expense","amount":0,"category_id":1})", 400, "流水类型必须为 income/expense"},
       {R"({"type":"expense","amount":5,"category_id":77})", 400, "分类不存在"},
       {"", 400, "请求体解析失败: EOF"},
-      {R"({"type":"expense","amount":5,"colour":1})", 400, R"(请求体解析失败: json: unknown field \"colour\")"},
+      {R"({"type":"expense","amount":5,"colour":1})", 400,
+       R"(请求体解析失败: json: unknown field \"colour\")"},
   };
   for (const auto& [body, status, message] : cases) {
     const auto a = Do("POST", "/api/transactions", body);
@@ -142,7 +150,8 @@ TEST_F(TransactionApi, Update) {
   const int64_t food = AddCategory("餐饮");
   const int64_t id = AddEntry("expense", 5, food, "", "2024-05-01T12:00:00+08:00");
   const std::string path = "/api/transactions/" + std::to_string(id);
-  const std::string good = R"({"type":"income","amount":7,"category_id":1,"happened_at":"2024-05-02T00:00:00Z"})";
+  const std::string good =
+      R"({"type":"income","amount":7,"category_id":1,"happened_at":"2024-05-02T00:00:00Z"})";
   const std::vector<std::tuple<std::string, std::string, int, std::string>> cases = {
       {"/api/transactions/abc", "not json", 400, Err("非法流水ID")},
       {path, "{", 400, Err("请求体解析失败: unexpected EOF")},
@@ -156,8 +165,10 @@ TEST_F(TransactionApi, Update) {
   }
   const auto a = Do("PUT", path, good);
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(0u, a.body.find(R"({"id":1,"type":"income","amount":7,"category_id":1,"note":"",)"
-                            R"("happened_at":"2024-05-02T00:00:00Z","created_at":"2024-06-01T09:00:00+08:00",)"));
+  EXPECT_EQ(
+      0u, a.body.find(
+              R"({"id":1,"type":"income","amount":7,"category_id":1,"note":"",)"
+              R"("happened_at":"2024-05-02T00:00:00Z","created_at":"2024-06-01T09:00:00+08:00",)"));
 }
 
 TEST_F(TransactionApi, Delete) {
@@ -194,7 +205,8 @@ TEST_F(TransactionApi, StorageFailuresAnswer500) {
 }
 
 TEST_F(TransactionApi, Statistics) {
-  EXPECT_EQ("{\"income\":0,\"expense\":0,\"net\":0,\"count\":0}\n", Do("GET", "/api/statistics/summary").body);
+  EXPECT_EQ("{\"income\":0,\"expense\":0,\"net\":0,\"count\":0}\n",
+            Do("GET", "/api/statistics/summary").body);
   EXPECT_EQ("[]\n", Do("GET", "/api/statistics/by_category").body);
 
   const int64_t food = AddCategory("餐饮");
@@ -210,11 +222,12 @@ TEST_F(TransactionApi, Statistics) {
   EXPECT_EQ("{\"income\":900,\"expense\":250,\"net\":650,\"count\":3}\n", a.body);
   a = Do("GET", "/api/statistics/by_category?start=2024-05-01&end=");
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(R"([{"category_id":1,"category_name":"餐饮","type":"expense","total_amount":200,"count":1},)"
-            R"({"category_id":3,"category_name":"未分类","type":"expense","total_amount":50,"count":1},)"
-            R"({"category_id":2,"category_name":"工资","type":"income","total_amount":900,"count":1}])"
-            "\n",
-            a.body);
+  EXPECT_EQ(
+      R"([{"category_id":1,"category_name":"餐饮","type":"expense","total_amount":200,"count":1},)"
+      R"({"category_id":3,"category_name":"未分类","type":"expense","total_amount":50,"count":1},)"
+      R"({"category_id":2,"category_name":"工资","type":"income","total_amount":900,"count":1}])"
+      "\n",
+      a.body);
 
   for (const char* endpoint : {"summary", "by_category"}) {
     const std::string base = std::string("/api/statistics/") + endpoint;

@@ -41,7 +41,8 @@ std::string EndpointText(const tcp::endpoint& ep) {
 // The text of a socket error. System errors take the operating system's own
 // wording, in UTF-8 on every platform.
 std::string ErrorText(const error_code& ec) {
-  if (ec.category() == boost::system::system_category()) return platform::SystemErrorText(ec.value());
+  if (ec.category() == boost::system::system_category())
+    return platform::SystemErrorText(ec.value());
   return ec.message();
 }
 

@@ -17,7 +17,9 @@ Request MakeRequest(std::string method, std::string target) {
   r.path = target.substr(0, q);
   if (q != std::string::npos) r.raw_query = target.substr(q + 1);
   // Tests write targets without escapes except where they decode them below.
-  for (size_t i = 0; (i = r.path.find("%2F", i)) != std::string::npos;) r.path.replace(i, 3, "/");
+  for (size_t i = 0; (i = r.path.find("%2F", i)) != std::string::npos; ++i) {
+    r.path.replace(i, 3, 1, '/');
+  }
   return r;
 }
 

@@ -103,7 +103,9 @@ std::string Clean(std::string_view path) {
 
 std::string CleanPath(std::string_view path) {
   if (path.empty()) return "/";
-  std::string rooted = path.front() == '/' ? std::string(path) : "/" + std::string(path);
+  std::string rooted;
+  if (path.front() != '/') rooted.push_back('/');
+  rooted.append(path);
   std::string cleaned = Clean(rooted);
   if (rooted.back() == '/' && cleaned != "/") cleaned.push_back('/');
   return cleaned;

@@ -93,6 +93,10 @@ test('a request still running delays the exit by the grace time at most; a secon
     heldClosed = true
   })
   const started = Date.now()
+  let stopLineMs = null
+  server.child.stderr.on('data', () => {
+    if (stopLineMs === null && server.stderr().includes(STOP_LINE)) stopLineMs = Date.now() - started
+  })
   const stopping = server.stop()
   await sleep(500)
   server.child.kill('SIGINT')
@@ -102,7 +106,9 @@ test('a request still running delays the exit by the grace time at most; a secon
   const ms = Date.now() - started
   assert.equal(code, 0)
   assert.equal(signal, null)
-  assert.ok(ms >= 2900 && ms < 4500, `exited after ${ms} ms`)
+  assert.ok(stopLineMs >= 2900 && stopLineMs < 4000, `stop line after ${stopLineMs} ms`)
+  // Under Wine a process takes a further two to three seconds to end.
+  assert.ok(ms < (underWine ? 8000 : 4500), `exited after ${ms} ms`)
   assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
   await sleep(50)
   assert.ok(heldClosed)

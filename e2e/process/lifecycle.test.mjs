@@ -20,6 +20,19 @@ import {
 const dbLine = (dir) =>
   `[引擎调度] 数据库就绪: ${hostPath(dir)}${underWine ? '\\' : '/'}mavrel.db (SQLite/WAL)`
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+// Under Wine a process takes a further two to three seconds to end after
+// its last line; the exit bounds allow for that, the stop line's do not.
+const wineExitMs = underWine ? 3500 : 0
+
+// Milliseconds from now until the server logs its stop line (null before).
+function timeStopLine(server) {
+  const started = Date.now()
+  let at = null
+  server.child.stderr.on('data', () => {
+    if (at === null && server.stderr().includes(STOP_LINE)) at = Date.now() - started
+  })
+  return () => at
+}
 
 // Opens a connection and sends the head of a request whose body never
 // comes: the server counts it as a running request.
@@ -43,10 +56,12 @@ test('a normal start logs the database line, then the start line; SIGINT stops w
   assert.equal(header[18], 2, 'file format write version 2 means WAL')
   assert.ok(fs.existsSync(`${server.dbPath}-wal`))
 
+  const stopLineMs = timeStopLine(server)
   const { code, signal, ms } = await server.stop()
   assert.equal(code, 0)
   assert.equal(signal, null)
-  assert.ok(ms < 3000, `stopped in ${ms} ms`)
+  assert.ok(stopLineMs() !== null && stopLineMs() < 1000, `stop line after ${stopLineMs()} ms`)
+  assert.ok(ms < 3000 + wineExitMs, `stopped in ${ms} ms`)
   assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
   assert.ok(!fs.existsSync(`${server.dbPath}-wal`), 'closing the database folds the log back')
 })
@@ -93,10 +108,7 @@ test('a request still running delays the exit by the grace time at most; a secon
     heldClosed = true
   })
   const started = Date.now()
-  let stopLineMs = null
-  server.child.stderr.on('data', () => {
-    if (stopLineMs === null && server.stderr().includes(STOP_LINE)) stopLineMs = Date.now() - started
-  })
+  const stopLineMs = timeStopLine(server)
   const stopping = server.stop()
   await sleep(500)
   server.child.kill('SIGINT')
@@ -106,9 +118,8 @@ test('a request still running delays the exit by the grace time at most; a secon
   const ms = Date.now() - started
   assert.equal(code, 0)
   assert.equal(signal, null)
-  assert.ok(stopLineMs >= 2900 && stopLineMs < 4000, `stop line after ${stopLineMs} ms`)
-  // Under Wine a process takes a further two to three seconds to end.
-  assert.ok(ms < (underWine ? 8000 : 4500), `exited after ${ms} ms`)
+  assert.ok(stopLineMs() >= 2900 && stopLineMs() < 4000, `stop line after ${stopLineMs()} ms`)
+  assert.ok(ms < 4500 + wineExitMs, `exited after ${ms} ms`)
   assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
   await sleep(50)
   assert.ok(heldClosed)
@@ -120,11 +131,11 @@ test('idle keep-alive connections do not hold the stop', async () => {
   await new Promise((resolve) => socket.once('connect', resolve))
   socket.write(`GET /api/categories HTTP/1.1\r\nHost: ${HOST}:${PORT}\r\n\r\n`)
   await new Promise((resolve) => socket.once('data', resolve))
+  const stopLineMs = timeStopLine(server)
   const { code, ms } = await server.stop()
   assert.equal(code, 0)
-  // Under Wine a process takes about two seconds to end after main returns,
-  // still well inside the three seconds a held connection would cost.
-  assert.ok(ms < (underWine ? 2900 : 1000), `stopped in ${ms} ms`)
+  assert.ok(stopLineMs() !== null && stopLineMs() < 1000, `stop line after ${stopLineMs()} ms`)
+  assert.ok(ms < 1000 + wineExitMs, `stopped in ${ms} ms`)
   socket.destroy()
 })
 

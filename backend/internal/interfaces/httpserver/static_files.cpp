@@ -69,12 +69,12 @@ RangeError ParseRanges(std::string_view header, int64_t size, std::vector<ByteRa
   bool no_overlap = false;
   while (true) {
     const size_t comma = header.find(',');
-    const std::string_view spec = TrimBlanks(header.substr(0, comma));
-    if (!spec.empty()) {
-      const size_t dash = spec.find('-');
+    const std::string_view part = TrimBlanks(header.substr(0, comma));
+    if (!part.empty()) {
+      const size_t dash = part.find('-');
       if (dash == std::string_view::npos) return RangeError::kInvalid;
-      const std::string_view first = TrimBlanks(spec.substr(0, dash));
-      const std::string_view last = TrimBlanks(spec.substr(dash + 1));
+      const std::string_view first = TrimBlanks(part.substr(0, dash));
+      const std::string_view last = TrimBlanks(part.substr(dash + 1));
       ByteRange r;
       if (first.empty()) {
         // A suffix: the last n bytes.

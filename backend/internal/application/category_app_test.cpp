@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "application/app_test_support.hpp"
 #include "application/errors.hpp"
 #include "application/transaction_app.hpp"
+#include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -27,10 +27,10 @@ CategoryInput Input(std::string name, std::string type,
   return in;
 }
 
-class CategoryAppTest : public testing::StorageFixture {
+class CategoryAppTest : public infrastructure::repository::testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    StorageFixture::SetUp();
+    RepositoryFixture::SetUp();
     app_ = std::make_unique<CategoryApp>(*cats_, *txns_);
   }
   Category MustCreate(CategoryInput in) {

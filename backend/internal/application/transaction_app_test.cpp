@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "application/app_test_support.hpp"
 #include "application/errors.hpp"
+#include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -11,11 +11,11 @@ namespace {
 using domain::Error;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
-using domain::entity::ParseRFC3339;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using dto::TransactionInput;
 using infrastructure::db::testing::Status;
+using infrastructure::repository::testing::At;
 
 TransactionInput Input(std::string type, int64_t amount, int64_t category, std::string note = "",
                        Time happened = Time{}) {
@@ -28,10 +28,10 @@ TransactionInput Input(std::string type, int64_t amount, int64_t category, std::
   return in;
 }
 
-class TransactionAppTest : public testing::StorageFixture {
+class TransactionAppTest : public infrastructure::repository::testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    StorageFixture::SetUp();
+    RepositoryFixture::SetUp();
     app_ = std::make_unique<TransactionApp>(*txns_, *cats_);
     Category expense{0, "餐饮", "expense", std::nullopt, 0, "", Time{}, Time{}};
     ASSERT_EQ("OK", Status(cats_->Create(ctx_, expense)));
@@ -70,7 +70,7 @@ TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
 }
 
 TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
-  const Time happened = ParseRFC3339("2024-05-01T20:05:09.75+08:00").value();
+  const Time happened = At("2024-05-01T20:05:09.75+08:00");
   auto t = app_->Create(ctx_,
                         Input("income", 100, category_, "工资", happened));  // income under expense
   ASSERT_TRUE(t.has_value()) << t.error().Text();
@@ -87,8 +87,7 @@ TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
 }
 
 TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
-  auto t = app_->Create(
-      ctx_, Input("income", 100, category_, "工资", ParseRFC3339("2024-05-01T10:00:00Z").value()));
+  auto t = app_->Create(ctx_, Input("income", 100, category_, "工资", At("2024-05-01T10:00:00Z")));
   ASSERT_TRUE(t.has_value());
 
   auto missing = app_->Update(ctx_, 7, Input("bogus", -1, 99));

@@ -5,28 +5,21 @@
 
 #include <limits>
 
-#include "infrastructure/db/test_support.hpp"
-#include "infrastructure/repository/category_repo_impl.hpp"
-#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::domain::service {
 namespace {
 
 using entity::Category;
-using entity::ParseRFC3339;
 using entity::Time;
 using entity::Transaction;
 using infrastructure::db::testing::Status;
+using infrastructure::repository::testing::At;
 
-Time At(std::string_view text) { return ParseRFC3339(text).value(); }
-
-class StatisticsTest : public ::testing::Test {
+class StatisticsTest : public infrastructure::repository::testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    store_ = infrastructure::db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
-    cats_ = std::make_unique<infrastructure::repository::CategoryRepo>(store_->DB());
-    txns_ = std::make_unique<infrastructure::repository::TransactionRepo>(store_->DB());
+    RepositoryFixture::SetUp();
     service_ = std::make_unique<StatisticsService>(*txns_, *cats_);
   }
   int64_t AddCategory(std::string name, std::string type) {
@@ -50,12 +43,7 @@ class StatisticsTest : public ::testing::Test {
     return out;
   }
 
-  infrastructure::db::testing::TempDir dir_;
-  std::unique_ptr<infrastructure::db::Store> store_;
-  std::unique_ptr<infrastructure::repository::CategoryRepo> cats_;
-  std::unique_ptr<infrastructure::repository::TransactionRepo> txns_;
   std::unique_ptr<StatisticsService> service_;
-  Context ctx_;
 };
 
 TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {

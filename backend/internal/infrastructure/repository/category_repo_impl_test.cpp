@@ -4,6 +4,7 @@
 
 #include "domain/entity/local_time.hpp"
 #include "infrastructure/db/test_support.hpp"
+#include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
@@ -13,10 +14,9 @@ using domain::Context;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
 using domain::entity::FormatStored;
-using domain::entity::ParseRFC3339;
 using domain::entity::Time;
 
-Time At(std::string_view text) { return ParseRFC3339(text).value(); }
+using testing::At;
 
 class CategoryRepoTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
@@ -17,12 +18,11 @@ using domain::Context;
 using domain::Error;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
-using domain::entity::ParseRFC3339;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using domain::repository::TransactionFilter;
 
-Time At(std::string_view text) { return ParseRFC3339(text).value(); }
+using testing::At;
 
 TransactionFilter Filter(std::string type, std::optional<int64_t> category = std::nullopt,
                          std::optional<Time> start = std::nullopt,

@@ -17,9 +17,7 @@
 #include "domain/entity/time.hpp"
 #include "domain/service/statistics.hpp"
 #include "infrastructure/csv/exporter.hpp"
-#include "infrastructure/db/test_support.hpp"
-#include "infrastructure/repository/category_repo_impl.hpp"
-#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/repository/test_support.hpp"
 #include "interfaces/handler/fake_response.hpp"
 #include "interfaces/handler/server.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
@@ -34,19 +32,16 @@ struct Answer {
   const FakeResponse* raw = nullptr;
 };
 
-class ApiTest : public ::testing::Test {
+class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    store_ = infrastructure::db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
+    RepositoryFixture::SetUp();
     // Durability does not matter here; speed of many inserts does.
     ASSERT_TRUE(store_->DB().Exec(ctx_, "pragma synchronous(0)").has_value());
-    cat_repo_ = std::make_unique<infrastructure::repository::CategoryRepo>(store_->DB());
-    txn_repo_ = std::make_unique<infrastructure::repository::TransactionRepo>(store_->DB());
-    cat_app_ = std::make_unique<application::CategoryApp>(*cat_repo_, *txn_repo_);
-    txn_app_ = std::make_unique<application::TransactionApp>(*txn_repo_, *cat_repo_);
-    stats_ = std::make_unique<domain::service::StatisticsService>(*txn_repo_, *cat_repo_);
-    server_ = Server{cat_app_.get(), txn_app_.get(), stats_.get(), cat_repo_.get(), &csv_};
+    cat_app_ = std::make_unique<application::CategoryApp>(*cats_, *txns_);
+    txn_app_ = std::make_unique<application::TransactionApp>(*txns_, *cats_);
+    stats_ = std::make_unique<domain::service::StatisticsService>(*txns_, *cats_);
+    server_ = Server{cat_app_.get(), txn_app_.get(), stats_.get(), cats_.get(), &csv_};
     server_.Register(mux_);
   }
 
@@ -71,7 +66,7 @@ class ApiTest : public ::testing::Test {
     domain::entity::Category c;
     c.Name = std::move(name);
     c.Type = std::move(type);
-    EXPECT_FALSE(cat_repo_->Create(ctx_, c));
+    EXPECT_FALSE(cats_->Create(ctx_, c));
     return c.ID;
   }
 
@@ -84,21 +79,16 @@ class ApiTest : public ::testing::Test {
     t.Amount = amount;
     t.CategoryID = category;
     t.Note = std::move(note);
-    t.HappenedAt = domain::entity::ParseRFC3339(happened_at).value();
-    t.CreatedAt = domain::entity::ParseRFC3339(created_at).value();
+    t.HappenedAt = infrastructure::repository::testing::At(happened_at);
+    t.CreatedAt = infrastructure::repository::testing::At(created_at);
     t.UpdatedAt = t.CreatedAt;
-    EXPECT_FALSE(txn_repo_->Create(ctx_, t));
+    EXPECT_FALSE(txns_->Create(ctx_, t));
     return t.ID;
   }
 
   // Makes every later statement fail.
   void CloseDatabase() { ASSERT_FALSE(store_->Close()); }
 
-  domain::Context ctx_;
-  infrastructure::db::testing::TempDir dir_;
-  std::unique_ptr<infrastructure::db::Store> store_;
-  std::unique_ptr<infrastructure::repository::CategoryRepo> cat_repo_;
-  std::unique_ptr<infrastructure::repository::TransactionRepo> txn_repo_;
   std::unique_ptr<application::CategoryApp> cat_app_;
   std::unique_ptr<application::TransactionApp> txn_app_;
   std::unique_ptr<domain::service::StatisticsService> stats_;

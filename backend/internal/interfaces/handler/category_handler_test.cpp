@@ -138,7 +138,7 @@ TEST_F(CategoryApi, Delete) {
   EXPECT_EQ("<none>", a.content_type);
   EXPECT_EQ(0, a.raw->writes);
   EXPECT_EQ(404, Do("DELETE", "/api/categories/" + std::to_string(spare)).status);
-  EXPECT_EQ(1u, cat_repo_->List(ctx_)->size());
+  EXPECT_EQ(1u, cats_->List(ctx_)->size());
 }
 
 TEST_F(CategoryApi, StorageFailuresAnswer500) {

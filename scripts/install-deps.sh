@@ -6,7 +6,7 @@
 #              preparing SQLite's source needs
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config
+packages=(g++ cmake ninja-build pkg-config make ca-certificates
           libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
           libsqlite3-dev libfmt-dev libexpected-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
@@ -32,4 +32,10 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The web client's build tools (Vite 8, Vitest 4) need Node.js 20 or newer.
+if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
+  echo "Node.js $(node --version) is too old: the web client's build needs Node.js 20 or newer." >&2
+  exit 1
 fi

@@ -10,6 +10,7 @@ import {
   transactions,
   updateCategory,
 } from './index'
+import { BAD_BODY, SERVER_FAULT } from './messages'
 
 let fetchMock
 
@@ -102,15 +103,21 @@ describe('request', () => {
   })
 
   test.each([
-    ['a non-JSON body', '404 page not found\n', 'text/plain; charset=utf-8'],
-    ['an empty error member', '{"error":""}', 'application/json'],
-    ['JSON without error', '[1,2]', 'application/json'],
-    ['an empty body', '', null],
-  ])('%s falls back to the status text', async (_, body, type) => {
-    answer(404, body, { statusText: 'Not Found', type })
+    ['a non-JSON body', 404, '404 page not found\n', 'text/plain; charset=utf-8', '请求的内容不存在'],
+    ['an empty error member', 404, '{"error":""}', 'application/json', '请求的内容不存在'],
+    ['JSON without error', 418, '[1,2]', 'application/json', '请求未成功（状态 418）'],
+    ['an empty body', 403, '', null, '请求来源不被允许'],
+    ['a reader message', 400, '{"error":"请求体解析失败: EOF"}', 'application/json', BAD_BODY],
+    ['a 409 the server words', 409, '{"error":"分类已存在"}', 'application/json', '分类已存在'],
+    ['a storage error', 500, '{"error":"no such table: categories (1)"}', 'application/json', SERVER_FAULT],
+    ['a full disk', 500, '{"error":"database or disk is full (13)"}', 'application/json', '磁盘已满，无法写入'],
+    ['a locked file', 500, '{"error":"database is locked (5) (SQLITE_BUSY)"}', 'application/json', '数据库正忙，请稍后重试'],
+    ['a 502 without body', 502, '', null, SERVER_FAULT],
+  ])('%s gives its own text', async (_, status, body, type, text) => {
+    answer(status, body, { statusText: 'Raw Status', type })
     const e = await failure(request('/nowhere'))
-    expect(e.message).toBe('Not Found')
-    expect(e.status).toBe(404)
+    expect(e).toBeInstanceOf(RequestError)
+    expect([e.message, e.status]).toEqual([text, status])
   })
 
   test('a success that is not JSON completes with the response unread', async () => {
@@ -120,9 +127,16 @@ describe('request', () => {
     expect(res.bodyUsed).toBe(false)
   })
 
-  test('a network failure passes through', async () => {
+  test('an unreachable server is said plainly', async () => {
     fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'))
-    await expect(transactions({ page: 1 })).rejects.toThrow('Failed to fetch')
+    const e = await failure(transactions({ page: 1 }))
+    expect([e.message, e.status]).toEqual(['无法连接 Mavrel，请确认程序仍在运行', 0])
+  })
+
+  test('a cut-off JSON answer is no raw parser text', async () => {
+    answer(200, '{"items":[', {})
+    const e = await failure(transactions({ page: 1 }))
+    expect(e.message).toBe('Mavrel 的回答不完整，请重试')
   })
 
   test('paths carry the query and keep an id in one segment', async () => {

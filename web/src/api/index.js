@@ -1,10 +1,11 @@
 // The JSON API client: one request wrapper and one function per operation.
 // Views never call fetch themselves.
+import { UNREACHABLE, UNREADABLE_ANSWER, errorText } from './messages'
 
 const API_BASE = '/api'
 
-// RequestError is a failed API call: the server's "error" text (or the HTTP
-// status text) and the numeric status.
+// RequestError is a failed API call: the text to show and the numeric status
+// (0 when the server could not be reached).
 export class RequestError extends Error {
   constructor(message, status) {
     super(message)
@@ -14,28 +15,34 @@ export class RequestError extends Error {
 }
 
 export async function request(path, options = {}) {
-  const res = await fetch(API_BASE + path, {
-    method: options.method ?? 'GET',
-    body: options.body,
-    headers: { 'Content-Type': 'application/json' },
-  })
+  let res
+  try {
+    res = await fetch(API_BASE + path, {
+      method: options.method ?? 'GET',
+      body: options.body,
+      headers: { 'Content-Type': 'application/json' },
+    })
+  } catch {
+    throw new RequestError(UNREACHABLE, 0)
+  }
   if (!res.ok) {
-    let message = res.statusText
+    let message
     try {
-      const data = await res.json()
-      if (data && typeof data.error === 'string' && data.error !== '') {
-        message = data.error
-      }
+      message = (await res.json())?.error
     } catch {
-      // A body that is not JSON leaves the status text as the message.
+      // A body that is not JSON carries no message of its own.
     }
-    throw new RequestError(message, res.status)
+    throw new RequestError(errorText(res.status, message), res.status)
   }
   if (res.status === 204) {
     return null
   }
   if ((res.headers.get('Content-Type') ?? '').includes('application/json')) {
-    return res.json()
+    try {
+      return await res.json()
+    } catch {
+      throw new RequestError(UNREADABLE_ANSWER, res.status)
+    }
   }
   return res
 }

@@ -5,15 +5,44 @@ export function fenToYuan(fen) {
   return (fen / 100).toFixed(2)
 }
 
-// yuanToFen reads the leading decimal number of a yuan text (or takes a
-// number as it is) and gives whole fen, halves rounded upward. It gives null
-// when there is no number, when it is negative, or when it is not finite.
-export function yuanToFen(text) {
-  const yuan = typeof text === 'number' ? text : Number.parseFloat(String(text ?? ''))
-  if (!Number.isFinite(yuan) || yuan < 0) {
-    return null
+// The largest amount the server stores: one billion yuan.
+export const MAX_AMOUNT_FEN = 100_000_000_000
+
+// A plain amount: digits, optionally grouped by thousands with commas, and
+// an optional fraction. Signs, currency marks, exponents and a comma before
+// two digits ("12,50") are not plain amounts.
+const PLAIN_AMOUNT = /^(\d+|\d{1,3}(?:,\d{3})+)?(?:\.(\d*))?$/
+
+// parseAmount reads a yuan text exactly (no floating point) and gives
+// { fen } or { error } with the text that says what is wrong.
+export function parseAmount(text) {
+  const trimmed = String(text ?? '').trim()
+  if (trimmed === '') {
+    return { error: '请输入金额' }
   }
-  return Math.round(yuan * 100)
+  if (/^-\s*[\d.]/.test(trimmed)) {
+    return { error: '金额必须大于 0' }
+  }
+  const match = PLAIN_AMOUNT.exec(trimmed)
+  if (!match || (match[1] === undefined && !match[2])) {
+    return { error: '金额只能填写数字，例如 12.50' }
+  }
+  const whole = (match[1] ?? '0').replaceAll(',', '').replace(/^0+(?=\d)/, '')
+  const fraction = match[2] ?? ''
+  if (fraction.length > 2) {
+    return { error: '金额最多两位小数' }
+  }
+  if (whole.length > 10) {
+    return { error: '金额不能超过 1,000,000,000 元' }
+  }
+  const fen = Number(whole) * 100 + Number(fraction.padEnd(2, '0'))
+  if (fen > MAX_AMOUNT_FEN) {
+    return { error: '金额不能超过 1,000,000,000 元' }
+  }
+  if (fen === 0) {
+    return { error: '金额必须大于 0' }
+  }
+  return { fen }
 }
 
 function pad2(n) {
@@ -60,3 +89,8 @@ export function nowForInput() {
 export const typeLabels = Object.freeze(
   Object.assign(Object.create(null), { income: '收入', expense: '支出' }),
 )
+
+// categoryLabel names a category with its icon in front when it has one.
+export function categoryLabel(c) {
+  return c.icon ? `${c.icon} ${c.name}` : c.name
+}

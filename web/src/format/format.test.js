@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, test } from 'vitest'
-import { fenToYuan, formatDateTime, toLocalRfc3339, typeLabels, yuanToFen } from './format'
+import {
+  MAX_AMOUNT_FEN,
+  fenToYuan,
+  formatDateTime,
+  parseAmount,
+  toLocalRfc3339,
+  typeLabels,
+} from './format'
 
 const originalTZ = process.env.TZ
 
@@ -31,29 +38,53 @@ describe('fenToYuan', () => {
   })
 })
 
-describe('yuanToFen', () => {
+describe('parseAmount', () => {
   test.each([
     ['12.30', 1230],
-    ['12.345', 1235],
-    ['0.285', 28],
-    ['0.005', 1],
-    ['0.004', 0],
-    ['0', 0],
-    ['1e2', 10000],
-    ['12abc', 1200],
-    ['  7.5', 750],
-    ['+3', 300],
-    [12.3, 1230],
-  ])('%j gives %s fen', (text, fen) => {
-    expect(yuanToFen(text)).toBe(fen)
+    ['12.3', 1230],
+    ['12.', 1200],
+    ['.5', 50],
+    ['  7.05 ', 705],
+    ['007', 700],
+    ['0.01', 1],
+    ['12,345.60', 1234560],
+    ['1,000,000,000', MAX_AMOUNT_FEN],
+    ['1000000000.00', MAX_AMOUNT_FEN],
+    // Floating point would give 1234567.8899999 and 28.499999 here.
+    ['12345.67', 1234567],
+    ['0.29', 29],
+  ])('%j is %s fen', (text, fen) => {
+    expect(parseAmount(text)).toEqual({ fen })
   })
 
-  test.each(['', '-1', 'abc', '.', '1e400', 'Infinity', -2, Number.NaN, null, undefined])(
-    '%j is invalid',
-    (text) => {
-      expect(yuanToFen(text)).toBeNull()
-    },
-  )
+  const NOT_PLAIN = '金额只能填写数字，例如 12.50'
+  test.each([
+    ['', '请输入金额'],
+    ['   ', '请输入金额'],
+    [null, '请输入金额'],
+    ['0', '金额必须大于 0'],
+    ['0.00', '金额必须大于 0'],
+    ['-5', '金额必须大于 0'],
+    ['-0.5', '金额必须大于 0'],
+    ['12.345', '金额最多两位小数'],
+    ['0.004', '金额最多两位小数'],
+    ['1000000000.01', '金额不能超过 1,000,000,000 元'],
+    ['1000000001', '金额不能超过 1,000,000,000 元'],
+    ['99999999999999999999', '金额不能超过 1,000,000,000 元'],
+    ['1e20', NOT_PLAIN],
+    ['12abc', NOT_PLAIN],
+    ['¥12', NOT_PLAIN],
+    ['+5', NOT_PLAIN],
+    ['12,50', NOT_PLAIN],
+    ['1,2345', NOT_PLAIN],
+    ['.', NOT_PLAIN],
+    ['1.2.3', NOT_PLAIN],
+    ['１２', NOT_PLAIN],
+    ['Infinity', NOT_PLAIN],
+    ['0x10', NOT_PLAIN],
+  ])('%j: %s', (text, error) => {
+    expect(parseAmount(text)).toEqual({ error })
+  })
 })
 
 describe('formatDateTime', () => {

@@ -122,3 +122,6 @@ export function apiRequests(page) {
   })
   return seen
 }
+
+// The desktop and phone widths every view is tried at.
+export const WIDTHS = [1280, 390]

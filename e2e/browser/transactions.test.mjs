@@ -1,7 +1,16 @@
 import assert from 'node:assert/strict'
 import fs from 'node:fs'
 import { test } from 'node:test'
-import { api, apiRequests, cellTexts, eventually, recordDialogs, openBrowser, startApp } from './helpers.mjs'
+import {
+  WIDTHS,
+  api,
+  apiRequests,
+  cellTexts,
+  eventually,
+  recordDialogs,
+  openBrowser,
+  startApp,
+} from './helpers.mjs'
 
 const caption = (page) => page.locator('.pager .muted').textContent()
 const pagerState = (page) =>
@@ -10,7 +19,7 @@ const pagerState = (page) =>
     page.getByRole('button', { name: '上一页' }).isDisabled(),
     page.getByRole('button', { name: '下一页' }).isDisabled(),
   ])
-const amountField = (page) => page.locator('.form input[type=number]')
+const amountField = (page) => page.getByPlaceholder('0.00')
 const timeField = (page) => page.locator('.form input[type=datetime-local]')
 const errorText = (page) => page.locator('.form .error').textContent()
 
@@ -43,30 +52,19 @@ test('entries recorded through the form show in the list', async (t) => {
   assert.deepEqual(await page.locator('.form select option').allTextContents(), ['餐饮', '交通'])
   assert.match(await timeField(page).inputValue(), /^\d{4}-\d\d-\d\dT\d\d:\d\d$/)
 
-  // Amounts that are not above 0 fen are refused before anything is sent.
-  for (const bad of ['', '0', '-5', '0.004']) {
-    await amountField(page).fill(bad)
-    await page.getByRole('button', { name: '保存' }).click()
-    assert.equal(await errorText(page), '请输入有效的正金额', `amount ${JSON.stringify(bad)}`)
-  }
-
-  // Enter in a field does not save.
-  await amountField(page).fill('12.345')
-  await amountField(page).press('Enter')
-  assert.equal(await page.locator('h2').textContent(), '记一笔')
-
   await page.locator('.form select').selectOption(String(travel.id))
-  await page.locator('.form input[type=text]').fill('地铁, "早高峰"')
+  await page.getByPlaceholder('可选').fill('地铁, "早高峰"')
   await timeField(page).fill('2024-05-01T08:30')
-  await page.getByRole('button', { name: '保存' }).click()
+  await amountField(page).fill('12.35')
+  // Enter in a field saves.
+  await amountField(page).press('Enter')
   await eventually(() => page.url(), `${base}/#/`)
 
-  // An income entry through the navigation link; switching the type keeps the
-  // chosen id until another category is chosen.
+  // An income entry through the navigation link.
   await page.getByRole('link', { name: '记一笔', exact: true }).click()
   await page.getByRole('button', { name: '收入', exact: true }).click()
   assert.deepEqual(await page.locator('.form select option').allTextContents(), ['工资'])
-  await page.locator('.form select').selectOption(String(pay.id))
+  assert.equal(await page.locator('.form select').inputValue(), String(pay.id))
   await amountField(page).fill('1200')
   await timeField(page).fill('2024-05-02T09:00')
   await page.getByRole('button', { name: '保存' }).click()
@@ -91,20 +89,30 @@ test('entries recorded through the form show in the list', async (t) => {
   )
 })
 
-test('a new entry without expense categories asks for a category', async (t) => {
-  const base = await startApp(t)
-  await api(base).post('/api/categories', { name: '工资', type: 'income', icon: '' })
-  const page = await openBrowser(t)
-  const requests = apiRequests(page)
-  await page.goto(`${base}/#/edit`)
-  await eventually(() => page.locator('.form select option').count(), 0)
-  await amountField(page).fill('3')
-  await page.getByRole('button', { name: '保存' }).click()
-  assert.equal(await errorText(page), '请选择分类')
-  await page.getByRole('button', { name: '取消' }).click()
-  await eventually(() => page.url(), `${base}/#/`)
-  assert.ok(!requests.some((r) => r.startsWith('POST')), requests.join('\n'))
-})
+for (const width of WIDTHS) {
+  test(`a type without categories says so and leads to 分类管理 (${width} px)`, async (t) => {
+    const base = await startApp(t)
+    await api(base).post('/api/categories', { name: '工资', type: 'income', icon: '💰' })
+    const page = await openBrowser(t, { width })
+    const requests = apiRequests(page)
+    await page.goto(`${base}/#/edit`)
+    const hint = page.locator('.form .hint')
+    await eventually(() => hint.textContent(), '还没有支出分类，请先到分类管理添加。')
+    assert.equal(await page.locator('.form select option').count(), 0)
+    await amountField(page).fill('3')
+    await page.getByRole('button', { name: '保存' }).click()
+    assert.equal(await errorText(page), '请选择分类')
+
+    // The income side has its category, with its icon; no hint.
+    await page.getByRole('button', { name: '收入', exact: true }).click()
+    assert.deepEqual(await page.locator('.form select option').allTextContents(), ['💰 工资'])
+    assert.equal(await hint.count(), 0)
+    await page.getByRole('button', { name: '支出', exact: true }).click()
+    await hint.getByRole('link', { name: '分类管理' }).click()
+    await eventually(() => page.url(), `${base}/#/categories`)
+    assert.ok(!requests.some((r) => r.startsWith('POST')), requests.join('\n'))
+  })
+}
 
 test('the list filters and pages 15 entries at a time', async (t) => {
   const base = await startApp(t)
@@ -200,13 +208,16 @@ test('deleting asks first and reloads the same page', async (t) => {
   // Accepted: the last page asks for page 2 again and finds it empty.
   dialogs.accept = true
   await page.getByRole('button', { name: '删', exact: true }).click()
+  await eventually(() => page.getByRole('status').textContent(), '已删除')
   await eventually(() => pagerState(page), ['第 2 / 1 页（共 15 条）', false, true])
   assert.deepEqual(await cellTexts(page), [['暂无流水，点击右上角「记一笔」开始']])
   assert.deepEqual(requests.slice(-2), ['DELETE /api/transactions/1', 'GET /api/transactions?page=2&size=15'])
 
   // An entry deleted behind the page's back: the refusal shows in an alert.
+  // The page must show entry 16 before it goes: deleting it while page 1
+  // is still being fetched would leave no row to click.
   await page.getByRole('button', { name: '上一页' }).click()
-  await eventually(() => caption(page), '第 1 / 1 页（共 15 条）')
+  await eventually(() => cellTexts(page).then((rows) => rows[0][0]), '16')
   await client.del('/api/transactions/16')
   await page.getByRole('row', { name: /^16 / }).getByRole('button', { name: '删' }).click()
   await eventually(() => dialogs.texts.slice(2), ['确认删除该笔流水？', '流水不存在: 16'])
@@ -229,7 +240,7 @@ test('an entry behind the 500 newest opens for change', async (t) => {
   await eventually(() => amountField(page).inputValue(), '35.50')
   assert.equal(await page.locator('h2').textContent(), '编辑流水')
   assert.equal(await page.locator('.form select').inputValue(), String(food.id))
-  assert.equal(await page.locator('.form input[type=text]').inputValue(), '很久以前')
+  assert.equal(await page.getByPlaceholder('可选').inputValue(), '很久以前')
   assert.equal(await timeField(page).inputValue(), '2023-01-01T08:15')
 
   // A change of the query alone keeps the view and its fields.

@@ -1,20 +1,37 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { api, apiRequests, cellTexts, eventually, openBrowser, recordDialogs, startApp } from './helpers.mjs'
+import {
+  WIDTHS,
+  api,
+  apiRequests,
+  cellTexts,
+  eventually,
+  openBrowser,
+  recordDialogs,
+  startApp,
+} from './helpers.mjs'
 
-// Rows as [id, type label, name, icon, sort value].
+// Rows as [id, type label, name, icon, sort value]; the name is in its field.
 const rows = (page) =>
   page.locator('tbody tr').evaluateAll((trs) =>
     trs.map((tr) =>
       tr.cells.length === 1
         ? [tr.cells[0].textContent.trim()]
-        : [...tr.cells]
-            .slice(0, 4)
-            .map((c) => c.textContent.trim())
-            .concat(tr.querySelector('input').value),
+        : [
+            tr.cells[0].textContent.trim(),
+            tr.cells[1].textContent.trim(),
+            tr.querySelector('.name-field').value,
+            tr.cells[3].textContent.trim(),
+            tr.querySelector('.sort-field').value,
+          ],
     ),
   )
-const sortField = (page, name) => page.getByRole('row', { name: new RegExp(` ${name} `) }).locator('input')
+// The row of the category with this name, found anew at each use: rows move.
+const rowOf = (page, name) =>
+  page.locator('tbody tr').filter({
+    has: page.locator('.name-field').and(page.locator(`[data-name="${name}"]`)),
+  })
+const sortField = (page, name) => rowOf(page, name).locator('.sort-field')
 
 test('categories are added, re-ordered and deleted', async (t) => {
   const base = await startApp(t)
@@ -81,11 +98,13 @@ test('categories are added, re-ordered and deleted', async (t) => {
     ],
   )
 
-  // A fraction is refused by the server; the row stays where 2.5 puts it.
+  // A fraction is refused before anything is sent; the row stays where 2.5
+  // puts it.
   await sortField(page, '房租').fill('2.5')
   await sortField(page, '房租').press('Enter')
   await eventually(() => dialogs.texts.length, 2)
-  assert.match(dialogs.texts[1], /^请求体解析失败: /)
+  assert.equal(dialogs.texts[1], '排序必须是整数')
+  assert.equal(requests.filter((r) => r.startsWith('PUT')).length, 1)
   assert.deepEqual(
     (await rows(page)).map((x) => x[2]),
     ['交通', '房租', '餐饮', '工资'],
@@ -107,8 +126,7 @@ test('categories are added, re-ordered and deleted', async (t) => {
     note: '',
     happened_at: '2024-05-01T08:00:00+08:00',
   })
-  const deleteButton = (name) =>
-    page.getByRole('row', { name: new RegExp(` ${name} `) }).getByRole('button', { name: '删' })
+  const deleteButton = (name) => rowOf(page, name).getByRole('button', { name: '删' })
   dialogs.accept = false
   await deleteButton('房租').click()
   await eventually(() => dialogs.texts.slice(2), ['确认删除该分类？被流水引用的分类将无法删除。'])
@@ -125,4 +143,90 @@ test('categories are added, re-ordered and deleted', async (t) => {
     (await rows(page)).map((x) => x[2]),
     ['交通', '餐饮', '工资'],
   )
+})
+
+for (const width of WIDTHS) {
+  test(`an empty categories view offers the common set in one click (${width} px)`, async (t) => {
+    const base = await startApp(t)
+    const client = api(base)
+    const page = await openBrowser(t, { width })
+    const requests = apiRequests(page)
+    await page.goto(`${base}/#/categories`)
+    const offer = page.getByRole('button', { name: '一键添加常用分类' })
+    await offer.waitFor()
+    // Nothing is created until asked.
+    assert.deepEqual(await client.get('/api/categories'), [])
+
+    await offer.click()
+    await offer.waitFor({ state: 'detached' })
+    const created = await client.get('/api/categories')
+    assert.deepEqual(
+      created.map((c) => [c.type, c.name]),
+      [
+        ['expense', '餐饮'],
+        ['expense', '交通'],
+        ['expense', '购物'],
+        ['expense', '居住'],
+        ['expense', '娱乐'],
+        ['expense', '医疗'],
+        ['income', '工资'],
+        ['income', '奖金'],
+        ['income', '理财'],
+      ],
+    )
+    assert.ok(created.every((c) => c.icon !== ''))
+    assert.equal(requests.filter((r) => r === 'POST /api/categories').length, 9)
+
+    // The form now offers them, icons in front of the names.
+    await page.getByRole('link', { name: '记一笔' }).click()
+    await eventually(() => page.locator('.form select option').count(), 6)
+    assert.equal(await page.locator('.form select option').first().textContent(), '🍜 餐饮')
+  })
+}
+
+test('a name is changed in place; the icon shows beside it in the list', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '🍜' })
+  const gone = await client.post('/api/categories', { name: '旧的', type: 'expense', icon: '' })
+  await client.put(`/api/categories/${food.id}`, { name: '餐饮', type: 'expense', sort_order: 3 })
+  await client.post('/api/transactions', {
+    type: 'expense',
+    amount: 1200,
+    category_id: food.id,
+    note: '',
+    happened_at: '2024-05-01T12:00:00+08:00',
+  })
+  const page = await openBrowser(t)
+  const dialogs = recordDialogs(page)
+  await page.goto(`${base}/#/categories`)
+  const nameOf = (name) => rowOf(page, name).getByRole('textbox', { name: '分类名称' })
+  await nameOf('餐饮').fill(' 外卖 ')
+  await nameOf('餐饮').press('Enter')
+  await eventually(
+    () => client.get('/api/categories').then((cs) => cs.map((c) => [c.name, c.icon, c.sort_order])),
+    [
+      ['旧的', '', 0],
+      ['外卖', '🍜', 3],
+    ],
+  )
+
+  // An empty name is refused before sending; the stored name comes back.
+  await nameOf('外卖').fill('  ')
+  await nameOf('外卖').press('Tab')
+  await eventually(() => dialogs.texts, ['请输入分类名称'])
+  assert.equal(await rows(page).then((r) => r[1][2]), '外卖')
+
+  // A category deleted behind the page's back: the server's text.
+  await client.del(`/api/categories/${gone.id}`)
+  await nameOf('旧的').fill('新的')
+  await nameOf('旧的').press('Enter')
+  await eventually(() => dialogs.texts.slice(1), [`分类不存在: ${gone.id}`])
+
+  await page.getByRole('link', { name: '流水账本' }).click()
+  await eventually(() => cellTexts(page).then((r) => r[0][3]), '🍜 外卖')
+  assert.deepEqual(await page.locator('.row select').nth(1).locator('option').allTextContents(), [
+    '全部分类',
+    '🍜 外卖',
+  ])
 })

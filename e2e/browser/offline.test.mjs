@@ -1,0 +1,110 @@
+import assert from 'node:assert/strict'
+import { test } from 'node:test'
+import { launch, startServer } from '../lib/server.mjs'
+import { WIDTHS, api, cellTexts, eventually, openBrowser, recordDialogs } from './helpers.mjs'
+
+const UNREACHABLE = '无法连接 Mavrel，请确认程序仍在运行'
+const caption = (page) => page.locator('.pager .muted').textContent()
+const alertText = (page) => page.getByRole('alert').textContent()
+
+// Starts the same executable again over the same database and waits until
+// it answers; stopped when the test ends.
+async function restart(t, server, base) {
+  const proc = launch(server.exe)
+  t.after(async () => {
+    proc.child.kill('SIGINT')
+    await proc.exited
+  })
+  await eventually(
+    () => fetch(`${base}/api/categories`).then((r) => r.status, () => 'down'),
+    200,
+    10000,
+  )
+}
+
+for (const width of WIDTHS) {
+  test(`with the server gone every view says so and keeps what it shows (${width} px)`, async (t) => {
+    const server = await startServer()
+    t.after(() => server.stop())
+    const base = server.url.replace(/\/$/, '')
+    const client = api(base)
+    const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
+    for (let day = 1; day <= 16; day++) {
+      await client.post('/api/transactions', {
+        type: 'expense',
+        amount: day * 100,
+        category_id: food.id,
+        note: `第 ${day} 笔`,
+        happened_at: `2024-05-${String(day).padStart(2, '0')}T10:00:00+08:00`,
+      })
+    }
+    const page = await openBrowser(t, { width })
+    const dialogs = recordDialogs(page)
+    await page.goto(`${base}/#/`)
+    await eventually(() => caption(page), '第 1 / 2 页（共 16 条）')
+    await page.getByText('第 16 笔').waitFor()
+    await server.stop()
+
+    // Querying and paging keep the rows and say why nothing changed.
+    await page.getByRole('button', { name: '查询' }).click()
+    await eventually(() => alertText(page), UNREACHABLE)
+    await page.getByRole('button', { name: '下一页' }).click()
+    await eventually(() => alertText(page), UNREACHABLE)
+    assert.equal(await page.getByText('第 16 笔').count(), 1)
+    assert.equal(await caption(page), '第 1 / 2 页（共 16 条）')
+
+    // Deleting asks, then says the server is gone; the row stays.
+    await page.getByRole('button', { name: '删', exact: true }).first().click()
+    await eventually(() => dialogs.texts, ['确认删除该笔流水？', UNREACHABLE])
+    assert.equal(await page.getByText('第 16 笔').count(), 1)
+
+    // 改 gives the reason, not an empty form whose 保存 asks for a category;
+    // 保存 tries again and sends nothing while the server is gone.
+    await page.getByRole('button', { name: '改', exact: true }).first().click()
+    await eventually(() => alertText(page), UNREACHABLE)
+    await page.getByRole('button', { name: '保存' }).click()
+    await eventually(() => alertText(page), UNREACHABLE)
+
+    // Statistics: the reason, and no zeros pretending to be figures.
+    await page.getByRole('link', { name: '统计图' }).click()
+    await eventually(() => alertText(page), UNREACHABLE)
+    assert.equal(await page.locator('.stat-box').count(), 0)
+
+    // Once the server is back the next action goes through.
+    await restart(t, server, base)
+    await page.goBack()
+    await eventually(() => page.getByPlaceholder('0.00').inputValue(), '16.00')
+    assert.equal(await page.getByRole('alert').count(), 0)
+    await page.getByPlaceholder('0.00').fill('17')
+    await page.getByRole('button', { name: '保存' }).click()
+    await eventually(() => page.url(), `${base}/#/`)
+    await eventually(() => page.getByText('- ¥17.00').count(), 1)
+    assert.equal((await client.get('/api/transactions/16')).amount, 1700)
+  })
+}
+
+test('the list recovers on the next query once the server is back', async (t) => {
+  const server = await startServer()
+  t.after(() => server.stop())
+  const base = server.url.replace(/\/$/, '')
+  const client = api(base)
+  const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
+  const page = await openBrowser(t)
+  await page.goto(`${base}/#/`)
+  await eventually(() => caption(page), '第 1 / 1 页（共 0 条）')
+  await client.post('/api/transactions', {
+    type: 'expense',
+    amount: 500,
+    category_id: food.id,
+    note: '',
+    happened_at: '2024-05-01T10:00:00+08:00',
+  })
+  await server.stop()
+  await page.getByRole('button', { name: '查询' }).click()
+  await eventually(() => alertText(page), UNREACHABLE)
+  await restart(t, server, base)
+  await page.getByRole('button', { name: '查询' }).click()
+  await eventually(() => caption(page), '第 1 / 1 页（共 1 条）')
+  assert.equal(await page.getByRole('alert').count(), 0)
+  assert.equal((await cellTexts(page))[0][2], '- ¥5.00')
+})

@@ -67,9 +67,10 @@ test('categories are added, re-ordered and deleted', async (t) => {
     ['交通', ''],
     ['房租', ''],
   ]) {
-    await nameField.fill(name)
     await iconField.fill(icon)
-    await add.click()
+    await nameField.fill(name)
+    // Enter in the name field adds, as the button does.
+    await (name === '交通' ? nameField.press('Enter') : add.click())
     await eventually(() => nameField.inputValue(), '')
   }
   await eventually(
@@ -224,7 +225,7 @@ test('a name is changed in place; the icon shows beside it in the list', async (
   await eventually(() => dialogs.texts.slice(1), [`分类不存在: ${gone.id}`])
 
   await page.getByRole('link', { name: '流水账本' }).click()
-  await eventually(() => cellTexts(page).then((r) => r[0][3]), '🍜 外卖')
+  await eventually(() => cellTexts(page).then((r) => r[0]?.[3]), '🍜 外卖')
   assert.deepEqual(await page.locator('.row select').nth(1).locator('option').allTextContents(), [
     '全部分类',
     '🍜 外卖',

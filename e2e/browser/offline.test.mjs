@@ -83,15 +83,12 @@ for (const width of WIDTHS) {
   })
 }
 
-test('the list recovers on the next query once the server is back', async (t) => {
+test('a list first opened without the server recovers on the next query', async (t) => {
   const server = await startServer()
   t.after(() => server.stop())
   const base = server.url.replace(/\/$/, '')
   const client = api(base)
   const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
-  const page = await openBrowser(t)
-  await page.goto(`${base}/#/`)
-  await eventually(() => caption(page), '第 1 / 1 页（共 0 条）')
   await client.post('/api/transactions', {
     type: 'expense',
     amount: 500,
@@ -99,12 +96,19 @@ test('the list recovers on the next query once the server is back', async (t) =>
     note: '',
     happened_at: '2024-05-01T10:00:00+08:00',
   })
+  const page = await openBrowser(t)
+  await page.goto(`${base}/#/statistics`)
+  await eventually(() => page.locator('.stat-box .v').last().textContent(), '1')
   await server.stop()
-  await page.getByRole('button', { name: '查询' }).click()
+  await page.getByRole('link', { name: '流水账本' }).click()
   await eventually(() => alertText(page), UNREACHABLE)
+  // Nothing has loaded: no claim that there are no entries.
+  assert.equal(await page.getByText('暂无流水').count(), 0)
+
   await restart(t, server, base)
   await page.getByRole('button', { name: '查询' }).click()
   await eventually(() => caption(page), '第 1 / 1 页（共 1 条）')
   assert.equal(await page.getByRole('alert').count(), 0)
-  assert.equal((await cellTexts(page))[0][2], '- ¥5.00')
+  // The category names are fetched again too.
+  await eventually(() => cellTexts(page).then((rows) => rows[0].slice(2, 4)), ['- ¥5.00', '餐饮'])
 })

@@ -109,9 +109,15 @@ describe('request', () => {
     ['an empty body', 403, '', null, '请求来源不被允许'],
     ['a reader message', 400, '{"error":"请求体解析失败: EOF"}', 'application/json', BAD_BODY],
     ['a 409 the server words', 409, '{"error":"分类已存在"}', 'application/json', '分类已存在'],
-    ['a storage error', 500, '{"error":"no such table: categories (1)"}', 'application/json', SERVER_FAULT],
+    ['a storage error', 500, '{"error":"no such table: x (1)"}', 'application/json', SERVER_FAULT],
     ['a full disk', 500, '{"error":"database or disk is full (13)"}', 'application/json', '磁盘已满，无法写入'],
-    ['a locked file', 500, '{"error":"database is locked (5) (SQLITE_BUSY)"}', 'application/json', '数据库正忙，请稍后重试'],
+    [
+      'a locked file',
+      500,
+      '{"error":"database is locked (5) (SQLITE_BUSY)"}',
+      'application/json',
+      '数据库正忙，请稍后重试',
+    ],
     ['a 502 without body', 502, '', null, SERVER_FAULT],
   ])('%s gives its own text', async (_, status, body, type, text) => {
     answer(status, body, { statusText: 'Raw Status', type })

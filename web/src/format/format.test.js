@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest'
-import { fenToYuan, formatDateTime, toLocalRfc3339, typeLabels, yuanToFen } from './format'
+import { fenToYuan, formatDateTime, formatYuan, toLocalRfc3339, typeLabels, yuanToFen } from './format'
 
 const originalTZ = process.env.TZ
 
@@ -28,6 +28,20 @@ describe('fenToYuan', () => {
     [3550, '35.50'],
   ])('%s fen is %s', (fen, yuan) => {
     expect(fenToYuan(fen)).toBe(yuan)
+  })
+})
+
+describe('formatYuan', () => {
+  test.each([
+    [1234560, '12,345.60'],
+    [99999, '999.99'],
+    [100000, '1,000.00'],
+    [100000000000, '1,000,000,000.00'],
+    [0, '0.00'],
+    [-3784, '-37.84'],
+    [-12345678, '-123,456.78'],
+  ])('%s fen reads %s', (fen, text) => {
+    expect(formatYuan(fen)).toBe(text)
   })
 })
 

@@ -1,5 +1,17 @@
+import { SVGRenderer } from 'echarts/renderers'
 import { describe, expect, test } from 'vitest'
+import echarts from './echarts'
 import { barOptions, expenseSlices, pieOptions, TOP_SLICES } from './options'
+
+// Draws options as the page would, into SVG text, and reads the texts drawn.
+echarts.use(SVGRenderer)
+function drawnTexts(options) {
+  const chart = echarts.init(null, null, { renderer: 'svg', ssr: true, width: 400, height: 300 })
+  chart.setOption({ ...options, animation: false })
+  const svg = chart.renderToSVGString()
+  chart.dispose()
+  return [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1])
+}
 
 const row = (category_id, category_name, total_amount, type = 'expense') => ({
   category_id,
@@ -50,6 +62,17 @@ describe('pieOptions', () => {
 })
 
 describe('barOptions', () => {
+  test.each([
+    [{ income: 0, expense: 50 }, ['0', '1']],
+    [{ income: 300, expense: 0 }, ['0', '1', '2', '3']],
+    [
+      { income: 1234560000, expense: 0 },
+      ['0', '2,000,000', '4,000,000', '6,000,000', '8,000,000', '10,000,000', '12,000,000', '14,000,000'],
+    ],
+  ])('the axis of %j steps in whole yuan', (sum, labels) => {
+    expect(drawnTexts(barOptions(sum)).filter((t) => /^[\d,]+$/.test(t))).toEqual(labels)
+  })
+
   test('bars in yuan, axis labels in whole yuan with commas', () => {
     const opts = barOptions({ income: 120000000, expense: 3550, net: 119996450, count: 2 })
     expect(opts.series[0].data.map((d) => [d.name, d.value])).toEqual([

@@ -5,13 +5,6 @@ export function fenToYuan(fen) {
   return (fen / 100).toFixed(2)
 }
 
-// formatYuan writes fen as yuan for reading, thousands grouped with commas:
-// 1234560 -> "12,345.60", -3784 -> "-37.84". Fields keep fenToYuan's form.
-export function formatYuan(fen) {
-  const [whole, cents] = fenToYuan(fen).split('.')
-  return `${whole.replace(/\B(?=(\d{3})+$)/g, ',')}.${cents}`
-}
-
 // yuanToFen reads the leading decimal number of a yuan text (or takes a
 // number as it is) and gives whole fen, halves rounded upward. It gives null
 // when there is no number, when it is negative, or when it is not finite.
@@ -38,6 +31,13 @@ export function formatDateTime(text) {
     `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())} ` +
     `${pad2(d.getHours())}:${pad2(d.getMinutes())}`
   )
+}
+
+// formatYuan writes fen as yuan for reading, thousands grouped with commas:
+// 1234560 -> "12,345.60", -3784 -> "-37.84". Fields keep fenToYuan's form.
+export function formatYuan(fen) {
+  const [whole, cents] = fenToYuan(fen).split('.')
+  return `${whole.replace(/\B(?=(\d{3})+$)/g, ',')}.${cents}`
 }
 
 // toLocalRfc3339 writes a moment as local wall time with the numeric offset in

@@ -43,6 +43,7 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   await page.goto(`${base}/#/statistics`)
   await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
   assert.deepEqual(await page.locator('.stat-box .k').allTextContents(), ['总收入', '总支出', '结余', '笔数'])
+  await page.getByRole('img', { name: '收支对比柱状图：收入 ¥5,010.00，支出 ¥47.84' }).waitFor()
   await eventually(() => requests.slice().sort(), [
     'GET /api/categories',
     'GET /api/statistics/by_category',

@@ -48,6 +48,11 @@ for (const width of [1280, 390]) {
         assert.equal(await page.locator('main').count(), 1, hash)
         assert.equal(await page.locator('h1').count(), 1, hash)
       }
+      // A message in the form is as readable as the rest.
+      await page.goto(`${base}/#/edit`)
+      await page.getByRole('button', { name: '保存' }).click()
+      await page.locator('.form .error').waitFor()
+      assert.deepEqual(await seriousFindings(page), [], 'the form with a message')
       // The icon is served: nothing the page asked for went missing.
       assert.deepEqual(failed, [])
       assert.match(await page.locator('link[rel=icon]').getAttribute('href'), /favicon\.svg$/)

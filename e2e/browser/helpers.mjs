@@ -5,6 +5,7 @@ import assert from 'node:assert/strict'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
+import { createRequire } from 'node:module'
 import { chromium } from 'playwright-core'
 import { startServer } from '../lib/server.mjs'
 
@@ -28,7 +29,7 @@ export async function startApp(t) {
 
 // openBrowser starts Chromium with the browser's zone fixed and closes it
 // when the test ends. Page errors fail the test at its end.
-export async function openBrowser(t, { timezoneId = 'Asia/Shanghai', width = 1280 } = {}) {
+export async function openBrowser(t, { timezoneId = 'Asia/Shanghai', width = 1280, colorScheme = 'light' } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-chromium-'))
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -37,6 +38,7 @@ export async function openBrowser(t, { timezoneId = 'Asia/Shanghai', width = 128
     locale: 'zh-CN',
     acceptDownloads: true,
     viewport: { width, height: 900 },
+    colorScheme,
     args: CHROMIUM_ARGS,
   })
   const page = context.pages()[0] ?? (await context.newPage())
@@ -125,3 +127,17 @@ export function apiRequests(page) {
 
 // The desktop and phone widths every view is tried at.
 export const WIDTHS = [1280, 390]
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8')
+
+// seriousFindings runs axe-core over the page as it stands and gives its
+// critical and serious findings as "rule: selector (summary)" texts.
+export async function seriousFindings(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    await page.addScriptTag({ content: axeSource })
+  }
+  const violations = await page.evaluate(async () => (await window.axe.run()).violations)
+  return violations
+    .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+    .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')} (${n.failureSummary})`))
+}

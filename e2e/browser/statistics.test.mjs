@@ -41,9 +41,15 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   const page = await openBrowser(t, { width: 1280 })
   const requests = apiRequests(page)
   await page.goto(`${base}/#/statistics`)
-  await eventually(() => figures(page), ['¥5010.00', '¥47.84', '4962.16', '4'])
+  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
   assert.deepEqual(await page.locator('.stat-box .k').allTextContents(), ['总收入', '总支出', '结余', '笔数'])
-  assert.deepEqual(requests, ['GET /api/statistics/summary', 'GET /api/statistics/by_category'])
+  await page.getByRole('img', { name: '收支对比柱状图：收入 ¥5,010.00，支出 ¥47.84' }).waitFor()
+  await eventually(() => requests.slice().sort(), [
+    'GET /api/categories',
+    'GET /api/statistics/by_category',
+    'GET /api/statistics/summary',
+  ])
+  assert.equal(requests[0], 'GET /api/statistics/summary')
 
   // Both charts are drawn at the element's width and 340px high.
   const wide = await eventually(async () => {
@@ -53,7 +59,7 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   assert.equal(wide, 'drawn')
   const [[pieWidth]] = await chartSizes(page)
 
-  // The ring's tooltip shows each slice's yuan text as sent; income is left out.
+  // The ring's tooltip shows each slice's amount and share; income is left out.
   await page.waitForTimeout(1200)
   const pie = await page.locator('.chart').first().boundingBox()
   const tips = new Set()
@@ -66,9 +72,14 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
     await page.mouse.move(pie.x + pie.width / 2 + dx, pie.y + pie.height / 2 + dy)
     await page.waitForTimeout(300)
     const text = await page.locator('.chart').first().innerText()
-    tips.add(text.match(/\S+: ¥[\d.]+/)?.[0])
+    tips.add(text.match(/\S+: ¥[\d,.]+（[\d.]+%）/)?.[0])
   }
-  assert.deepEqual([...tips].sort(), ['交通: ¥12.34', '餐饮: ¥35.50'])
+  assert.deepEqual([...tips].sort(), ['交通: ¥12.34（25.79%）', '餐饮: ¥35.50（74.21%）'])
+  // The legend beside the ring lists the slices biggest first.
+  assert.deepEqual(await page.locator('.legend li').allInnerTexts(), [
+    '餐饮\n¥35.50\n74.2%',
+    '交通\n¥12.34\n25.8%',
+  ])
 
   // A narrower window shrinks both charts; their height stays.
   await page.setViewportSize({ width: 700, height: 900 })
@@ -80,26 +91,70 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   // A range: only start set sends only start; a negative balance has no ¥.
   await page.locator('input[type=date]').first().fill('2024-05-01')
   await page.locator('input[type=date]').nth(1).fill('2024-05-31')
-  assert.equal(requests.length, 2)
+  assert.equal(requests.length, 3)
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(() => figures(page), ['¥10.00', '¥47.84', '-37.84', '3'])
   await page.locator('input[type=date]').nth(1).fill('')
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(
-    () => requests.slice(-2),
+    () => requests.filter((r) => r.startsWith('GET /api/statistics/')).slice(-2),
     ['GET /api/statistics/summary?start=2024-05-01', 'GET /api/statistics/by_category?start=2024-05-01'],
   )
 
-  // A range without expense rows leaves the ring's area empty; both bars stay.
+  // A range without expense rows says so in the ring's area; both bars stay.
   await page.locator('input[type=date]').first().fill('2024-06-01')
   await page.getByRole('button', { name: '刷新' }).click()
-  await eventually(() => figures(page), ['¥5000.00', '¥0.00', '5000.00', '1'])
+  await eventually(() => figures(page), ['¥5,000.00', '¥0.00', '5,000.00', '1'])
   await eventually(() => chartsInked(page), [false, true])
+  assert.deepEqual(await page.locator('.chart-empty').allTextContents(), ['该时间段无数据'])
+  assert.equal(await page.locator('.legend').count(), 0)
+
+  // A range without entries says so for both charts.
+  await page.locator('input[type=date]').first().fill('2025-01-01')
+  await page.getByRole('button', { name: '刷新' }).click()
+  await eventually(() => figures(page), ['¥0.00', '¥0.00', '0.00', '0'])
+  await eventually(() => page.locator('.chart-empty').allTextContents(), ['该时间段无数据', '该时间段无数据'])
+  await eventually(() => chartsInked(page), [false, false])
 
   // Leaving disposes of the charts; coming back draws new ones.
   await page.getByRole('link', { name: '流水账本' }).click()
   await eventually(() => page.locator('canvas').count(), 0)
   await page.getByRole('link', { name: '统计图' }).click()
-  await eventually(() => figures(page), ['¥5010.00', '¥47.84', '4962.16', '4'])
+  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
   await eventually(() => page.locator('.chart canvas').count(), 2)
+})
+
+test('many categories: the biggest eight, then 其他, with icons, beside the ring or below it', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  for (let i = 1; i <= 40; i++) {
+    const cat = await client.post('/api/categories', { name: `分类${i}`, type: 'expense', icon: i === 40 ? '🏠' : '' })
+    await client.post('/api/transactions', {
+      type: 'expense',
+      amount: i * 100,
+      category_id: cat.id,
+      note: '',
+      happened_at: '2024-05-01T12:00:00+08:00',
+    })
+  }
+  for (const width of [1280, 390]) {
+    const page = await openBrowser(t, { width })
+    await page.goto(`${base}/#/statistics`)
+    await eventually(() => page.locator('.legend li').count(), 9)
+    const names = await page.locator('.legend .name').allTextContents()
+    assert.deepEqual(names, ['🏠 分类40', ...[39, 38, 37, 36, 35, 34, 33].map((i) => `分类${i}`), '其他'])
+    // 1 + 2 + ... + 32 yuan fold into 其他.
+    assert.equal(await page.locator('.legend li').last().locator('.figure').textContent(), '¥528.00')
+    const colours = await page.locator('.legend .swatch').evaluateAll((s) => s.map((e) => e.style.background))
+    assert.equal(new Set(colours).size, 9)
+
+    const ring = await page.locator('.chart').first().boundingBox()
+    const legend = await page.locator('.legend').boundingBox()
+    if (width === 1280) {
+      assert.ok(legend.x >= ring.x + ring.width, 'the legend is beside the ring')
+    } else {
+      assert.ok(legend.y >= ring.y + ring.height, 'the legend is below the ring')
+      assert.ok(legend.x + legend.width <= width)
+    }
+  }
 })

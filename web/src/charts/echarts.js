@@ -2,20 +2,15 @@
 // script stays one file of moderate size.
 import * as echarts from 'echarts/core'
 import { BarChart, PieChart } from 'echarts/charts'
-// The plain legend and the simple grid are all the two charts use; their
-// full forms (scrolling legend, axis pointers) would only add weight.
-import {
-  GridSimpleComponent,
-  LegendPlainComponent,
-  TooltipComponent,
-} from 'echarts/components'
+// The simple grid is all the bars need (axis pointers would only add
+// weight); the ring's legend is the page's own list, not a drawn one.
+import { GridSimpleComponent, TooltipComponent } from 'echarts/components'
 import { CanvasRenderer } from 'echarts/renderers'
 
 echarts.use([
   PieChart,
   BarChart,
   TooltipComponent,
-  LegendPlainComponent,
   GridSimpleComponent,
   CanvasRenderer,
 ])

@@ -1,14 +1,65 @@
-import { fenToYuan } from '../format/format'
+import { formatYuan } from '../format/format'
 
-const INCOME_COLOR = '#22a06b'
-const EXPENSE_COLOR = '#e5484d'
+// Slices beyond this many fold into one "其他" slice: more would repeat
+// the palette and crowd the ring.
+export const TOP_SLICES = 8
+// Eight hues a reader tells apart, and a grey kept for "其他".
+const PALETTE = ['#4e79a7', '#f28e2b', '#e15759', '#76b7b2', '#59a14f', '#edc948', '#b07aa1', '#ff9da7']
+const OTHER_COLOR = '#9d9891'
 
-// pieOptions draws the expense rows of the per-category statistics as a
-// ring, one slice per row in the order received, valued in yuan text.
-export function pieOptions(rows) {
+// The light scheme's colours; the view passes the ones in force.
+export const LIGHT_THEME = Object.freeze({
+  text: '#1f2329',
+  muted: '#5f6670',
+  line: '#eef0f3',
+  income: '#137a4f',
+  expense: '#c8262c',
+})
+
+// Tooltips are HTML: names typed by the user go in as text only.
+function escapeHtml(text) {
+  return String(text).replace(
+    /[&<>"']/g,
+    (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c],
+  )
+}
+
+// groupThousands writes a whole number of yuan with commas: 12345 -> "12,345".
+function groupThousands(yuan) {
+  return formatYuan(Math.round(yuan) * 100).slice(0, -3)
+}
+
+// expenseSlices takes the per-category rows and gives the expense ones
+// biggest first, as { name, fen, color }, the name led by the category's
+// icon when it has one. Past TOP_SLICES, the smallest fold into one "其他"
+// slice.
+export function expenseSlices(rows, icons = new Map()) {
+  const named = rows
+    .filter((r) => r.type !== 'income')
+    .map((r) => {
+      const icon = icons.get(r.category_id)
+      return { name: icon ? `${icon} ${r.category_name}` : r.category_name, fen: r.total_amount }
+    })
+    .sort((a, b) => b.fen - a.fen)
+  const slices =
+    named.length <= TOP_SLICES + 1
+      ? named
+      : [
+          ...named.slice(0, TOP_SLICES),
+          { name: '其他', fen: named.slice(TOP_SLICES).reduce((sum, s) => sum + s.fen, 0), other: true },
+        ]
+  return slices.map((s, i) => ({ ...s, color: s.other ? OTHER_COLOR : PALETTE[i] }))
+}
+
+function sliceTip(p) {
+  return `${escapeHtml(p.name)}: ¥${formatYuan(p.data.fen)}（${p.percent}%）`
+}
+
+// pieOptions draws the slices as a ring. The page lists the slices beside
+// it, so the ring carries no labels that could run into that list.
+export function pieOptions(slices) {
   return {
-    tooltip: { trigger: 'item', formatter: '{b}: ¥{c}' },
-    legend: { bottom: 0 },
+    tooltip: { trigger: 'item', formatter: sliceTip, confine: true },
     series: [
       {
         type: 'pie',
@@ -16,30 +67,31 @@ export function pieOptions(rows) {
         // Without expense rows the ring's area stays empty: no grey
         // placeholder ring.
         showEmptyCircle: false,
-        label: { formatter: '{b}: ¥{c}' },
-        data: rows
-          .filter((r) => r.type !== 'income')
-          .map((r) => ({ name: r.category_name, value: fenToYuan(r.total_amount) })),
+        label: { show: false },
+        data: slices.map((s) => ({ name: s.name, value: s.fen / 100, fen: s.fen, itemStyle: { color: s.color } })),
       },
     ],
   }
 }
 
-// barOptions sets total income against total expense.
-export function barOptions(sum) {
+// barOptions sets total income against total expense on an axis of whole
+// yuan.
+export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
+  const bar = (name, fen, color) => ({ name, value: fen / 100, fen, itemStyle: { color } })
   return {
-    tooltip: {},
-    xAxis: { type: 'category', data: ['收入', '支出'] },
-    yAxis: { type: 'value' },
+    tooltip: { formatter: (p) => `${p.name}: ¥${formatYuan(p.data.fen)}` },
+    xAxis: { type: 'category', data: ['收入', '支出'], axisLabel: { color: theme.text } },
+    yAxis: {
+      type: 'value',
+      minInterval: 1,
+      axisLabel: { color: theme.muted, formatter: groupThousands },
+      splitLine: { lineStyle: { color: theme.line } },
+    },
     series: [
       {
         type: 'bar',
         barWidth: '40%',
-        itemStyle: { color: (p) => (p.dataIndex === 0 ? INCOME_COLOR : EXPENSE_COLOR) },
-        data: [
-          { name: '收入', value: fenToYuan(sum.income) },
-          { name: '支出', value: fenToYuan(sum.expense) },
-        ],
+        data: [bar('收入', sum.income, theme.income), bar('支出', sum.expense, theme.expense)],
       },
     ],
   }

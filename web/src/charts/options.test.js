@@ -1,25 +1,85 @@
-import { expect, test } from 'vitest'
-import { barOptions, pieOptions } from './options'
+import { SVGRenderer } from 'echarts/renderers'
+import { describe, expect, test } from 'vitest'
+import echarts from './echarts'
+import { barOptions, expenseSlices, pieOptions, TOP_SLICES } from './options'
 
-test('the ring shows every row but income ones, in order, valued in yuan text', () => {
-  const [series] = pieOptions([
-    { category_name: '工资', type: 'income', total_amount: 1000000 },
-    { category_name: '餐饮', type: 'expense', total_amount: 3550 },
-    { category_name: '未分类', type: '', total_amount: 5 },
-  ]).series
-  expect(series.data).toEqual([
-    { name: '餐饮', value: '35.50' },
-    { name: '未分类', value: '0.05' },
-  ])
-  expect(pieOptions([]).series[0].data).toEqual([])
+// Draws options as the page would, into SVG text, and reads the texts drawn.
+echarts.use(SVGRenderer)
+function drawnTexts(options) {
+  const chart = echarts.init(null, null, { renderer: 'svg', ssr: true, width: 400, height: 300 })
+  chart.setOption({ ...options, animation: false })
+  const svg = chart.renderToSVGString()
+  chart.dispose()
+  return [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1])
+}
+
+const row = (category_id, category_name, total_amount, type = 'expense') => ({
+  category_id,
+  category_name,
+  type,
+  total_amount,
 })
 
-test('the bars set income against expense, each in its own colour', () => {
-  const [series] = barOptions({ income: 120000, expense: 3550, net: 116450, count: 2 }).series
-  expect(series.data).toEqual([
-    { name: '收入', value: '1200.00' },
-    { name: '支出', value: '35.50' },
-  ])
-  const [income, expense] = [0, 1].map((i) => series.itemStyle.color({ dataIndex: i }))
-  expect(income).not.toBe(expense)
+describe('expenseSlices', () => {
+  test('expense rows only, biggest first, icons leading the names', () => {
+    const slices = expenseSlices(
+      [row(1, '工资', 1000000, 'income'), row(2, '餐饮', 3550), row(9, '未分类', 5, ''), row(3, '房租', 90000)],
+      new Map([
+        [2, '🍜'],
+        [3, ''],
+      ]),
+    )
+    expect(slices.map(({ name, fen }) => [name, fen])).toEqual([
+      ['房租', 90000],
+      ['🍜 餐饮', 3550],
+      ['未分类', 5],
+    ])
+  })
+
+  test('past the top slices the rest fold into 其他; one extra row stays itself', () => {
+    const rows = Array.from({ length: 40 }, (_, i) => row(i + 1, `分类${i + 1}`, (i + 1) * 100))
+    const slices = expenseSlices(rows)
+    expect(slices).toHaveLength(TOP_SLICES + 1)
+    expect(slices.slice(0, 2).map((s) => s.name)).toEqual(['分类40', '分类39'])
+    // 1 + 2 + ... + 32 hundred fen fold together.
+    expect(slices.at(-1)).toMatchObject({ name: '其他', fen: ((32 * 33) / 2) * 100 })
+    expect(slices.reduce((sum, s) => sum + s.fen, 0)).toBe(((40 * 41) / 2) * 100)
+    // Every slice has a colour of its own.
+    expect(new Set(slices.map((s) => s.color)).size).toBe(slices.length)
+
+    const justOver = expenseSlices(rows.slice(0, TOP_SLICES + 1))
+    expect(justOver.map((s) => s.name)).not.toContain('其他')
+  })
+})
+
+describe('pieOptions', () => {
+  test('the tooltip shows grouped yuan and keeps names as text', () => {
+    const { tooltip } = pieOptions([])
+    const tip = tooltip.formatter({ name: '<img src=x onerror=alert(1)>', data: { fen: 1234560 }, percent: 50 })
+    expect(tip).toBe('&lt;img src=x onerror=alert(1)&gt;: ¥12,345.60（50%）')
+  })
+
+})
+
+describe('barOptions', () => {
+  test.each([
+    [{ income: 0, expense: 50 }, ['0', '1']],
+    [{ income: 300, expense: 0 }, ['0', '1', '2', '3']],
+    [
+      { income: 1234560000, expense: 0 },
+      ['0', '2,000,000', '4,000,000', '6,000,000', '8,000,000', '10,000,000', '12,000,000', '14,000,000'],
+    ],
+  ])('the axis of %j steps in whole yuan', (sum, labels) => {
+    expect(drawnTexts(barOptions(sum)).filter((t) => /^[\d,]+$/.test(t))).toEqual(labels)
+  })
+
+  test('bars in yuan, axis labels in whole yuan with commas', () => {
+    const opts = barOptions({ income: 120000000, expense: 3550, net: 119996450, count: 2 })
+    expect(opts.series[0].data.map((d) => [d.name, d.value])).toEqual([
+      ['收入', 1200000],
+      ['支出', 35.5],
+    ])
+    expect(opts.yAxis.axisLabel.formatter(1200000)).toBe('1,200,000')
+    expect(opts.tooltip.formatter({ name: '收入', data: opts.series[0].data[0] })).toBe('收入: ¥1,200,000.00')
+  })
 })

@@ -62,6 +62,13 @@ export function formatDateTime(text) {
   )
 }
 
+// formatYuan writes fen as yuan for reading, thousands grouped with commas:
+// 1234560 -> "12,345.60", -3784 -> "-37.84". Fields keep fenToYuan's form.
+export function formatYuan(fen) {
+  const [whole, cents] = fenToYuan(fen).split('.')
+  return `${whole.replace(/\B(?=(\d{3})+$)/g, ',')}.${cents}`
+}
+
 // toLocalRfc3339 writes a moment as local wall time with the numeric offset in
 // force at that moment, whole seconds: 2024-05-01T12:30:05+08:00 (never "Z").
 export function toLocalRfc3339(time) {

@@ -3,6 +3,7 @@ import {
   MAX_AMOUNT_FEN,
   fenToYuan,
   formatDateTime,
+  formatYuan,
   parseAmount,
   toLocalRfc3339,
   typeLabels,
@@ -102,6 +103,20 @@ describe('formatDateTime', () => {
 
   test.each(['abc', '', '2024-13-45T00:00:00Z'])('%j is returned unchanged', (text) => {
     expect(formatDateTime(text)).toBe(text)
+  })
+})
+
+describe('formatYuan', () => {
+  test.each([
+    [1234560, '12,345.60'],
+    [99999, '999.99'],
+    [100000, '1,000.00'],
+    [100000000000, '1,000,000,000.00'],
+    [0, '0.00'],
+    [-3784, '-37.84'],
+    [-12345678, '-123,456.78'],
+  ])('%s fen reads %s', (fen, text) => {
+    expect(formatYuan(fen)).toBe(text)
   })
 })
 

@@ -81,7 +81,8 @@ export function launch(exe) {
   }
 }
 
-function canConnect(host, port) {
+// Resolves true when a connection to host:port is accepted.
+export function canConnect(host, port) {
   return new Promise((resolve) => {
     const socket = net.connect({ host, port })
     socket.once('connect', () => {

@@ -7,7 +7,7 @@ import { api, eventually, openBrowser, startApp } from './helpers.mjs'
 // about 96 KB; the charting library alone is over 500 KB.
 const FIRST_SCREEN_SCRIPT_BUDGET = 160_000
 
-test('the list draws its first rows within the script budget; the charts load when first shown', async (t) => {
+test('the list draws its first rows within the script budget; the chart code comes after them', async (t) => {
   const base = await startApp(t)
   const client = api(base)
   const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
@@ -50,11 +50,12 @@ test('the list draws its first rows within the script budget; the charts load wh
     `${bytes} bytes of script before the first row (budget ${FIRST_SCREEN_SCRIPT_BUDGET}): ${JSON.stringify(before)}`,
   )
 
-  // The statistics view fetches the rest and draws its charts.
+  // The charting library comes after the first rows (fetched in idle time or
+  // with the statistics view), and the statistics view draws with it.
   const loadedBefore = (await scripts()).length
   await page.getByRole('link', { name: '统计图' }).click()
   await eventually(() => page.locator('.chart canvas').count(), 2, 10000)
   const all = await scripts()
   assert.ok(all.length > loadedBefore, JSON.stringify(all))
-  assert.ok(all.reduce((sum, [, size]) => sum + size, 0) > 500_000, 'the charting library came with the view')
+  assert.ok(all.reduce((sum, [, size]) => sum + size, 0) > 500_000, 'the charting library was loaded')
 })

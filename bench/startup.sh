@@ -37,8 +37,11 @@ trap cleanup EXIT
 start_copy() {
   rm -rf "$WORK/run" && mkdir "$WORK/run" && cp "$EXE" "$WORK/run/$(basename "$EXE")"
   local t0 t1
+  # The log exists before the launch: the shell opens the redirection only
+  # in the child, after the polling below may have begun.
+  : >"$WORK/run/log"
   t0=$(date +%s%N)
-  "${LAUNCHER[@]}" "$WORK/run/$(basename "$EXE")" 2>"$WORK/run/log" &
+  "${LAUNCHER[@]}" "$WORK/run/$(basename "$EXE")" 2>>"$WORK/run/log" &
   PID=$!
   # The start line is written once the listener is open; the port check
   # then confirms it accepts.

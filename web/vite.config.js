@@ -1,8 +1,10 @@
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 
-// One page, one script and one style sheet with relative paths: the server
-// embeds exactly these three files.
+// One page, one style sheet and a few scripts with relative paths: the entry
+// (Vue, the router, the API module and the list view) and one chunk per
+// other view, the charting library apart. The server embeds whatever the
+// build yields.
 export default defineConfig({
   base: './',
   plugins: [vue()],
@@ -11,17 +13,17 @@ export default defineConfig({
     __VUE_OPTIONS_API__: 'false',
   },
   build: {
-    // echarts is most of the one script; it is meant to be one file.
+    // The charting library's chunk is large by nature.
     chunkSizeWarningLimit: 700,
     modulePreload: false,
     // Terser packs the script a little tighter than the default minifier.
     minify: 'terser',
-    terserOptions: { compress: { passes: 2 }, format: { comments: false } },
+    terserOptions: { ecma: 2020, compress: { passes: 3 }, format: { comments: false } },
     cssCodeSplit: false,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         entryFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
       },
     },

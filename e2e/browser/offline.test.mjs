@@ -1,11 +1,20 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { launch, startServer } from '../lib/server.mjs'
-import { WIDTHS, api, cellTexts, eventually, openBrowser, recordDialogs } from './helpers.mjs'
+import { WIDTHS, api, cellTexts, eventually, openBrowser, recordDialogs, startApp } from './helpers.mjs'
 
 const UNREACHABLE = '无法连接 Mavrel，请确认程序仍在运行'
 const caption = (page) => page.locator('.pager .muted').textContent()
 const alertText = (page) => page.getByRole('alert').textContent()
+// The code the page fetches after its first screen, by the start of its
+// file names.
+const LATER_CHUNKS = ['TransactionFormView-', 'CategoryManageView-', 'StatisticsView-', 'echarts-']
+async function laterChunksFetched(page) {
+  const names = await page.evaluate(() =>
+    performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.split('/').pop()),
+  )
+  return LATER_CHUNKS.every((chunk) => names.some((n) => n.startsWith(chunk) && n.endsWith('.js')))
+}
 
 // Starts the same executable again over the same database and waits until
 // it answers; stopped when the test ends.
@@ -43,6 +52,8 @@ for (const width of WIDTHS) {
     await page.goto(`${base}/#/`)
     await eventually(() => caption(page), '第 1 / 2 页（共 16 条）')
     await page.getByText('第 16 笔').waitFor()
+    // A page left open has fetched the code of every view by now.
+    await eventually(() => laterChunksFetched(page), true)
     await server.stop()
 
     // Querying and paging keep the rows and say why nothing changed.
@@ -111,4 +122,15 @@ test('a list first opened without the server recovers on the next query', async 
   assert.equal(await page.getByRole('alert').count(), 0)
   // The category names are fetched again too.
   await eventually(() => cellTexts(page).then((rows) => rows[0].slice(2, 4)), ['- ¥5.00', '餐饮'])
+})
+
+test('a view whose code cannot be fetched says the server is gone', async (t) => {
+  const base = await startApp(t)
+  const page = await openBrowser(t)
+  await page.route(/StatisticsView-[^/]*\.js$/, (route) => route.abort())
+  await page.goto(`${base}/#/`)
+  await page.getByText('暂无流水，点击右上角「记一笔」开始').waitFor()
+  await page.getByRole('link', { name: '统计图' }).click()
+  await eventually(() => page.getByRole('status').textContent(), UNREACHABLE)
+  assert.equal(page.url(), `${base}/#/`)
 })

@@ -37,15 +37,17 @@ export function hostPath(p) {
   return underWine ? `Z:${real.replaceAll('/', '\\')}` : real
 }
 
-// A fresh directory holding a copy of the executable; removed when the
+// A fresh directory holding a copy of the executable `from` (and of the
+// database file `database`, if given, as its mavrel.db); removed when the
 // test process ends. Its name holds Chinese characters and a "#", which a
 // database opened as a URI would get wrong.
-export function freshCopy() {
+export function freshCopy({ from = executable(), database = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-e2e-账本#'))
   tempDirs.push(dir)
-  const exe = path.join(dir, path.basename(executable()))
-  fs.copyFileSync(executable(), exe)
+  const exe = path.join(dir, path.basename(from))
+  fs.copyFileSync(from, exe)
   fs.chmodSync(exe, 0o755)
+  if (database) fs.copyFileSync(database, path.join(dir, 'mavrel.db'))
   return { dir, exe }
 }
 
@@ -81,7 +83,8 @@ export function launch(exe) {
   }
 }
 
-function canConnect(host, port) {
+// Resolves true when a connection to host:port is accepted.
+export function canConnect(host, port) {
   return new Promise((resolve) => {
     const socket = net.connect({ host, port })
     socket.once('connect', () => {
@@ -108,19 +111,19 @@ async function waitForStart(proc, timeoutMs) {
   }
 }
 
-// Starts a fresh copy and resolves once it accepts connections on
-// 127.0.0.1:18080. The port is shared with anything else on the machine
-// that runs the program: while it is taken, the start is retried until
-// `portWaitMs` has passed. The result has url ("http://127.0.0.1:18080/"),
+// Starts a fresh copy (of `from`, with a copy of `database`: see freshCopy)
+// and resolves once it accepts connections on 127.0.0.1:18080. The port is
+// shared with anything else on the machine that runs the program: while it
+// is taken, the start is retried until `portWaitMs` has passed. The result has url ("http://127.0.0.1:18080/"),
 // dir, exe, dbPath, pid, child, stderr(), messages(), exited, and stop().
-export async function startServer({ timeoutMs = 10000, portWaitMs = 120000 } = {}) {
+export async function startServer({ timeoutMs = 10000, portWaitMs = 120000, from, database } = {}) {
   if (running) throw new Error('a mavrel server is already running; stop it first')
   const portDeadline = Date.now() + portWaitMs
   for (;;) {
     while ((await canConnect(HOST, PORT)) && Date.now() < portDeadline) {
       await new Promise((r) => setTimeout(r, 100))
     }
-    const { dir, exe } = freshCopy()
+    const { dir, exe } = freshCopy({ from, database })
     const proc = launch(exe)
     running = proc
     proc.exited.then(() => {

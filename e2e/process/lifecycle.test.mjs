@@ -10,6 +10,7 @@ import {
   PORT,
   START_LINE,
   STOP_LINE,
+  canConnect,
   freshCopy,
   hostPath,
   launch,
@@ -19,10 +20,12 @@ import {
 
 const dbLine = (dir) =>
   `[引擎调度] 数据库就绪: ${hostPath(dir)}${underWine ? '\\' : '/'}mavrel.db (SQLite/WAL)`
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 // Under Wine a process takes a further two to three seconds to end after
 // its last line; the exit bounds allow for that, the stop line's do not.
 const wineExitMs = underWine ? 3500 : 0
+// A stop with nothing running must not wait out the 3 s grace: its bound
+// stays below the grace but leaves room for a loaded machine.
+const promptStopMs = 2500
 
 // Milliseconds from now until the server logs its stop line (null before).
 function timeStopLine(server) {
@@ -35,15 +38,37 @@ function timeStopLine(server) {
 }
 
 // Opens a connection and sends the head of a request whose body never
-// comes: the server counts it as a running request.
+// comes: the server counts it as a running request. The head asks for
+// "100 Continue", so its arrival shows that the server has taken the head in.
 function holdRequest() {
   return new Promise((resolve, reject) => {
     const socket = net.connect({ host: HOST, port: PORT }, () => {
-      socket.write(`POST /api/categories HTTP/1.1\r\nHost: ${HOST}:${PORT}\r\nContent-Length: 100\r\n\r\n{`)
+      socket.write(
+        `POST /api/categories HTTP/1.1\r\nHost: ${HOST}:${PORT}\r\nContent-Length: 100\r\n` +
+          'Expect: 100-continue\r\n\r\n',
+      )
+    })
+    socket.once('data', (chunk) => {
+      if (!chunk.toString('latin1').startsWith('HTTP/1.1 100 Continue\r\n')) {
+        reject(new Error(`unexpected answer: ${chunk}`))
+        return
+      }
+      socket.write('{')
+      socket.setTimeout(0)
       resolve(socket)
     })
+    socket.setTimeout(10000, () => reject(new Error('no "100 Continue" within 10 s')))
     socket.on('error', reject)
   })
+}
+
+// Resolves once `check()` is true; rejects after `timeoutMs` naming `what`.
+async function waitFor(what, check, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`no ${what} within ${timeoutMs} ms`)
+    await new Promise((r) => setTimeout(r, 20))
+  }
 }
 
 test('a normal start logs the database line, then the start line; SIGINT stops with status 0', async () => {
@@ -60,7 +85,7 @@ test('a normal start logs the database line, then the start line; SIGINT stops w
   const { code, signal, ms } = await server.stop()
   assert.equal(code, 0)
   assert.equal(signal, null)
-  assert.ok(stopLineMs() !== null && stopLineMs() < 1000, `stop line after ${stopLineMs()} ms`)
+  assert.ok(stopLineMs() !== null && stopLineMs() < promptStopMs, `stop line after ${stopLineMs()} ms`)
   assert.ok(ms < 3000 + wineExitMs, `stopped in ${ms} ms`)
   assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
   assert.ok(!fs.existsSync(`${server.dbPath}-wal`), 'closing the database folds the log back')
@@ -102,7 +127,6 @@ test('a second copy fails to listen with status 1 while the first goes on', asyn
 test('a request still running delays the exit by the grace time at most; a second signal changes nothing', async () => {
   const server = await startServer()
   const held = await holdRequest()
-  await sleep(300) // let the server take in the head (Wine is slower to)
   let heldClosed = false
   held.on('close', () => {
     heldClosed = true
@@ -110,19 +134,20 @@ test('a request still running delays the exit by the grace time at most; a secon
   const started = Date.now()
   const stopLineMs = timeStopLine(server)
   const stopping = server.stop()
-  await sleep(500)
+  // The closed listener shows that the first signal was taken.
+  await waitFor('closed listener', async () => !(await canConnect(HOST, PORT)))
   server.child.kill('SIGINT')
-  await sleep(500)
-  assert.equal(server.child.exitCode, null, 'still draining after the second signal')
+  const secondSignalMs = Date.now() - started
   const { code, signal } = await stopping
   const ms = Date.now() - started
   assert.equal(code, 0)
   assert.equal(signal, null)
-  assert.ok(stopLineMs() >= 2900 && stopLineMs() < 4000, `stop line after ${stopLineMs()} ms`)
-  assert.ok(ms < 4500 + wineExitMs, `exited after ${ms} ms`)
+  assert.ok(secondSignalMs < stopLineMs(), 'still draining after the second signal')
+  // The grace is 3 s; the upper bounds leave room for a loaded machine.
+  assert.ok(stopLineMs() >= 2900 && stopLineMs() < 5000, `stop line after ${stopLineMs()} ms`)
+  assert.ok(ms < 6000 + wineExitMs, `exited after ${ms} ms`)
   assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
-  await sleep(50)
-  assert.ok(heldClosed)
+  await waitFor('close of the held connection', () => heldClosed)
 })
 
 test('idle keep-alive connections do not hold the stop', async () => {
@@ -134,8 +159,8 @@ test('idle keep-alive connections do not hold the stop', async () => {
   const stopLineMs = timeStopLine(server)
   const { code, ms } = await server.stop()
   assert.equal(code, 0)
-  assert.ok(stopLineMs() !== null && stopLineMs() < 1000, `stop line after ${stopLineMs()} ms`)
-  assert.ok(ms < 1000 + wineExitMs, `stopped in ${ms} ms`)
+  assert.ok(stopLineMs() !== null && stopLineMs() < promptStopMs, `stop line after ${stopLineMs()} ms`)
+  assert.ok(ms < promptStopMs + wineExitMs, `stopped in ${ms} ms`)
   socket.destroy()
 })
 

@@ -12,7 +12,7 @@ const NOT_FOUND = '404 page not found\n'
 describe('static files and routing fallbacks', () => {
   let server
   let base
-  let assets // { js, css } paths taken from the page
+  let assets // { js, css } paths taken from the page: the entry script and the style sheet
 
   before(async () => {
     server = await startServer()
@@ -22,7 +22,7 @@ describe('static files and routing fallbacks', () => {
     await server.stop()
   })
 
-  test('"/" answers the page, which names one script and one style sheet', async () => {
+  test('"/" answers the page, which names one entry script and one style sheet', async () => {
     const res = await fetch(`${base}/`)
     assert.equal(res.status, 200)
     assert.equal(res.headers.get('content-type'), 'text/html; charset=utf-8')
@@ -74,18 +74,31 @@ describe('static files and routing fallbacks', () => {
     }
   })
 
-  test('"/assets/" lists the two assets; redirects keep paths canonical', async () => {
+  test('every script the entry reaches is served; "/assets/" lists exactly those and the style sheet', async () => {
+    // Scripts name each other as "./name-hash.js" (imports and chunks loaded
+    // on demand); the walk follows those names from the entry.
+    const scripts = new Set([assets.js.slice('/assets/'.length)])
+    for (const name of scripts) {
+      const res = await fetch(`${base}/assets/${name}`)
+      assert.equal(res.status, 200, name)
+      assert.equal(res.headers.get('content-type'), 'text/javascript; charset=utf-8', name)
+      for (const [, next] of (await res.text()).matchAll(/["']\.\/([\w.-]+\.js)["']/g)) scripts.add(next)
+    }
+    assert.ok(scripts.size > 1, 'the views beyond the first screen come as chunks of their own')
+
     const listing = await fetch(`${base}/assets/`)
     assert.equal(listing.status, 200)
     assert.equal(listing.headers.get('content-type'), 'text/html; charset=utf-8')
-    const names = [assets.js, assets.css].map((p) => p.slice('/assets/'.length)).sort()
+    const names = [...scripts, assets.css.slice('/assets/'.length)].sort()
     assert.equal(
       await listing.text(),
       '<!doctype html>\n<meta name="viewport" content="width=device-width">\n<pre>\n' +
         names.map((n) => `<a href="${n}">${n}</a>\n`).join('') +
         '</pre>\n',
     )
+  })
 
+  test('redirects keep paths canonical', async () => {
     for (const [target, location] of [
       ['/index.html', './'],
       ['/assets', 'assets/'],

@@ -1,5 +1,5 @@
-// Only the parts of ECharts that the statistics view draws with, so the
-// script stays one file of moderate size.
+// Only the parts of ECharts that the charts draw with. Loaded through
+// load.js only, so it stays a chunk of its own.
 import * as echarts from 'echarts/core'
 import { BarChart, PieChart } from 'echarts/charts'
 // The simple grid is all the bars need (axis pointers would only add

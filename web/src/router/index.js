@@ -1,15 +1,14 @@
 import { createRouter, createWebHashHistory } from 'vue-router'
 import TransactionListView from '../views/TransactionListView.vue'
-import TransactionFormView from '../views/TransactionFormView.vue'
-import CategoryManageView from '../views/CategoryManageView.vue'
-import StatisticsView from '../views/StatisticsView.vue'
+import { lazyViews } from './lazyViews'
 
 // Fragment routes; a path that matches none shows only the navigation bar.
+// The list is the first screen and comes with the page.
 export const routes = [
   { path: '/', component: TransactionListView },
-  { path: '/edit', component: TransactionFormView },
-  { path: '/categories', component: CategoryManageView },
-  { path: '/statistics', component: StatisticsView },
+  { path: '/edit', component: lazyViews.form },
+  { path: '/categories', component: lazyViews.categories },
+  { path: '/statistics', component: lazyViews.statistics },
 ]
 
 export function createAppRouter() {

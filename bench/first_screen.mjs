@@ -1,0 +1,173 @@
+// The first screen in Debian's Chromium at 100,000 entries, for each
+// executable side by side: navigation start to the list's first rows with a
+// fresh profile (cold) and again in the same browser (warm); the statistics
+// view's first opening, by its link from the settled list (click to both
+// charts drawn) and directly in a fresh profile (navigation start to both
+// charts drawn, every chunk's load included). Median, min and max of RUNS
+// runs (default 10).
+//
+//   (cd e2e && npm ci)    # once: playwright-core
+//   unshare -n bash -c 'ip link set lo up; node bench/first_screen.mjs [label=]exe ...'
+//
+// With no argument it measures build/mavrel. bench/first_screen.sh builds an
+// older commit's executable too and runs this with both. Needs the sqlite3
+// shell. Uses port 18080: run it in a private network namespace as above.
+import { execFileSync } from 'node:child_process'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+import { eventually, openBrowser } from '../e2e/browser/helpers.mjs'
+import { executable, startServer } from '../e2e/lib/server.mjs'
+
+const RUNS = Number(process.env.RUNS ?? 10)
+const ENTRIES = 100_000
+
+const builds = (process.argv.length > 2 ? process.argv.slice(2) : [executable()]).map((arg) => {
+  const [label, exe] = arg.includes('=') ? arg.split('=', 2) : [path.relative(process.cwd(), arg), arg]
+  return { label, exe: path.resolve(exe) }
+})
+
+// The helpers expect a test context; here each scope runs its cleanups.
+async function scoped(body) {
+  const cleanups = []
+  try {
+    return await body({ after: (fn) => cleanups.push(fn) })
+  } finally {
+    for (const fn of cleanups.reverse()) await fn()
+  }
+}
+
+// A database of ENTRIES entries over 20 categories: the first build makes
+// the schema, the sqlite3 shell fills it in one statement.
+async function seedDatabase() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-first-screen-'))
+  const server = await startServer({ from: builds[0].exe })
+  await server.stop()
+  const db = path.join(dir, 'mavrel.db')
+  fs.copyFileSync(server.dbPath, db)
+  execFileSync('sqlite3', [db], {
+    input: `
+insert into categories (name, type, sort_order, icon, created_at, updated_at)
+  select '分类' || value, case when value % 5 = 0 then 'income' else 'expense' end, value, '',
+         '2024-01-01T00:00:00+08:00', '2024-01-01T00:00:00+08:00'
+  from generate_series(1, 20);
+insert into transactions (type, amount, category_id, note, happened_at, created_at, updated_at)
+  select case when value % 7 = 0 then 'income' else 'expense' end,
+         100 + value % 50000, 1 + value % 20,
+         case when value % 3 = 0 then '午饭' else '' end,
+         strftime('%Y-%m-%dT%H:%M:%S+08:00', '2023-01-01', '+' || (value * 900) || ' seconds'),
+         '2024-06-01T09:00:00+08:00', '2024-06-01T09:00:00+08:00'
+  from generate_series(1, ${ENTRIES});
+`,
+  })
+  return { db, remove: () => fs.rmSync(dir, { recursive: true, force: true }) }
+}
+
+// Stamps window.__rowsAt when the first entry row is in the table and
+// window.__chartsAt at the frame after both charts have their canvas (in
+// milliseconds from navigation start).
+function stampFirstDraws() {
+  const observer = new MutationObserver(() => {
+    if (window.__rowsAt === undefined && document.querySelector('tbody tr td + td')) {
+      window.__rowsAt = performance.now()
+    }
+    if (window.__chartsAt === undefined && document.querySelectorAll('.chart canvas').length === 2) {
+      window.__chartsAt = null
+      requestAnimationFrame(() => {
+        window.__chartsAt = performance.now()
+      })
+    }
+  })
+  observer.observe(document, { childList: true, subtree: true })
+}
+
+async function stampedMs(page, url, name) {
+  await page.goto(url)
+  await eventually(() => page.evaluate((n) => typeof window[n], name), 'number', 30000)
+  return page.evaluate((n) => window[n], name)
+}
+
+// Milliseconds from a click on the statistics link to the frame after both
+// charts have their canvas.
+function statisticsChartsMs(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const t0 = performance.now()
+        const observer = new MutationObserver(() => {
+          if (document.querySelectorAll('.chart canvas').length === 2) {
+            observer.disconnect()
+            requestAnimationFrame(() => resolve(performance.now() - t0))
+          }
+        })
+        observer.observe(document, { childList: true, subtree: true })
+        document.querySelector('.top-nav a[href="#/statistics"]').click()
+      }),
+  )
+}
+
+// One run, two fresh profiles. The first opens the list (cold), waits until
+// the page has settled as a person would before a click, opens the
+// statistics view by its link, then opens the list again (warm). The second
+// opens the statistics view directly: everything it needs loads on the way.
+async function measureOnce(base) {
+  const list = await scoped(async (context) => {
+    const page = await openBrowser(context)
+    await page.addInitScript(stampFirstDraws)
+    const cold = await stampedMs(page, `${base}/#/`, '__rowsAt')
+    await page.waitForLoadState('networkidle')
+    const charts = await statisticsChartsMs(page)
+    await page.goto('about:blank')
+    const warm = await stampedMs(page, `${base}/#/`, '__rowsAt')
+    return { cold, warm, charts }
+  })
+  const direct = await scoped(async (context) => {
+    const page = await openBrowser(context)
+    await page.addInitScript(stampFirstDraws)
+    return stampedMs(page, `${base}/#/statistics`, '__chartsAt')
+  })
+  return { ...list, direct }
+}
+
+const stats = (values) => {
+  const sorted = values.slice().sort((a, b) => a - b)
+  const mid = sorted.length / 2
+  const median = sorted.length % 2 ? sorted[Math.floor(mid)] : (sorted[mid - 1] + sorted[mid]) / 2
+  return `${median.toFixed(0)} (${sorted[0].toFixed(0)}–${sorted.at(-1).toFixed(0)})`
+}
+
+// Runs alternate between the builds, so that other load on the machine
+// touches each alike; each run starts its server afresh.
+async function measure(build) {
+  const server = await startServer({ from: build.exe, database: seed.db })
+  try {
+    return await measureOnce(server.url.replace(/\/$/, ''))
+  } finally {
+    await server.stop()
+  }
+}
+
+const seed = await seedDatabase()
+try {
+  const runs = new Map(builds.map((b) => [b, []]))
+  for (const build of builds) await measure(build) // untimed: warms the files and the browser
+  for (let i = 0; i < RUNS; i++) {
+    for (const build of builds) runs.get(build).push(await measure(build))
+  }
+  const columns = [
+    ['cold', 'list, cold'],
+    ['warm', 'list, warm'],
+    ['charts', 'charts, by link'],
+    ['direct', 'charts, opened'],
+  ]
+  console.log(`${ENTRIES} entries, ${RUNS} runs each; median (min–max) in ms`)
+  console.log('goals: list cold <= 300, list warm <= 150, charts <= 300')
+  const width = Math.max(...builds.map((b) => b.label.length), 5)
+  console.log(['build'.padEnd(width), ...columns.map(([, title]) => title.padStart(16))].join('  '))
+  for (const [build, list] of runs) {
+    const cells = columns.map(([key]) => stats(list.map((r) => r[key])).padStart(16))
+    console.log([build.label.padEnd(width), ...cells].join('  '))
+  }
+} finally {
+  seed.remove()
+}

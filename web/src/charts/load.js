@@ -1,0 +1,20 @@
+// The charting library is a chunk of its own: views load it through here,
+// never with a static import, so that no screen waits for it but a chart.
+import { UNREACHABLE } from '../api/messages'
+import { whenIdle } from '../idle'
+
+// loadCharts resolves with the echarts object; the chunk loads once. A chunk
+// that cannot be fetched means the server is gone, and says so.
+export const loadCharts = () =>
+  import('./echarts').then(
+    (m) => m.default,
+    () => {
+      throw new Error(UNREACHABLE)
+    },
+  )
+
+// prefetchCharts loads the chunk when the browser is next idle, so that the
+// first chart shown need not wait for it. A failure is left to the chart.
+export function prefetchCharts() {
+  whenIdle(() => loadCharts().catch(() => {}))
+}

@@ -1,0 +1,19 @@
+// Every view but the list is a chunk of its own, so the first screen waits
+// for none of their code (the statistics view's charting library least).
+import { whenIdle } from '../idle'
+
+export const lazyViews = {
+  form: () => import('../views/TransactionFormView.vue'),
+  categories: () => import('../views/CategoryManageView.vue'),
+  statistics: () => import('../views/StatisticsView.vue'),
+}
+
+// prefetchViews fetches their chunks when the browser is next idle: once the
+// first screen has shown, every view opens even if the server has gone.
+export function prefetchViews() {
+  whenIdle(() => {
+    for (const load of Object.values(lazyViews)) {
+      load().catch(() => {})
+    }
+  })
+}

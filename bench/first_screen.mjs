@@ -147,6 +147,9 @@ async function measure(build) {
   }
 }
 
+// Figures taken on a busy machine say little: the load is printed beside them.
+const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ')
+const loadAtStart = load()
 const seed = await seedDatabase()
 try {
   const runs = new Map(builds.map((b) => [b, []]))
@@ -161,6 +164,7 @@ try {
     ['direct', 'charts, opened'],
   ]
   console.log(`${ENTRIES} entries, ${RUNS} runs each; median (min–max) in ms`)
+  console.log(`load average (1, 5, 15 min): ${loadAtStart} at the start, ${load()} at the end`)
   console.log('goals: list cold <= 300, list warm <= 150, charts <= 300')
   const width = Math.max(...builds.map((b) => b.label.length), 5)
   console.log(['build'.padEnd(width), ...columns.map(([, title]) => title.padStart(16))].join('  '))

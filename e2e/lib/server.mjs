@@ -22,7 +22,10 @@ export const underWine = launcher !== null && path.basename(launcher).startsWith
 const tempDirs = []
 let running = null
 
+// A script that ends without stopping its server (an uncaught error, say)
+// takes the server with it rather than leaving it on the port.
 process.on('exit', () => {
+  running?.child.kill('SIGKILL')
   for (const dir of tempDirs) fs.rmSync(dir, { recursive: true, force: true })
 })
 

@@ -16,13 +16,13 @@
 #include "domain/entity/time.hpp"
 #include "domain/service/statistics.hpp"
 #include "infrastructure/db/migrate.hpp"
-#include "infrastructure/db/sqlite.hpp"
+#include "infrastructure/db/store.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
 namespace {
 
-using mavrel::domain::Context;
+using mavrel::base::Context;
 using mavrel::domain::entity::ParseRFC3339;
 using mavrel::domain::entity::Time;
 using mavrel::domain::repository::TransactionFilter;

@@ -8,16 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "application/category_app.hpp"
-#include "application/transaction_app.hpp"
 #include "infrastructure/db/migrate.hpp"
-#include "infrastructure/db/sqlite.hpp"
-#include "infrastructure/repository/category_repo_impl.hpp"
-#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/db/store.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
-#include "interfaces/router.hpp"
 #include "platform/platform.hpp"
+#include "wiring.hpp"
 
 namespace {
 
@@ -40,8 +36,6 @@ constexpr std::chrono::milliseconds kShutdownGrace{3000};
 
 int main() {
   namespace db = mavrel::infrastructure::db;
-  namespace repository = mavrel::infrastructure::repository;
-  namespace application = mavrel::application;
   namespace platform = mavrel::platform;
 
   platform::PrepareConsole();
@@ -58,18 +52,8 @@ int main() {
   if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  const repository::CategoryRepo cat_repo(store.DB());
-  const repository::TransactionRepo txn_repo(store.DB());
-  const application::CategoryApp cat_app(cat_repo, txn_repo);
-  const application::TransactionApp txn_app(txn_repo, cat_repo);
-  const auto router = mavrel::interfaces::NewRouter(cat_app, txn_app, cat_repo, txn_repo);
-
-  Server server(
-      [&router](mavrel::interfaces::httpserver::ResponseWriter& writer,
-                const mavrel::interfaces::httpserver::Request& request) {
-        router->ServeHTTP(writer, request);
-      },
-      logger);
+  const mavrel::cmd::Wiring wiring(store.DB());
+  Server server(wiring.Handler(), logger);
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }

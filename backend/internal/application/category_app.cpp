@@ -3,15 +3,14 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
-#include "domain/entity/local_time.hpp"
 
 namespace mavrel::application {
 namespace {
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::Category;
 
 // Exactly "income" or "expense", byte for byte.
@@ -25,8 +24,9 @@ Error notFound(int64_t id) {
 }  // namespace
 
 CategoryApp::CategoryApp(const domain::repository::CategoryRepository& cat_repo,
-                         const domain::repository::TransactionRepository& txn_repo)
-    : catRepo_(cat_repo), txnRepo_(txn_repo) {}
+                         const domain::repository::TransactionRepository& txn_repo,
+                         const domain::Clock& clock)
+    : catRepo_(cat_repo), txnRepo_(txn_repo), clock_(clock) {}
 
 Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const {
   return catRepo_.List(ctx);
@@ -35,7 +35,7 @@ Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const {
 Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) const {
   if (in.Name.empty()) return Fail(ErrCategoryNameEmpty());
   if (!validCategoryType(in.Type)) return Fail(ErrCategoryTypeInvalid());
-  const auto now = domain::entity::Now();
+  const auto now = clock_.Now();
   Category c{0,
              std::move(in.Name),
              std::move(in.Type),
@@ -58,7 +58,7 @@ Result<Category> CategoryApp::Update(const Context& ctx, int64_t id, dto::Catego
   if (!in.Icon.empty()) c.Icon = std::move(in.Icon);  // an icon cannot be cleared
   c.SortOrder = in.SortOrder;
   // The parent is set at creation only; in.ParentID is ignored.
-  c.UpdatedAt = domain::entity::Now();
+  c.UpdatedAt = clock_.Now();
   if (Error err = catRepo_.Update(ctx, c)) return Fail(err);
   return c;
 }

@@ -9,7 +9,7 @@
 namespace mavrel::application {
 namespace {
 
-using domain::Error;
+using base::Error;
 using domain::entity::Category;
 using domain::entity::Time;
 using dto::CategoryInput;
@@ -31,7 +31,7 @@ class CategoryAppTest : public infrastructure::repository::testing::RepositoryFi
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<CategoryApp>(*cats_, *txns_);
+    app_ = std::make_unique<CategoryApp>(*cats_, *txns_, clock_);
   }
   Category MustCreate(CategoryInput in) {
     auto c = app_->Create(ctx_, std::move(in));
@@ -136,7 +136,7 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
   }
 
   const Category c = MustCreate(Input("餐饮", "expense"));
-  TransactionApp txns(*txns_, *cats_);
+  TransactionApp txns(*txns_, *cats_, clock_);
   dto::TransactionInput entry;
   entry.Type = "income";
   entry.Amount = 100;

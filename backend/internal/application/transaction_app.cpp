@@ -3,15 +3,14 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
-#include "domain/entity/local_time.hpp"
 
 namespace mavrel::application {
 namespace {
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::Transaction;
 using domain::repository::TransactionFilter;
 using domain::repository::TransactionPage;
@@ -35,8 +34,9 @@ Error checkCategory(const domain::repository::CategoryRepository& cat_repo, cons
 }  // namespace
 
 TransactionApp::TransactionApp(const domain::repository::TransactionRepository& txn_repo,
-                               const domain::repository::CategoryRepository& cat_repo)
-    : txnRepo_(txn_repo), catRepo_(cat_repo) {}
+                               const domain::repository::CategoryRepository& cat_repo,
+                               const domain::Clock& clock)
+    : txnRepo_(txn_repo), catRepo_(cat_repo), clock_(clock) {}
 
 Error TransactionApp::validate(const dto::TransactionInput& in) const {
   if (!validTxnType(in.Type)) return ErrTxnTypeInvalid();
@@ -61,7 +61,7 @@ Error TransactionApp::ForEach(const Context& ctx, const TransactionFilter& filte
 Result<Transaction> TransactionApp::Create(const Context& ctx, dto::TransactionInput in) const {
   if (Error err = validate(in)) return Fail(err);
   if (Error err = checkCategory(catRepo_, ctx, in.CategoryID)) return Fail(err);
-  const auto now = domain::entity::Now();
+  const auto now = clock_.Now();
   Transaction t{
       0, std::move(in.Type), in.Amount, in.CategoryID, std::move(in.Note), in.HappenedAt, now, now};
   if (Error err = txnRepo_.Create(ctx, t)) return Fail(err);
@@ -81,7 +81,7 @@ Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id,
   t.CategoryID = in.CategoryID;
   t.Note = std::move(in.Note);
   t.HappenedAt = in.HappenedAt;
-  t.UpdatedAt = domain::entity::Now();
+  t.UpdatedAt = clock_.Now();
   if (Error err = txnRepo_.Update(ctx, t)) return Fail(err);
   return t;
 }

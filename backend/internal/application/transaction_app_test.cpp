@@ -8,7 +8,7 @@
 namespace mavrel::application {
 namespace {
 
-using domain::Error;
+using base::Error;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
 using domain::entity::Time;
@@ -32,7 +32,7 @@ class TransactionAppTest : public infrastructure::repository::testing::Repositor
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<TransactionApp>(*txns_, *cats_);
+    app_ = std::make_unique<TransactionApp>(*txns_, *cats_, clock_);
     Category expense{0, "餐饮", "expense", std::nullopt, 0, "", Time{}, Time{}};
     ASSERT_EQ("OK", Status(cats_->Create(ctx_, expense)));
     category_ = expense.ID;

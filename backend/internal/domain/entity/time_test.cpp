@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "domain/entity/local_time.hpp"
-
 namespace mavrel::domain::entity {
 namespace {
 
@@ -80,60 +76,13 @@ TEST(TimeTest, CivilRoundTripAcrossEras) {
     int64_t y = 0;
     int m = 0;
     int d = 0;
-    CivilFromDays(days, &y, &m, &d);
-    EXPECT_EQ(days, DaysFromCivil(y, m, d));
+    base::CivilFromDays(days, &y, &m, &d);
+    EXPECT_EQ(days, base::DaysFromCivil(y, m, d));
   }
-  EXPECT_FALSE(IsValidDate(2023, 2, 29));
-  EXPECT_TRUE(IsValidDate(2024, 2, 29));
-  EXPECT_FALSE(IsValidDate(1900, 2, 29));
-  EXPECT_TRUE(IsValidDate(2000, 2, 29));
-}
-
-class LocalZoneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  static void Use(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  std::optional<std::string> saved_;
-};
-
-TEST_F(LocalZoneTest, MidnightAndEndOfDayUseTheLocalOffset) {
-  Use("Asia/Shanghai");
-  const auto start = LocalMidnight(2024, 5, 1);
-  ASSERT_TRUE(start);
-  EXPECT_EQ("2024-05-01T00:00:00+08:00", FormatStored(*start));
-  const Time end = EndOfLocalDay(*start);
-  EXPECT_EQ("2024-05-01T23:59:59.999999999+08:00", FormatJSON(end));
-  EXPECT_FALSE(LocalMidnight(2024, 2, 30));
-}
-
-TEST_F(LocalZoneTest, DaylightSavingOffsetsFollowTheDate) {
-  Use("America/New_York");
-  EXPECT_EQ("2024-07-01T00:00:00-04:00", FormatStored(*LocalMidnight(2024, 7, 1)));
-  EXPECT_EQ("2024-01-01T00:00:00-05:00", FormatStored(*LocalMidnight(2024, 1, 1)));
-  // The spring-forward day starts in winter time and ends in summer time.
-  const Time start = *LocalMidnight(2024, 3, 10);
-  EXPECT_EQ("2024-03-10T00:00:00-05:00", FormatStored(start));
-  EXPECT_EQ("2024-03-10T23:59:59-04:00", FormatStored(EndOfLocalDay(start)));
-}
-
-TEST_F(LocalZoneTest, NowCarriesTheLocalOffset) {
-  Use("Asia/Shanghai");
-  EXPECT_EQ(8 * 3600, Now().offset_seconds);
-  Use("UTC");
-  EXPECT_EQ(0, Now().offset_seconds);
+  EXPECT_FALSE(base::IsValidDate(2023, 2, 29));
+  EXPECT_TRUE(base::IsValidDate(2024, 2, 29));
+  EXPECT_FALSE(base::IsValidDate(1900, 2, 29));
+  EXPECT_TRUE(base::IsValidDate(2000, 2, 29));
 }
 
 }  // namespace

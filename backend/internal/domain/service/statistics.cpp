@@ -13,27 +13,27 @@ StatisticsService::StatisticsService(const repository::TransactionRepository& tx
                                      const repository::CategoryRepository& cat_repo)
     : txnRepo_(txn_repo), catRepo_(cat_repo) {}
 
-Result<Summary> StatisticsService::Summary(const Context& ctx,
-                                           const std::optional<entity::Time>& start,
-                                           const std::optional<entity::Time>& end) const {
+base::Result<Summary> StatisticsService::Summary(const base::Context& ctx,
+                                                 const std::optional<entity::Time>& start,
+                                                 const std::optional<entity::Time>& end) const {
   auto totals = txnRepo_.Totals(ctx, start, end);
-  if (!totals) return Fail(totals.error());
+  if (!totals) return base::Fail(totals.error());
   service::Summary s;
   s.Income = totals->Income;
   s.Expense = totals->Expense;
   s.Count = totals->Count;
   if (__builtin_sub_overflow(s.Income, s.Expense, &s.Net))
-    return Fail(Error::New("integer overflow"));
+    return base::Fail(base::Error::New("integer overflow"));
   return s;
 }
 
-Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
-    const Context& ctx, const std::optional<entity::Time>& start,
+base::Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
+    const base::Context& ctx, const std::optional<entity::Time>& start,
     const std::optional<entity::Time>& end) const {
   auto totals = txnRepo_.TotalsByCategory(ctx, start, end);
-  if (!totals) return Fail(totals.error());
+  if (!totals) return base::Fail(totals.error());
   auto categories = catRepo_.List(ctx);
-  if (!categories) return Fail(categories.error());
+  if (!categories) return base::Fail(categories.error());
 
   std::unordered_map<int64_t, const entity::Category*> by_id;
   by_id.reserve(categories->size());

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/context.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
 #include "domain/entity/time.hpp"
-#include "domain/error.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/transaction_repository.hpp"
 
@@ -36,11 +36,12 @@ class StatisticsService {
   StatisticsService(const repository::TransactionRepository& txn_repo,
                     const repository::CategoryRepository& cat_repo);
 
-  Result<service::Summary> Summary(const Context& ctx, const std::optional<entity::Time>& start,
-                                   const std::optional<entity::Time>& end) const;
-  Result<std::vector<CategoryStat>> ByCategory(const Context& ctx,
-                                               const std::optional<entity::Time>& start,
-                                               const std::optional<entity::Time>& end) const;
+  base::Result<service::Summary> Summary(const base::Context& ctx,
+                                         const std::optional<entity::Time>& start,
+                                         const std::optional<entity::Time>& end) const;
+  base::Result<std::vector<CategoryStat>> ByCategory(const base::Context& ctx,
+                                                     const std::optional<entity::Time>& start,
+                                                     const std::optional<entity::Time>& end) const;
 
  private:
   const repository::TransactionRepository& txnRepo_;

@@ -10,10 +10,10 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 
 // How often a caller waiting for the connection looks at its context.
 constexpr auto kWaitPoll = std::chrono::milliseconds(10);

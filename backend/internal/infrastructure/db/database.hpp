@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/context.hpp"
-#include "domain/error.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
 #include "infrastructure/db/value.hpp"
 
 struct sqlite3;
@@ -18,9 +18,9 @@ namespace mavrel::infrastructure::db {
 
 // "sql: no rows in result set": what a single-row read reports when the
 // query found no row.
-const domain::Error& ErrNoRows();
+const base::Error& ErrNoRows();
 // "sql: database is closed": every statement after Database::Close.
-const domain::Error& ErrClosed();
+const base::Error& ErrClosed();
 
 struct StmtDeleter {
   void operator()(sqlite3_stmt* stmt) const;
@@ -41,26 +41,26 @@ class Rows final : public RowScanner {
   // which the connection has been released.
   bool Next();
   // The error that ended the iteration, if any.
-  domain::Error Err() const { return err_; }
+  base::Error Err() const { return err_; }
   // Releases the statement and the connection; safe to call twice.
   void Close();
 
  protected:
-  domain::Error ScanInto(std::span<const Dest> dests) override;
+  base::Error ScanInto(std::span<const Dest> dests) override;
 
  private:
   friend class Database;
-  Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, domain::Context ctx);
+  Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, base::Context ctx);
 
   Database* db_;
   // The statement is declared after the lock so that it is finalized before
   // the connection is released.
   std::unique_lock<std::timed_mutex> lock_;
   StmtPtr stmt_;
-  domain::Context ctx_;
+  base::Context ctx_;
   std::vector<std::string> names_;
   std::vector<Value> values_;  // reused by every Scan
-  domain::Error err_;
+  base::Error err_;
   bool on_row_ = false;
 };
 
@@ -68,13 +68,13 @@ class Rows final : public RowScanner {
 // the query's own error. Holds no connection.
 class Row final : public RowScanner {
  protected:
-  domain::Error ScanInto(std::span<const Dest> dests) override;
+  base::Error ScanInto(std::span<const Dest> dests) override;
 
  private:
   friend class Database;
   Row() = default;
 
-  domain::Error err_;
+  base::Error err_;
   std::vector<Value> values_;
   std::vector<std::string> names_;
 };
@@ -97,28 +97,27 @@ class Database {
   // Runs every statement of `sql` in order, handing each its share of
   // `args`; the first failure ends the run. Returns the connection's last
   // inserted row id.
-  domain::Result<int64_t> Exec(const domain::Context& ctx, std::string_view sql,
-                               const std::vector<Value>& args = {});
-  // Runs a query whose rows are read through the returned Rows.
-  domain::Result<Rows> Query(const domain::Context& ctx, std::string_view sql,
+  base::Result<int64_t> Exec(const base::Context& ctx, std::string_view sql,
                              const std::vector<Value>& args = {});
+  // Runs a query whose rows are read through the returned Rows.
+  base::Result<Rows> Query(const base::Context& ctx, std::string_view sql,
+                           const std::vector<Value>& args = {});
   // Runs a query and keeps its first row; the error, or ErrNoRows, comes
   // out of Row::Scan.
-  Row QueryRow(const domain::Context& ctx, std::string_view sql,
-               const std::vector<Value>& args = {});
+  Row QueryRow(const base::Context& ctx, std::string_view sql, const std::vector<Value>& args = {});
 
   // Closes the connection; later statements fail with ErrClosed.
-  domain::Error Close();
+  base::Error Close();
 
  private:
   friend class Rows;
 
-  domain::Result<std::unique_lock<std::timed_mutex>> Acquire(const domain::Context& ctx);
+  base::Result<std::unique_lock<std::timed_mutex>> Acquire(const base::Context& ctx);
   // Prepares the first statement of `sql` and binds `args` to it.
-  domain::Result<StmtPtr> Prepare(std::string_view sql, const std::vector<Value>& args);
-  domain::Error Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const;
+  base::Result<StmtPtr> Prepare(std::string_view sql, const std::vector<Value>& args);
+  base::Error Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const;
   // The error for a failed call that returned `code`.
-  domain::Error Failure(int code) const;
+  base::Error Failure(int code) const;
   static int OnProgress(void* self);
 
   std::timed_mutex mu_;
@@ -126,7 +125,7 @@ class Database {
   sqlite3* handle_;
   // The context of the statement now running; the progress handler
   // interrupts it once cancelled. Guarded by mu_.
-  domain::Context running_;
+  base::Context running_;
 };
 
 }  // namespace mavrel::infrastructure::db

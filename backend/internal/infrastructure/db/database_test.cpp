@@ -12,7 +12,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Context;
+using base::Context;
 using testing::Status;
 using testing::TempDir;
 
@@ -65,8 +65,7 @@ TEST_F(DatabaseTest, TextIsBoundWithItsExactBytes) {
 
 TEST_F(DatabaseTest, QueryRowReportsNoRowsAndQueryErrors) {
   int64_t n = 0;
-  const domain::Error none =
-      db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
+  const base::Error none = db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
   EXPECT_TRUE(none.Is(ErrNoRows()));
   EXPECT_EQ("SQL logic error: no such table: nope (1)",
             Status(db().QueryRow(ctx_, "SELECT x FROM nope").Scan(n)));

@@ -7,12 +7,12 @@
 
 namespace mavrel::infrastructure::db {
 
-domain::Error sqliteError(sqlite3* handle, int code) {
+base::Error sqliteError(sqlite3* handle, int code) {
   const std::string general = sqlite3_errstr(code);
   const std::string detail = sqlite3_errmsg(handle);
   const char* busy = code == SQLITE_BUSY ? " (SQLITE_BUSY)" : "";
-  if (general == detail) return domain::Error::New(fmt::format("{} ({}){}", general, code, busy));
-  return domain::Error::New(fmt::format("{}: {} ({}){}", general, detail, code, busy));
+  if (general == detail) return base::Error::New(fmt::format("{} ({}){}", general, code, busy));
+  return base::Error::New(fmt::format("{}: {} ({}){}", general, detail, code, busy));
 }
 
 }  // namespace mavrel::infrastructure::db

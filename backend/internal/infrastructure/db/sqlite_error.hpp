@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 
 struct sqlite3;
 
@@ -10,6 +10,6 @@ namespace mavrel::infrastructure::db {
 // "%s: %s (%d)%s" with the code's general text, the connection's detailed
 // message and the code, or "%s (%d)%s" when both texts agree; the last part
 // is " (SQLITE_BUSY)" for code 5 exactly.
-domain::Error sqliteError(sqlite3* handle, int code);
+base::Error sqliteError(sqlite3* handle, int code);
 
 }  // namespace mavrel::infrastructure::db

@@ -7,7 +7,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Error;
+using base::Error;
 
 // The conversion failure without the column prefix; empty when it worked.
 std::string toInt(const Value& v, int64_t* out) {

@@ -5,7 +5,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-std::string Status(const domain::Error& err) { return err ? err.Text() : "OK"; }
+std::string Status(const base::Error& err) { return err ? err.Text() : "OK"; }
 
 TEST(ScanValuesTest, ConvertsByDestinationKind) {
   const std::vector<Value> values = {int64_t{7},       std::string("a"),  std::monostate{},

@@ -20,10 +20,10 @@ constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHE
 constexpr std::string_view kCountTopLevel =
     "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::Category;
 using domain::entity::FormatStored;
 using domain::entity::ParseRFC3339;

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/entity/local_time.hpp"
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
 
+using base::Context;
 using db::testing::Status;
-using domain::Context;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
 using domain::entity::FormatStored;
@@ -18,13 +17,8 @@ using domain::entity::Time;
 
 using testing::At;
 
-class CategoryRepoTest : public ::testing::Test {
+class CategoryRepoTest : public testing::RepositoryFixture {
  protected:
-  void SetUp() override {
-    store_ = db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
-    repo_ = std::make_unique<CategoryRepo>(store_->DB());
-  }
   db::Database& db() { return store_->DB(); }
 
   // Creates a category and returns its id (0 on failure, with the test failed).
@@ -38,21 +32,16 @@ class CategoryRepoTest : public ::testing::Test {
                "",
                At("2024-05-01T10:00:00+08:00"),
                At("2024-05-01T10:00:00+08:00")};
-    EXPECT_EQ("OK", Status(repo_->Create(ctx_, c)));
+    EXPECT_EQ("OK", Status(cats_->Create(ctx_, c)));
     return c.ID;
   }
   std::vector<int64_t> ListedIDs() {
-    auto list = repo_->List(ctx_);
+    auto list = cats_->List(ctx_);
     EXPECT_TRUE(list.has_value()) << list.error().Text();
     std::vector<int64_t> ids;
     for (const Category& c : list.value_or(std::vector<Category>{})) ids.push_back(c.ID);
     return ids;
   }
-
-  db::testing::TempDir dir_;
-  std::unique_ptr<db::Store> store_;
-  std::unique_ptr<CategoryRepo> repo_;
-  Context ctx_;
 };
 
 TEST_F(CategoryRepoTest, ListsByTypeThenSortOrderThenID) {
@@ -73,9 +62,9 @@ TEST_F(CategoryRepoTest, CreateAndReadBack) {
              "",
              At("2024-05-01T10:20:30.9+08:00"),
              At("2024-05-01T02:20:30Z")};
-  ASSERT_EQ("OK", Status(repo_->Create(ctx_, c)));
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
   EXPECT_EQ(1, c.ID);
-  auto found = repo_->FindByID(ctx_, c.ID);
+  auto found = cats_->FindByID(ctx_, c.ID);
   ASSERT_TRUE(found.has_value() && found->has_value());
   const Category& back = **found;
   EXPECT_EQ("工资", back.Name);
@@ -88,25 +77,25 @@ TEST_F(CategoryRepoTest, CreateAndReadBack) {
   EXPECT_EQ("2024-05-01T02:20:30Z", FormatJSON(back.UpdatedAt));
 
   const int64_t child = Add("奖金", "income", 0, c.ID);
-  found = repo_->FindByID(ctx_, child);
+  found = cats_->FindByID(ctx_, child);
   ASSERT_TRUE(found.has_value() && found->has_value());
   EXPECT_EQ(std::optional<int64_t>(c.ID), (*found)->ParentID);
 }
 
 TEST_F(CategoryRepoTest, ClockReadingKeepsTheLocalOffsetAndWholeSeconds) {
-  const Time now = domain::entity::Now();
+  const Time now = clock_.Now();
   Category c{0, "x", "expense", std::nullopt, 0, "", now, now};
-  ASSERT_EQ("OK", Status(repo_->Create(ctx_, c)));
-  auto found = repo_->FindByID(ctx_, c.ID);
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
+  auto found = cats_->FindByID(ctx_, c.ID);
   ASSERT_TRUE(found.has_value() && found->has_value());
   EXPECT_EQ((Time{now.unix_seconds, 0, now.offset_seconds}), (*found)->CreatedAt);
 }
 
 TEST_F(CategoryRepoTest, FindByIDOfNoRowIsNoneWithoutError) {
   const int64_t id = Add("x", "expense");
-  ASSERT_EQ("OK", Status(repo_->Delete(ctx_, id)));
+  ASSERT_EQ("OK", Status(cats_->Delete(ctx_, id)));
   for (int64_t missing : {int64_t{0}, int64_t{-1}, id}) {
-    auto found = repo_->FindByID(ctx_, missing);
+    auto found = cats_->FindByID(ctx_, missing);
     ASSERT_TRUE(found.has_value()) << found.error().Text();
     EXPECT_FALSE(found->has_value()) << missing;
   }
@@ -123,14 +112,14 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
       "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
       "categories.parent_id "
       "(2067)",
-      Status(repo_->Create(ctx_, dup)));
+      Status(cats_->Create(ctx_, dup)));
   EXPECT_EQ(0, dup.ID);
   Category orphan{0, "x", "expense", 999, 0, "", Time{}, Time{}};
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo_->Create(ctx_, orphan)));
+            Status(cats_->Create(ctx_, orphan)));
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo_->Delete(ctx_, top1)));
-  EXPECT_EQ("OK", Status(repo_->Delete(ctx_, 12345)));
+            Status(cats_->Delete(ctx_, top1)));
+  EXPECT_EQ("OK", Status(cats_->Delete(ctx_, 12345)));
   EXPECT_EQ(3u, ListedIDs().size());
 }
 
@@ -144,8 +133,8 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
              "🍜",
              At("2030-01-01T00:00:00Z"),
              At("2024-06-01T08:00:00-05:00")};
-  ASSERT_EQ("OK", Status(repo_->Update(ctx_, c)));
-  auto found = repo_->FindByID(ctx_, id);
+  ASSERT_EQ("OK", Status(cats_->Update(ctx_, c)));
+  auto found = cats_->FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
   EXPECT_EQ("b", (*found)->Name);
   EXPECT_EQ("income", (*found)->Type);
@@ -155,7 +144,7 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
   EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatStored((*found)->UpdatedAt));
 
   c.ID = 999;
-  EXPECT_EQ("OK", Status(repo_->Update(ctx_, c)));
+  EXPECT_EQ("OK", Status(cats_->Update(ctx_, c)));
   EXPECT_EQ(std::vector<int64_t>{id}, ListedIDs());
 }
 
@@ -163,29 +152,29 @@ TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   const int64_t id = Add("a", "expense");
   ASSERT_TRUE(db().Exec(
       ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
-  auto found = repo_->FindByID(ctx_, id);
+  auto found = cats_->FindByID(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value())
-      << Status(found ? domain::Error() : found.error());
+      << Status(found ? base::Error() : found.error());
   EXPECT_EQ(123456000, (*found)->CreatedAt.nanos);
 
   ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET icon=NULL WHERE id=?", {id}));
   const std::string null_icon =
       R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)";
-  EXPECT_EQ(null_icon, Status(repo_->FindByID(ctx_, id).error()));
-  EXPECT_EQ(null_icon, Status(repo_->List(ctx_).error()));
+  EXPECT_EQ(null_icon, Status(cats_->FindByID(ctx_, id).error()));
+  EXPECT_EQ(null_icon, Status(cats_->List(ctx_).error()));
 
   ASSERT_TRUE(
       db().Exec(ctx_, "UPDATE categories SET icon='', updated_at='yesterday' WHERE id=?", {id}));
-  EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(repo_->List(ctx_).error()));
+  EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(cats_->List(ctx_).error()));
 }
 
 TEST_F(CategoryRepoTest, CountByParentCountsChildrenOrTopLevel) {
   const int64_t a = Add("a", "expense");
   Add("b", "income");
   Add("a1", "expense", 0, a);
-  EXPECT_EQ(2, repo_->CountByParent(ctx_, std::nullopt).value());
-  EXPECT_EQ(1, repo_->CountByParent(ctx_, a).value());
-  EXPECT_EQ(0, repo_->CountByParent(ctx_, 42).value());
+  EXPECT_EQ(2, cats_->CountByParent(ctx_, std::nullopt).value());
+  EXPECT_EQ(1, cats_->CountByParent(ctx_, a).value());
+  EXPECT_EQ(0, cats_->CountByParent(ctx_, 42).value());
 }
 
 }  // namespace

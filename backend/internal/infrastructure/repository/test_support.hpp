@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "domain/entity/time.hpp"
+#include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
@@ -37,7 +38,8 @@ class RepositoryFixture : public ::testing::Test {
     return n;
   }
 
-  domain::Context ctx_;
+  base::Context ctx_;
+  const clock::SystemClock clock_;
   db::testing::TempDir dir_;
   std::unique_ptr<db::Store> store_;
   std::unique_ptr<CategoryRepo> cats_;

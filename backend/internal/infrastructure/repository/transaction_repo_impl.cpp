@@ -52,10 +52,10 @@ constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
 constexpr int64_t kBatch = 500;
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::FormatStored;
 using domain::entity::ParseRFC3339;
 using domain::entity::Time;

@@ -13,9 +13,9 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
+using base::Context;
+using base::Error;
 using db::testing::Status;
-using domain::Context;
-using domain::Error;
 using domain::entity::Category;
 using domain::entity::FormatJSON;
 using domain::entity::Time;
@@ -38,20 +38,18 @@ TransactionFilter Filter(std::string type, std::optional<int64_t> category = std
   return f;
 }
 
-class TransactionRepoTest : public ::testing::Test {
+class TransactionRepoTest : public testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    store_ = db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
-    repo_ = std::make_unique<TransactionRepo>(store_->DB());
-    CategoryRepo cats(store_->DB());
+    RepositoryFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     for (const char* type : {"expense", "income"}) {
       Category c{0, "c", type, std::nullopt, 0, "", Time{}, Time{}};
-      ASSERT_EQ("OK", Status(cats.Create(ctx_, c)));
+      ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
     }
   }
   db::Database& db() { return store_->DB(); }
-  TransactionRepo& repo() { return *repo_; }
+  TransactionRepo& repo() { return *txns_; }
 
   int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
     Transaction t{0,
@@ -86,11 +84,6 @@ class TransactionRepoTest : public ::testing::Test {
     if (total != nullptr) *total = page->Total;
     return ids;
   }
-
-  db::testing::TempDir dir_;
-  std::unique_ptr<db::Store> store_;
-  std::unique_ptr<TransactionRepo> repo_;
-  Context ctx_;
 };
 
 TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
@@ -291,7 +284,8 @@ TEST_F(TransactionRepoTest, ForEachReleasesTheConnectionWhileVisiting) {
       guard.Cancel();
       return Error::New("connection held while visiting");
     }
-    return other.get() ? Error() : other.get().error();
+    const auto found = other.get();  // a future yields its value once
+    return found ? Error() : found.error();
   });
   EXPECT_EQ("OK", Status(err));
   EXPECT_EQ(3, visits);

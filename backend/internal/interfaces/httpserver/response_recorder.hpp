@@ -17,7 +17,7 @@ class ResponseRecorder final : public ResponseWriter {
   void WriteHeader(int code) override {
     if (status == 0) status = code;
   }
-  domain::Error Write(std::string_view bytes) override {
+  base::Error Write(std::string_view bytes) override {
     if (status == 0) status = 200;
     body.append(bytes);
     return {};

@@ -230,7 +230,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
       request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
     request.body = std::move(req.body());
-    request.context = domain::Context::WithCancel();
+    request.context = base::Context::WithCancel();
 
     ResponseOptions options;
     options.head = request.method == "HEAD";
@@ -248,10 +248,10 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   // Runs on a pool thread; the io thread leaves the socket alone meanwhile.
   void Handle(Request& request, ResponseOptions options) {
     BufferedResponse response(
-        [this](std::string_view bytes) -> domain::Error {
+        [this](std::string_view bytes) -> base::Error {
           error_code ec;
           asio::write(socket_, asio::buffer(bytes.data(), bytes.size()), ec);
-          if (ec) return domain::Error::New(fmt::format("write tcp {}: {}", peer_, ErrorText(ec)));
+          if (ec) return base::Error::New(fmt::format("write tcp {}: {}", peer_, ErrorText(ec)));
           return {};
         },
         server_.logger, std::move(options));
@@ -357,17 +357,16 @@ Server::~Server() {
   impl_->pool.join();
 }
 
-const domain::Error& Server::ErrServerClosed() {
-  static const domain::Error kErr = domain::Error::New("http: Server closed");
+const base::Error& Server::ErrServerClosed() {
+  static const base::Error kErr = base::Error::New("http: Server closed");
   return kErr;
 }
 
-domain::Error Server::Listen(const std::string& host, uint16_t port) {
+base::Error Server::Listen(const std::string& host, uint16_t port) {
   const auto fail = [&](std::string_view op, const error_code& ec) {
     error_code close_ec;
     impl_->acceptor.close(close_ec);
-    return domain::Error::New(
-        fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ErrorText(ec)));
+    return base::Error::New(fmt::format("listen tcp {}:{}: {}: {}", host, port, op, ErrorText(ec)));
   };
   error_code ec;
   const asio::ip::address address = asio::ip::make_address(host, ec);
@@ -393,15 +392,15 @@ uint16_t Server::Port() const {
   return impl_->acceptor.local_endpoint(ec).port();
 }
 
-domain::Error Server::Serve() {
-  if (!impl_->acceptor.is_open()) return domain::Error::New("http: no listener");
+base::Error Server::Serve() {
+  if (!impl_->acceptor.is_open()) return base::Error::New("http: no listener");
   asio::post(impl_->ioc, [this] {
     if (!impl_->shutting_down) impl_->Accept();
   });
   try {
     impl_->ioc.run();
   } catch (const std::exception& e) {
-    return domain::Error::New(e.what());
+    return base::Error::New(e.what());
   }
   return ErrServerClosed();
 }

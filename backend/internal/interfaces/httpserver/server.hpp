@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 #include "interfaces/httpserver/handler.hpp"
 #include "interfaces/httpserver/logger.hpp"
 
@@ -30,12 +30,12 @@ class Server {
 
   // Opens the TCP listener on `host`:`port` (port 0 picks a free one). The
   // error reads like "listen tcp 127.0.0.1:18080: bind: Address already in use".
-  domain::Error Listen(const std::string& host, uint16_t port);
+  base::Error Listen(const std::string& host, uint16_t port);
   // The port the listener is bound to.
   uint16_t Port() const;
   // Serves on the listener until Shutdown is called, then returns
   // ErrServerClosed(); any other error means serving failed.
-  domain::Error Serve();
+  base::Error Serve();
   // Stops accepting, closes idle connections, and waits until every running
   // request has finished or `grace` has passed; then makes Serve return.
   // Connections that are mid-request finish that answer and are closed.
@@ -43,7 +43,7 @@ class Server {
   bool Shutdown(std::chrono::milliseconds grace);
 
   // The value Serve returns after Shutdown; compare by identity.
-  static const domain::Error& ErrServerClosed();
+  static const base::Error& ErrServerClosed();
 
  private:
   struct Impl;

@@ -79,7 +79,7 @@ class ServerTest : public ::testing::Test {
 
   Logger logger_{[](std::string_view) {}};
   std::unique_ptr<Server> server_;
-  std::future<domain::Error> serving_;
+  std::future<base::Error> serving_;
 };
 
 Handler Echo() {
@@ -197,7 +197,7 @@ TEST(ServerListenTest, TakenPortIsAnError) {
   Server first(Echo(), logger);
   ASSERT_FALSE(first.Listen("127.0.0.1", 0));
   Server second(Echo(), logger);
-  const domain::Error err = second.Listen("127.0.0.1", first.Port());
+  const base::Error err = second.Listen("127.0.0.1", first.Port());
   ASSERT_TRUE(err);
   EXPECT_EQ(
       "listen tcp 127.0.0.1:" + std::to_string(first.Port()) + ": bind: Address already in use",

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/ascii.hpp"
 #include "interfaces/httpserver/replies.hpp"
 #include "interfaces/httpserver/url_path.hpp"
 
@@ -33,8 +34,7 @@ std::string_view ContentTypeByExtension(std::string_view name) {
   };
   const size_t dot = name.find_last_of("./");
   if (dot != std::string_view::npos && name[dot] == '.') {
-    std::string ext(name.substr(dot));
-    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    const std::string ext = base::AsciiLower(name.substr(dot));
     if (const auto it = kTypes.find(ext); it != kTypes.end()) return it->second;
   }
   return "application/octet-stream";

@@ -130,7 +130,7 @@ TEST_F(FileServerTest, HeadOverTheWireHasTheLengthButNoBody) {
   BufferedResponse w(
       [&](std::string_view b) {
         wire.append(b);
-        return domain::Error();
+        return base::Error();
       },
       logger, options);
   Request req;

@@ -1,0 +1,103 @@
+#pragma once
+
+// A test fixture that serves the API in-process over a temporary database:
+// real repositories, use cases and statistics behind the routes that
+// Register installs, driven through the multiplexer with a fake response.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "application/category_app.hpp"
+#include "application/export_app.hpp"
+#include "application/transaction_app.hpp"
+#include "domain/entity/time.hpp"
+#include "domain/service/statistics.hpp"
+#include "infrastructure/repository/test_support.hpp"
+#include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/fake_response.hpp"
+#include "interfaces/httpserver/serve_mux.hpp"
+
+namespace mavrel::interfaces::api::apitest {
+
+// What came back: the status (0 when none was sent), headers, body.
+struct Answer {
+  int status = 0;
+  std::string content_type;  // "<none>" when not set
+  std::string body;
+  const FakeResponse* raw = nullptr;
+};
+
+class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
+ protected:
+  void SetUp() override {
+    RepositoryFixture::SetUp();
+    // Durability does not matter here; speed of many inserts does.
+    ASSERT_TRUE(store_->DB().Exec(ctx_, "pragma synchronous(0)").has_value());
+    cat_app_ = std::make_unique<application::CategoryApp>(*cats_, *txns_, clock_);
+    txn_app_ = std::make_unique<application::TransactionApp>(*txns_, *cats_, clock_);
+    stats_ = std::make_unique<domain::service::StatisticsService>(*txns_, *cats_);
+    export_app_ = std::make_unique<application::ExportApp>(*txns_, *cats_);
+    endpoints_ =
+        std::make_unique<ApiEndpoints>(*cat_app_, *txn_app_, *stats_, *export_app_, clock_);
+    endpoints_->Register(mux_);
+  }
+
+  // Serves one request. `response` may be preset (e.g. to fail writes).
+  Answer Do(std::string method, std::string target, std::string body = "",
+            std::unique_ptr<FakeResponse> response = nullptr) {
+    httpserver::Request r;
+    r.method = std::move(method);
+    r.target = target;
+    const size_t q = target.find('?');
+    r.path = target.substr(0, q);
+    if (q != std::string::npos) r.raw_query = target.substr(q + 1);
+    r.body = std::move(body);
+    responses_.push_back(response ? std::move(response) : std::make_unique<FakeResponse>());
+    FakeResponse& w = *responses_.back();
+    mux_.ServeHTTP(w, r);
+    return Answer{w.status.value_or(0), w.Header("Content-Type"), w.body, &w};
+  }
+
+  // Creates a category and returns its id.
+  int64_t AddCategory(std::string name, std::string type = "expense") {
+    domain::entity::Category c;
+    c.Name = std::move(name);
+    c.Type = std::move(type);
+    EXPECT_FALSE(cats_->Create(ctx_, c));
+    return c.ID;
+  }
+
+  // Stores an entry as given (times included) and returns its id.
+  int64_t AddEntry(std::string type, int64_t amount, int64_t category, std::string note,
+                   std::string_view happened_at,
+                   std::string_view created_at = "2024-06-01T09:00:00+08:00") {
+    domain::entity::Transaction t;
+    t.Type = std::move(type);
+    t.Amount = amount;
+    t.CategoryID = category;
+    t.Note = std::move(note);
+    t.HappenedAt = infrastructure::repository::testing::At(happened_at);
+    t.CreatedAt = infrastructure::repository::testing::At(created_at);
+    t.UpdatedAt = t.CreatedAt;
+    EXPECT_FALSE(txns_->Create(ctx_, t));
+    return t.ID;
+  }
+
+  // Makes every later statement fail.
+  void CloseDatabase() { ASSERT_FALSE(store_->Close()); }
+
+  std::unique_ptr<application::CategoryApp> cat_app_;
+  std::unique_ptr<application::TransactionApp> txn_app_;
+  std::unique_ptr<domain::service::StatisticsService> stats_;
+  std::unique_ptr<application::ExportApp> export_app_;
+  std::unique_ptr<ApiEndpoints> endpoints_;
+  httpserver::ServeMux mux_;
+  std::vector<std::unique_ptr<FakeResponse>> responses_;
+};
+
+}  // namespace mavrel::interfaces::api::apitest

@@ -28,8 +28,8 @@ class CategoryApp {
   base::Error Delete(const base::Context& ctx, int64_t id) const;
 
  private:
-  const domain::repository::CategoryRepository& catRepo_;
-  const domain::repository::TransactionRepository& txnRepo_;
+  const domain::repository::CategoryRepository& cat_repo_;
+  const domain::repository::TransactionRepository& txn_repo_;
   const domain::Clock& clock_;
 };
 

@@ -2,7 +2,7 @@
 
 namespace mavrel::application {
 
-const Errors& Err() {
+const Errors& ErrorCatalogue() {
   // Built once, thread-safe by the language's rule for local statics.
   static const Errors kErrors{
       base::Error::New("分类名称不能为空"),

@@ -12,7 +12,7 @@ base::Error ExportApp::WriteCsv(const base::Context& ctx,
   auto categories = cat_repo_.List(ctx);
   if (!categories) return categories.error();
   CategoryNames names(categories->size());
-  for (const auto& c : *categories) names[c.ID] = c.Name;
+  for (const auto& c : *categories) names[c.id] = c.name;
 
   const TransactionSource entries = [&](const TransactionVisitor& visit) {
     return txn_repo_.ForEach(ctx, filter, visit);

@@ -37,10 +37,10 @@ class TransactionApp {
   base::Error Delete(const base::Context& ctx, int64_t id) const;
 
  private:
-  base::Error validate(const dto::TransactionInput& in) const;
+  base::Error Validate(const dto::TransactionInput& in) const;
 
-  const domain::repository::TransactionRepository& txnRepo_;
-  const domain::repository::CategoryRepository& catRepo_;
+  const domain::repository::TransactionRepository& txn_repo_;
+  const domain::repository::CategoryRepository& cat_repo_;
   const domain::Clock& clock_;
 };
 

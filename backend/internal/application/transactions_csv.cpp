@@ -42,15 +42,15 @@ base::Error WriteTransactionsCsv(const ByteSink& sink, const TransactionSource& 
 
   base::Error err = entries([&](const domain::entity::Transaction& txn) -> base::Error {
     if (auto err = start()) return err;
-    const auto name = names.find(txn.CategoryID);
+    const auto name = names.find(txn.category_id);
     return out->WriteRecord({
-        fmt::format_int(txn.ID).c_str(),
-        txn.Type == "income" ? "收入" : "支出",
-        Yuan(txn.Amount),
+        fmt::format_int(txn.id).c_str(),
+        txn.type == "income" ? "收入" : "支出",
+        Yuan(txn.amount),
         name == names.end() ? std::string_view() : std::string_view(name->second),
-        txn.Note,
-        WallClock(txn.HappenedAt),
-        WallClock(txn.CreatedAt),
+        txn.note,
+        WallClock(txn.happened_at),
+        WallClock(txn.created_at),
     });
   });
   if (!err) err = start();

@@ -22,7 +22,7 @@ class Context {
   }
   bool Cancelled() const { return cancelled_ && cancelled_->load(); }
   // The error to return when work is abandoned; no error while live.
-  Error Err() const { return Cancelled() ? CanceledError() : Error(); }
+  Error ErrorIfCancelled() const { return Cancelled() ? CanceledError() : Error(); }
 
   // The one "context canceled" value.
   static const Error& CanceledError() {

@@ -49,9 +49,9 @@ Time FromCivil(const CivilTime& c, int32_t nanos, int32_t offset_seconds) {
 
 std::string FormatStored(const Time& t) { return FormatWithFraction(t, false); }
 
-std::string FormatJSON(const Time& t) { return FormatWithFraction(t, true); }
+std::string FormatJson(const Time& t) { return FormatWithFraction(t, true); }
 
-base::Result<Time> ParseRFC3339(std::string_view s) {
+base::Result<Time> ParseRfc3339(std::string_view s) {
   auto bad = [&] {
     return base::Fail(
         base::Error::New(fmt::format("parsing time \"{}\": not an RFC 3339 time", s)));

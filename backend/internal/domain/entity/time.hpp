@@ -35,9 +35,9 @@ Time FromCivil(const CivilTime& c, int32_t nanos, int32_t offset_seconds);
 std::string FormatStored(const Time& t);
 // RFC 3339 with the fraction (trailing zeros removed) only when it is not
 // zero; the form of times in JSON answers.
-std::string FormatJSON(const Time& t);
+std::string FormatJson(const Time& t);
 // Reads RFC 3339: YYYY-MM-DDTHH:MM:SS, optional fraction of 1-9 digits, and
 // "Z" or a numeric offset. Keeps the written offset. The error names the text.
-base::Result<Time> ParseRFC3339(std::string_view text);
+base::Result<Time> ParseRfc3339(std::string_view text);
 
 }  // namespace mavrel::domain::entity

@@ -6,7 +6,7 @@ namespace mavrel::domain::entity {
 namespace {
 
 Time MustParse(std::string_view text) {
-  auto t = ParseRFC3339(text);
+  auto t = ParseRfc3339(text);
   EXPECT_TRUE(t.has_value()) << text;
   return t.value_or(Time{});
 }
@@ -14,7 +14,7 @@ Time MustParse(std::string_view text) {
 TEST(TimeTest, ZeroTimeFormats) {
   EXPECT_TRUE(Time{}.IsZero());
   EXPECT_EQ("0001-01-01T00:00:00Z", FormatStored(Time{}));
-  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJSON(Time{}));
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJson(Time{}));
 }
 
 TEST(TimeTest, StoredFormDropsFractionAndKeepsOffset) {
@@ -22,7 +22,7 @@ TEST(TimeTest, StoredFormDropsFractionAndKeepsOffset) {
   EXPECT_EQ(750'000'000, t.nanos);
   EXPECT_EQ(8 * 3600, t.offset_seconds);
   EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatStored(t));
-  EXPECT_EQ("2024-05-01T20:05:09.75+08:00", FormatJSON(t));
+  EXPECT_EQ("2024-05-01T20:05:09.75+08:00", FormatJson(t));
   const Time utc{t.unix_seconds, t.nanos, 0};
   EXPECT_EQ("2024-05-01T12:05:09Z", FormatStored(utc));
 }
@@ -56,7 +56,7 @@ TEST(TimeTest, ParseRefusesOtherForms) {
        {"", "2024-05-01", "2024-05-01 12:05:09Z", "2024-05-01T12:05:09", "2024-02-30T00:00:00Z",
         "2024-13-01T00:00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T12:05:09.Z",
         "2024-05-01T12:05:09+0800", "2024-05-01T12:05:09Zx", "24-05-01T12:05:09Z"}) {
-    const auto t = ParseRFC3339(text);
+    const auto t = ParseRfc3339(text);
     EXPECT_FALSE(t.has_value()) << text;
     if (!t) {
       EXPECT_NE(std::string::npos, t.error().Text().find(text)) << "error names the text";
@@ -66,9 +66,9 @@ TEST(TimeTest, ParseRefusesOtherForms) {
 
 TEST(TimeTest, JsonFractionTrimsTrailingZeros) {
   EXPECT_EQ("2024-05-01T12:05:09.5Z",
-            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
+            FormatJson(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
   EXPECT_EQ("2024-05-01T12:05:09.000000001Z",
-            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
+            FormatJson(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
 }
 
 TEST(TimeTest, CivilRoundTripAcrossEras) {

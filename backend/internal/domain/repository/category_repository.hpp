@@ -19,12 +19,12 @@ class CategoryRepository {
   // when it is absent.
   virtual base::Result<int64_t> CountByParent(const base::Context& ctx,
                                               std::optional<int64_t> parent_id) const = 0;
-  // Inserts the category as a new row; on success sets `category.ID`.
+  // Inserts the category as a new row; on success sets `category.id`.
   virtual base::Error Create(const base::Context& ctx, entity::Category& category) const = 0;
   // Deletes the row with this id; no row with it is no error.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
   // The stored category, or nullopt (and no error) when no row has the id.
-  virtual base::Result<std::optional<entity::Category>> FindByID(const base::Context& ctx,
+  virtual base::Result<std::optional<entity::Category>> FindById(const base::Context& ctx,
                                                                  int64_t id) const = 0;
   // All categories ordered by type, sort order, id; empty when there are none.
   virtual base::Result<std::vector<entity::Category>> List(const base::Context& ctx) const = 0;

@@ -14,22 +14,22 @@ namespace mavrel::domain::repository {
 
 // One page of a listing and the number of all matching entries.
 struct TransactionPage {
-  std::vector<entity::Transaction> Items;
-  int64_t Total = 0;
+  std::vector<entity::Transaction> items;
+  int64_t total = 0;
 };
 
 // Sums over the entries whose happened-at lies within optional bounds.
 struct TypeTotals {
-  int64_t Income = 0;   // amounts of entries whose type is exactly "income"
-  int64_t Expense = 0;  // amounts of all other entries
-  int64_t Count = 0;
+  int64_t income = 0;   // amounts of entries whose type is exactly "income"
+  int64_t expense = 0;  // amounts of all other entries
+  int64_t count = 0;
 };
 
 // Sum and count of the entries booked under one category id.
 struct CategoryTotal {
-  int64_t CategoryID = 0;
-  int64_t TotalAmount = 0;
-  int64_t Count = 0;
+  int64_t category_id = 0;
+  int64_t total_amount = 0;
+  int64_t count = 0;
 };
 
 // Storage of entries. Every operation takes the caller's context first.
@@ -40,12 +40,12 @@ class TransactionRepository {
   // Number of entries booked under this category id.
   virtual base::Result<int64_t> CountByCategory(const base::Context& ctx,
                                                 int64_t category_id) const = 0;
-  // Inserts the entry as a new row; on success sets `txn.ID`.
+  // Inserts the entry as a new row; on success sets `txn.id`.
   virtual base::Error Create(const base::Context& ctx, entity::Transaction& txn) const = 0;
   // Deletes the row with this id; no row with it is no error.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
   // The stored entry, or nullopt (and no error) when no row has the id.
-  virtual base::Result<std::optional<entity::Transaction>> FindByID(const base::Context& ctx,
+  virtual base::Result<std::optional<entity::Transaction>> FindById(const base::Context& ctx,
                                                                     int64_t id) const = 0;
   // The matching entries newest first (happened-at text descending, then id
   // descending), cut to the page the filter selects, and the total.

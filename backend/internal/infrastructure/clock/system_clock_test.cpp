@@ -10,7 +10,7 @@ namespace {
 
 using domain::EndOfLocalDay;
 using domain::LocalMidnight;
-using domain::entity::FormatJSON;
+using domain::entity::FormatJson;
 using domain::entity::FormatStored;
 using domain::entity::Time;
 
@@ -21,7 +21,7 @@ TEST(SystemClockTest, MidnightAndEndOfDayUseTheLocalOffset) {
   ASSERT_TRUE(start);
   EXPECT_EQ("2024-05-01T00:00:00+08:00", FormatStored(*start));
   const Time end = EndOfLocalDay(clock, *start);
-  EXPECT_EQ("2024-05-01T23:59:59.999999999+08:00", FormatJSON(end));
+  EXPECT_EQ("2024-05-01T23:59:59.999999999+08:00", FormatJson(end));
   EXPECT_FALSE(LocalMidnight(clock, 2024, 2, 30));
 }
 

@@ -20,7 +20,7 @@ constexpr auto kWaitPoll = std::chrono::milliseconds(10);
 // Virtual machine steps between two looks at the running statement's context.
 constexpr int kProgressSteps = 1000;
 
-Value columnValue(sqlite3_stmt* stmt, int i) {
+Value ColumnValue(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_NULL:
       return std::monostate{};
@@ -34,14 +34,14 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
   }
 }
 
-void readRow(sqlite3_stmt* stmt, std::vector<Value>* values) {
+void ReadRow(sqlite3_stmt* stmt, std::vector<Value>* values) {
   const int n = sqlite3_column_count(stmt);
   values->clear();
   values->reserve(n);
-  for (int i = 0; i < n; ++i) values->push_back(columnValue(stmt, i));
+  for (int i = 0; i < n; ++i) values->push_back(ColumnValue(stmt, i));
 }
 
-std::vector<std::string> columnNames(sqlite3_stmt* stmt) {
+std::vector<std::string> ColumnNames(sqlite3_stmt* stmt) {
   std::vector<std::string> names;
   const int n = sqlite3_column_count(stmt);
   names.reserve(n);
@@ -77,10 +77,10 @@ int Database::OnProgress(void* self) {
 
 Result<std::unique_lock<std::timed_mutex>> Database::Acquire(const Context& ctx) {
   if (closed_) return Fail(ErrClosed());
-  if (ctx.Cancelled()) return Fail(ctx.Err());
+  if (ctx.Cancelled()) return Fail(ctx.ErrorIfCancelled());
   std::unique_lock<std::timed_mutex> lock(mu_, std::defer_lock);
   while (!lock.try_lock_for(kWaitPoll)) {
-    if (ctx.Cancelled()) return Fail(ctx.Err());
+    if (ctx.Cancelled()) return Fail(ctx.ErrorIfCancelled());
   }
   if (handle_ == nullptr) return Fail(ErrClosed());
   running_ = ctx;
@@ -88,8 +88,8 @@ Result<std::unique_lock<std::timed_mutex>> Database::Acquire(const Context& ctx)
 }
 
 Error Database::Failure(int code) const {
-  if (code == SQLITE_INTERRUPT && running_.Cancelled()) return running_.Err();
-  return sqliteError(handle_, code);
+  if (code == SQLITE_INTERRUPT && running_.Cancelled()) return running_.ErrorIfCancelled();
+  return SqliteError(handle_, code);
 }
 
 Error Database::Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const {
@@ -175,8 +175,8 @@ Row Database::QueryRow(const Context& ctx, std::string_view sql, const std::vect
   }
   const int rc = sqlite3_step(stmt->get());
   if (rc == SQLITE_ROW) {
-    readRow(stmt->get(), &row.values_);
-    row.names_ = columnNames(stmt->get());
+    ReadRow(stmt->get(), &row.values_);
+    row.names_ = ColumnNames(stmt->get());
   } else if (rc == SQLITE_DONE) {
     row.err_ = ErrNoRows();
   } else {
@@ -202,13 +202,13 @@ Rows::Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, 
       lock_(std::move(lock)),
       stmt_(std::move(stmt)),
       ctx_(std::move(ctx)),
-      names_(columnNames(stmt_.get())) {}
+      names_(ColumnNames(stmt_.get())) {}
 
 bool Rows::Next() {
   on_row_ = false;
   if (!stmt_) return false;
   if (ctx_.Cancelled()) {
-    err_ = ctx_.Err();
+    err_ = ctx_.ErrorIfCancelled();
     Close();
     return false;
   }
@@ -231,15 +231,15 @@ void Rows::Close() {
 
 Error Rows::ScanInto(std::span<const Dest> dests) {
   if (!on_row_) return Error::New("sql: Scan called without calling Next");
-  readRow(stmt_.get(), &values_);
-  return scanValues(values_, names_, dests);
+  ReadRow(stmt_.get(), &values_);
+  return ScanValues(values_, names_, dests);
 }
 
 // ---- Row ----
 
 Error Row::ScanInto(std::span<const Dest> dests) {
   if (err_) return err_;
-  return scanValues(values_, names_, dests);
+  return ScanValues(values_, names_, dests);
 }
 
 }  // namespace mavrel::infrastructure::db

@@ -37,11 +37,11 @@ class Rows final : public RowScanner {
   Rows& operator=(Rows&&) = delete;
   ~Rows() override = default;
 
-  // Moves to the next row; false at the end or on an error (see Err), after
+  // Moves to the next row; false at the end or on an error (see IterationError), after
   // which the connection has been released.
   bool Next();
   // The error that ended the iteration, if any.
-  base::Error Err() const { return err_; }
+  base::Error IterationError() const { return err_; }
   // Releases the statement and the connection; safe to call twice.
   void Close();
 

@@ -86,7 +86,7 @@ TEST_F(DatabaseTest, RowsHoldTheConnectionUntilReadToTheEnd) {
     ASSERT_EQ("OK", Status(rows->Scan(n)));
     seen.push_back(n);
   }
-  EXPECT_EQ("OK", Status(rows->Err()));
+  EXPECT_EQ("OK", Status(rows->IterationError()));
   EXPECT_EQ((std::vector<int64_t>{1, 2}), seen);
   EXPECT_TRUE(writer.get().has_value());
 }

@@ -7,7 +7,7 @@
 
 namespace mavrel::infrastructure::db {
 
-base::Error sqliteError(sqlite3* handle, int code) {
+base::Error SqliteError(sqlite3* handle, int code) {
   const std::string general = sqlite3_errstr(code);
   const std::string detail = sqlite3_errmsg(handle);
   const char* busy = code == SQLITE_BUSY ? " (SQLITE_BUSY)" : "";

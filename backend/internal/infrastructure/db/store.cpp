@@ -46,7 +46,7 @@ base::Result<std::unique_ptr<Store>> Open(const std::string& path) {
   auto db = std::make_unique<Database>(handle);
   Error err;
   if (rc != SQLITE_OK) {
-    err = sqliteError(handle, rc);
+    err = SqliteError(handle, rc);
   } else {
     err = ping(*db);
   }

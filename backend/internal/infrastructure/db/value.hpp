@@ -41,7 +41,7 @@ class RowScanner {
 
 // Converts one row's values into `dests`. The error names the column:
 // `sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported`.
-base::Error scanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
+base::Error ScanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
                        std::span<const Dest> dests);
 
 }  // namespace mavrel::infrastructure::db

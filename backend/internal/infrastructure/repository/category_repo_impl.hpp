@@ -12,7 +12,7 @@ namespace mavrel::infrastructure::repository {
 // Reads the eight category columns (id, name, type, parent_id, sort_order,
 // icon, created_at, updated_at) of the scanner's current row. A NULL icon is
 // a scan error; the times keep the offset they were written with.
-base::Result<domain::entity::Category> scanCategory(db::RowScanner& row);
+base::Result<domain::entity::Category> ScanCategory(db::RowScanner& row);
 
 // CategoryRepository over the table "categories". Shares the database handle,
 // which it does not own; keeps no state of its own.
@@ -26,7 +26,7 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
                                       std::optional<int64_t> parent_id) const override;
   base::Error Create(const base::Context& ctx, domain::entity::Category& category) const override;
   base::Error Delete(const base::Context& ctx, int64_t id) const override;
-  base::Result<std::optional<domain::entity::Category>> FindByID(const base::Context& ctx,
+  base::Result<std::optional<domain::entity::Category>> FindById(const base::Context& ctx,
                                                                  int64_t id) const override;
   base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const override;
   base::Error Update(const base::Context& ctx,

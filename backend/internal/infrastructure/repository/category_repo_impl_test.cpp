@@ -11,7 +11,7 @@ namespace {
 using base::Context;
 using db::testing::Status;
 using domain::entity::Category;
-using domain::entity::FormatJSON;
+using domain::entity::FormatJson;
 using domain::entity::FormatStored;
 using domain::entity::Time;
 
@@ -33,24 +33,24 @@ class CategoryRepoTest : public testing::RepositoryFixture {
                At("2024-05-01T10:00:00+08:00"),
                At("2024-05-01T10:00:00+08:00")};
     EXPECT_EQ("OK", Status(cats_->Create(ctx_, c)));
-    return c.ID;
+    return c.id;
   }
-  std::vector<int64_t> ListedIDs() {
+  std::vector<int64_t> ListedIds() {
     auto list = cats_->List(ctx_);
     EXPECT_TRUE(list.has_value()) << list.error().Text();
     std::vector<int64_t> ids;
-    for (const Category& c : list.value_or(std::vector<Category>{})) ids.push_back(c.ID);
+    for (const Category& c : list.value_or(std::vector<Category>{})) ids.push_back(c.id);
     return ids;
   }
 };
 
 TEST_F(CategoryRepoTest, ListsByTypeThenSortOrderThenID) {
-  EXPECT_TRUE(ListedIDs().empty());
+  EXPECT_TRUE(ListedIds().empty());
   Add("a", "expense", 2);
   Add("b", "income", 0);
   Add("c", "expense", -1);
   Add("d", "expense", 2);
-  EXPECT_EQ((std::vector<int64_t>{3, 1, 4, 2}), ListedIDs());
+  EXPECT_EQ((std::vector<int64_t>{3, 1, 4, 2}), ListedIds());
 }
 
 TEST_F(CategoryRepoTest, CreateAndReadBack) {
@@ -63,39 +63,39 @@ TEST_F(CategoryRepoTest, CreateAndReadBack) {
              At("2024-05-01T10:20:30.9+08:00"),
              At("2024-05-01T02:20:30Z")};
   ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
-  EXPECT_EQ(1, c.ID);
-  auto found = cats_->FindByID(ctx_, c.ID);
+  EXPECT_EQ(1, c.id);
+  auto found = cats_->FindById(ctx_, c.id);
   ASSERT_TRUE(found.has_value() && found->has_value());
   const Category& back = **found;
-  EXPECT_EQ("工资", back.Name);
-  EXPECT_EQ("income", back.Type);
-  EXPECT_FALSE(back.ParentID.has_value());
-  EXPECT_EQ(7, back.SortOrder);
-  EXPECT_EQ("", back.Icon);
+  EXPECT_EQ("工资", back.name);
+  EXPECT_EQ("income", back.type);
+  EXPECT_FALSE(back.parent_id.has_value());
+  EXPECT_EQ(7, back.sort_order);
+  EXPECT_EQ("", back.icon);
   EXPECT_EQ("2024-05-01T10:20:30+08:00",
-            FormatJSON(back.CreatedAt));  // fraction dropped, offset kept
-  EXPECT_EQ("2024-05-01T02:20:30Z", FormatJSON(back.UpdatedAt));
+            FormatJson(back.created_at));  // fraction dropped, offset kept
+  EXPECT_EQ("2024-05-01T02:20:30Z", FormatJson(back.updated_at));
 
-  const int64_t child = Add("奖金", "income", 0, c.ID);
-  found = cats_->FindByID(ctx_, child);
+  const int64_t child = Add("奖金", "income", 0, c.id);
+  found = cats_->FindById(ctx_, child);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ(std::optional<int64_t>(c.ID), (*found)->ParentID);
+  EXPECT_EQ(std::optional<int64_t>(c.id), (*found)->parent_id);
 }
 
 TEST_F(CategoryRepoTest, ClockReadingKeepsTheLocalOffsetAndWholeSeconds) {
   const Time now = clock_.Now();
   Category c{0, "x", "expense", std::nullopt, 0, "", now, now};
   ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
-  auto found = cats_->FindByID(ctx_, c.ID);
+  auto found = cats_->FindById(ctx_, c.id);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ((Time{now.unix_seconds, 0, now.offset_seconds}), (*found)->CreatedAt);
+  EXPECT_EQ((Time{now.unix_seconds, 0, now.offset_seconds}), (*found)->created_at);
 }
 
 TEST_F(CategoryRepoTest, FindByIDOfNoRowIsNoneWithoutError) {
   const int64_t id = Add("x", "expense");
   ASSERT_EQ("OK", Status(cats_->Delete(ctx_, id)));
   for (int64_t missing : {int64_t{0}, int64_t{-1}, id}) {
-    auto found = cats_->FindByID(ctx_, missing);
+    auto found = cats_->FindById(ctx_, missing);
     ASSERT_TRUE(found.has_value()) << found.error().Text();
     EXPECT_FALSE(found->has_value()) << missing;
   }
@@ -113,14 +113,14 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
       "categories.parent_id "
       "(2067)",
       Status(cats_->Create(ctx_, dup)));
-  EXPECT_EQ(0, dup.ID);
+  EXPECT_EQ(0, dup.id);
   Category orphan{0, "x", "expense", 999, 0, "", Time{}, Time{}};
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
             Status(cats_->Create(ctx_, orphan)));
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
             Status(cats_->Delete(ctx_, top1)));
   EXPECT_EQ("OK", Status(cats_->Delete(ctx_, 12345)));
-  EXPECT_EQ(3u, ListedIDs().size());
+  EXPECT_EQ(3u, ListedIds().size());
 }
 
 TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
@@ -134,33 +134,33 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
              At("2030-01-01T00:00:00Z"),
              At("2024-06-01T08:00:00-05:00")};
   ASSERT_EQ("OK", Status(cats_->Update(ctx_, c)));
-  auto found = cats_->FindByID(ctx_, id);
+  auto found = cats_->FindById(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ("b", (*found)->Name);
-  EXPECT_EQ("income", (*found)->Type);
-  EXPECT_EQ(5, (*found)->SortOrder);
-  EXPECT_EQ("🍜", (*found)->Icon);
-  EXPECT_EQ("2024-05-01T10:00:00+08:00", FormatStored((*found)->CreatedAt));
-  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatStored((*found)->UpdatedAt));
+  EXPECT_EQ("b", (*found)->name);
+  EXPECT_EQ("income", (*found)->type);
+  EXPECT_EQ(5, (*found)->sort_order);
+  EXPECT_EQ("🍜", (*found)->icon);
+  EXPECT_EQ("2024-05-01T10:00:00+08:00", FormatStored((*found)->created_at));
+  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatStored((*found)->updated_at));
 
-  c.ID = 999;
+  c.id = 999;
   EXPECT_EQ("OK", Status(cats_->Update(ctx_, c)));
-  EXPECT_EQ(std::vector<int64_t>{id}, ListedIDs());
+  EXPECT_EQ(std::vector<int64_t>{id}, ListedIds());
 }
 
 TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   const int64_t id = Add("a", "expense");
   ASSERT_TRUE(db().Exec(
       ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
-  auto found = cats_->FindByID(ctx_, id);
+  auto found = cats_->FindById(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value())
       << Status(found ? base::Error() : found.error());
-  EXPECT_EQ(123456000, (*found)->CreatedAt.nanos);
+  EXPECT_EQ(123456000, (*found)->created_at.nanos);
 
   ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET icon=NULL WHERE id=?", {id}));
   const std::string null_icon =
       R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)";
-  EXPECT_EQ(null_icon, Status(cats_->FindByID(ctx_, id).error()));
+  EXPECT_EQ(null_icon, Status(cats_->FindById(ctx_, id).error()));
   EXPECT_EQ(null_icon, Status(cats_->List(ctx_).error()));
 
   ASSERT_TRUE(

@@ -19,7 +19,7 @@ namespace mavrel::infrastructure::repository::testing {
 
 // The time an RFC 3339 text names; the text must be valid.
 inline domain::entity::Time At(std::string_view text) {
-  return domain::entity::ParseRFC3339(text).value();
+  return domain::entity::ParseRfc3339(text).value();
 }
 
 class RepositoryFixture : public ::testing::Test {

@@ -13,7 +13,7 @@ namespace mavrel::infrastructure::repository {
 // Reads the eight entry columns (id, type, amount, category_id, note,
 // happened_at, created_at, updated_at) of the scanner's current row. A NULL
 // note reads as empty; the times keep the offset they were written with.
-base::Result<domain::entity::Transaction> scanTxn(db::RowScanner& row);
+base::Result<domain::entity::Transaction> ScanTxn(db::RowScanner& row);
 
 // TransactionRepository over the table "transactions". Shares the database
 // handle, which it does not own; keeps no state of its own.
@@ -29,7 +29,7 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
                                         int64_t category_id) const override;
   base::Error Create(const base::Context& ctx, domain::entity::Transaction& txn) const override;
   base::Error Delete(const base::Context& ctx, int64_t id) const override;
-  base::Result<std::optional<domain::entity::Transaction>> FindByID(const base::Context& ctx,
+  base::Result<std::optional<domain::entity::Transaction>> FindById(const base::Context& ctx,
                                                                     int64_t id) const override;
   // Size 0 or less means 50, above 500 means 500; page 0 or less means 1. A
   // page whose offset lies beyond the 64-bit range is empty, with the total.

@@ -59,17 +59,17 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
     r.body = std::move(body);
     responses_.push_back(response ? std::move(response) : std::make_unique<FakeResponse>());
     FakeResponse& w = *responses_.back();
-    mux_.ServeHTTP(w, r);
+    mux_.ServeHttp(w, r);
     return Answer{w.status.value_or(0), w.Header("Content-Type"), w.body, &w};
   }
 
   // Creates a category and returns its id.
   int64_t AddCategory(std::string name, std::string type = "expense") {
     domain::entity::Category c;
-    c.Name = std::move(name);
-    c.Type = std::move(type);
+    c.name = std::move(name);
+    c.type = std::move(type);
     EXPECT_FALSE(cats_->Create(ctx_, c));
-    return c.ID;
+    return c.id;
   }
 
   // Stores an entry as given (times included) and returns its id.
@@ -77,15 +77,15 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
                    std::string_view happened_at,
                    std::string_view created_at = "2024-06-01T09:00:00+08:00") {
     domain::entity::Transaction t;
-    t.Type = std::move(type);
-    t.Amount = amount;
-    t.CategoryID = category;
-    t.Note = std::move(note);
-    t.HappenedAt = infrastructure::repository::testing::At(happened_at);
-    t.CreatedAt = infrastructure::repository::testing::At(created_at);
-    t.UpdatedAt = t.CreatedAt;
+    t.type = std::move(type);
+    t.amount = amount;
+    t.category_id = category;
+    t.note = std::move(note);
+    t.happened_at = infrastructure::repository::testing::At(happened_at);
+    t.created_at = infrastructure::repository::testing::At(created_at);
+    t.updated_at = t.created_at;
     EXPECT_FALSE(txns_->Create(ctx_, t));
-    return t.ID;
+    return t.id;
   }
 
   // Makes every later statement fail.

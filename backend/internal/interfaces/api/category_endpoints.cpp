@@ -26,7 +26,7 @@ void ApiEndpoints::ListCategories(httpserver::ResponseWriter& w,
 void ApiEndpoints::CreateCategory(httpserver::ResponseWriter& w,
                                   const httpserver::Request& r) const {
   CategoryInput in;
-  if (auto err = codec::DecodeJSON(r.body, in))
+  if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
   auto created = categories_.Create(r.context, in);
   if (!created)
@@ -39,7 +39,7 @@ void ApiEndpoints::UpdateCategory(httpserver::ResponseWriter& w,
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
   CategoryInput in;
-  if (auto err = codec::DecodeJSON(r.body, in))
+  if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
   auto updated = categories_.Update(r.context, *id, in);
   if (!updated)

@@ -8,7 +8,7 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-constexpr std::string_view kJSON = "application/json; charset=utf-8";
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 
 class CategoryApi : public apitest::ApiTest {};
 
@@ -19,7 +19,7 @@ std::string Err(std::string_view message) {
 TEST_F(CategoryApi, ListIsEmptyArrayThenCategoriesInOrder) {
   auto a = Do("GET", "/api/categories");
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(kJSON, a.content_type);
+  EXPECT_EQ(kJson, a.content_type);
   EXPECT_EQ("[]\n", a.body);
 
   AddCategory("工资", "income");
@@ -36,7 +36,7 @@ TEST_F(CategoryApi, Create) {
   auto a = Do("POST", "/api/categories",
               R"({"NAME":"餐饮","type":"expense","sort_order":3,"icon":"🍜"})");
   ASSERT_EQ(201, a.status) << a.body;
-  EXPECT_EQ(kJSON, a.content_type);
+  EXPECT_EQ(kJson, a.content_type);
   EXPECT_EQ(0u,
             a.body.find(R"({"id":1,"name":"餐饮","type":"expense","parent_id":null,"sort_order":3,)"
                         R"("icon":"🍜","created_at":")"));
@@ -71,7 +71,7 @@ TEST_F(CategoryApi, CreateFailures) {
     const auto a = Do("POST", "/api/categories", c.body);
     EXPECT_EQ(c.status, a.status) << c.body;
     EXPECT_EQ(c.answer, a.body) << c.body;
-    EXPECT_EQ(kJSON, a.content_type);
+    EXPECT_EQ(kJson, a.content_type);
   }
   EXPECT_EQ("[]\n", Do("GET", "/api/categories").body);
 }

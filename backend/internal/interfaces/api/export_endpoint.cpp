@@ -9,12 +9,12 @@ void ApiEndpoints::ExportCsv(httpserver::ResponseWriter& w, const httpserver::Re
   // Lax: a bad parameter is ignored; page and size are not read.
   const codec::Query q(r.raw_query);
   domain::repository::TransactionFilter filter;
-  filter.Type = q.Get("type");
+  filter.type = q.Get("type");
   if (const ParsedInt id = ParseDecimalParam(q.Get("category_id")); id.ok())
-    filter.CategoryID = id.value;
-  filter.Start = ParseDate(q.Get("start"), clock_);
+    filter.category_id = id.value;
+  filter.start = ParseDate(q.Get("start"), clock_);
   if (const auto end = ParseDate(q.Get("end"), clock_))
-    filter.End = domain::EndOfLocalDay(clock_, *end);
+    filter.end = domain::EndOfLocalDay(clock_, *end);
 
   // The download headers go out with the first byte of the file, so a
   // failure before it is still an ordinary JSON answer.

@@ -85,7 +85,7 @@ TEST(ParseDate, Table) {
   };
   for (const auto& [text, want] : cases) {
     const auto got = ParseDate(text, clock);
-    EXPECT_EQ(want, got ? domain::entity::FormatJSON(*got) : "bad") << text;
+    EXPECT_EQ(want, got ? domain::entity::FormatJson(*got) : "bad") << text;
   }
 }
 
@@ -95,15 +95,15 @@ TEST(ParseDate, EndOfDayIsTheLastNanosecondOfTheLocalDate) {
     ScopedLocalZone zone("Asia/Shanghai");
     EXPECT_EQ(
         "2024-05-31T23:59:59.999999999+08:00",
-        domain::entity::FormatJSON(domain::EndOfLocalDay(clock, *ParseDate("2024-05-31", clock))));
+        domain::entity::FormatJson(domain::EndOfLocalDay(clock, *ParseDate("2024-05-31", clock))));
   }
   {
     // The day the clocks go forward starts at -05:00 and ends at -04:00.
     ScopedLocalZone zone("America/New_York");
     const auto start = *ParseDate("2024-03-10", clock);
-    EXPECT_EQ("2024-03-10T00:00:00-05:00", domain::entity::FormatJSON(start));
+    EXPECT_EQ("2024-03-10T00:00:00-05:00", domain::entity::FormatJson(start));
     EXPECT_EQ("2024-03-10T23:59:59.999999999-04:00",
-              domain::entity::FormatJSON(domain::EndOfLocalDay(clock, start)));
+              domain::entity::FormatJson(domain::EndOfLocalDay(clock, start)));
   }
 }
 

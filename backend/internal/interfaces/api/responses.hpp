@@ -18,7 +18,7 @@ template <class T>
 void WriteJson(httpserver::ResponseWriter& w, int status, const T& value) {
   std::string body;
   codec::JsonWriter json(body);
-  codec::AppendJSON(json, value);
+  codec::AppendJson(json, value);
   body += '\n';
   WriteJsonText(w, status, body);
 }

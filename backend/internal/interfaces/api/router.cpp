@@ -8,10 +8,10 @@ Router::Router(const ApiEndpoints& endpoints, const std::vector<httpserver::Embe
     : files_(files) {
   endpoints.Register(mux_);
   mux_.Handle("/", [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
-    files_.ServeHTTP(w, r);
+    files_.ServeHttp(w, r);
   });
   handler_ = WithLocalPeerCheck([this](httpserver::ResponseWriter& w,
-                                       const httpserver::Request& r) { mux_.ServeHTTP(w, r); });
+                                       const httpserver::Request& r) { mux_.ServeHttp(w, r); });
 }
 
 }  // namespace mavrel::interfaces::api

@@ -28,24 +28,24 @@ void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
                                     const httpserver::Request& r) const {
   const codec::Query q(r.raw_query);
   TransactionFilter filter;
-  filter.Type = q.Get("type");
+  filter.type = q.Get("type");
   if (const std::string text = q.Get("category_id"); !text.empty()) {
     const ParsedInt id = ParseDecimalParam(text);
     if (!id.ok()) return WriteErrorBody(w, 400, kBadCategoryId);
-    filter.CategoryID = id.value;
+    filter.category_id = id.value;
   }
   if (const std::string text = q.Get("start"); !text.empty()) {
-    filter.Start = ParseDate(text, clock_);
-    if (!filter.Start) return WriteErrorBody(w, 400, kBadStart);
+    filter.start = ParseDate(text, clock_);
+    if (!filter.start) return WriteErrorBody(w, 400, kBadStart);
   }
   if (const std::string text = q.Get("end"); !text.empty()) {
     const auto end = ParseDate(text, clock_);
     if (!end) return WriteErrorBody(w, 400, kBadEnd);
-    filter.End = domain::EndOfLocalDay(clock_, *end);
+    filter.end = domain::EndOfLocalDay(clock_, *end);
   }
   // Never a fault: not a number is 0, out of range is the nearest end.
-  filter.Page = ParseDecimalParam(q.Get("page")).value;
-  filter.Size = ParseDecimalParam(q.Get("size")).value;
+  filter.page = ParseDecimalParam(q.Get("page")).value;
+  filter.size = ParseDecimalParam(q.Get("size")).value;
 
   auto page = transactions_.List(r.context, filter);
   if (!page) return WriteErrorBody(w, 500, page.error().Text());
@@ -68,7 +68,7 @@ void ApiEndpoints::GetTransaction(httpserver::ResponseWriter& w,
 void ApiEndpoints::CreateTransaction(httpserver::ResponseWriter& w,
                                      const httpserver::Request& r) const {
   TransactionInput in;
-  if (auto err = codec::DecodeJSON(r.body, in))
+  if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
   auto created = transactions_.Create(r.context, in);
   if (!created)
@@ -81,7 +81,7 @@ void ApiEndpoints::UpdateTransaction(httpserver::ResponseWriter& w,
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadTxnId);
   TransactionInput in;
-  if (auto err = codec::DecodeJSON(r.body, in))
+  if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
   auto updated = transactions_.Update(r.context, *id, in);
   if (!updated)

@@ -9,7 +9,7 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-constexpr std::string_view kJSON = "application/json; charset=utf-8";
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 
 std::string Err(std::string_view message) {
   return "{\"error\":\"" + std::string(message) + "\"}\n";
@@ -35,7 +35,7 @@ std::string Ids(const std::string& body) {
 TEST_F(TransactionApi, ListEmpty) {
   const auto a = Do("GET", "/api/transactions");
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(kJSON, a.content_type);
+  EXPECT_EQ(kJson, a.content_type);
   EXPECT_EQ("{\"items\":[],\"total\":0}\n", a.body);
 }
 
@@ -90,7 +90,7 @@ TEST_F(TransactionApi, CreateAnswersWhatWasSentThenListsWholeSeconds) {
                     R"({"type":"expense","amount":1250,"category_id":1,"note":"午饭 <加蛋>",)"
                     R"("happened_at":"2024-05-01T12:30:45.123+08:00"})");
   ASSERT_EQ(201, a.status) << a.body;
-  EXPECT_EQ(kJSON, a.content_type);
+  EXPECT_EQ(kJson, a.content_type);
   EXPECT_EQ(
       0u, a.body.find(
               R"({"id":1,"type":"expense","amount":1250,"category_id":1,)"
@@ -218,7 +218,7 @@ TEST_F(TransactionApi, Statistics) {
 
   auto a = Do("GET", "/api/statistics/summary?start=2024-05-01&end=2024-05-31");
   EXPECT_EQ(200, a.status);
-  EXPECT_EQ(kJSON, a.content_type);
+  EXPECT_EQ(kJson, a.content_type);
   EXPECT_EQ("{\"income\":900,\"expense\":250,\"net\":650,\"count\":3}\n", a.body);
   a = Do("GET", "/api/statistics/by_category?start=2024-05-01&end=");
   EXPECT_EQ(200, a.status);

@@ -2,91 +2,91 @@
 
 namespace mavrel::interfaces::codec {
 
-void AppendJSON(JsonWriter& json, const domain::entity::Category& c) {
+void AppendJson(JsonWriter& json, const domain::entity::Category& c) {
   json.BeginObject();
   json.Key("id");
-  json.Int(c.ID);
+  json.Int(c.id);
   json.Key("name");
-  json.String(c.Name);
+  json.String(c.name);
   json.Key("type");
-  json.String(c.Type);
+  json.String(c.type);
   json.Key("parent_id");
-  if (c.ParentID) {
-    json.Int(*c.ParentID);
+  if (c.parent_id) {
+    json.Int(*c.parent_id);
   } else {
     json.Null();
   }
   json.Key("sort_order");
-  json.Int(c.SortOrder);
+  json.Int(c.sort_order);
   json.Key("icon");
-  json.String(c.Icon);
+  json.String(c.icon);
   json.Key("created_at");
-  json.Time(c.CreatedAt);
+  json.Time(c.created_at);
   json.Key("updated_at");
-  json.Time(c.UpdatedAt);
+  json.Time(c.updated_at);
   json.EndObject();
 }
 
-void AppendJSON(JsonWriter& json, const domain::entity::Transaction& t) {
+void AppendJson(JsonWriter& json, const domain::entity::Transaction& t) {
   json.BeginObject();
   json.Key("id");
-  json.Int(t.ID);
+  json.Int(t.id);
   json.Key("type");
-  json.String(t.Type);
+  json.String(t.type);
   json.Key("amount");
-  json.Int(t.Amount);
+  json.Int(t.amount);
   json.Key("category_id");
-  json.Int(t.CategoryID);
+  json.Int(t.category_id);
   json.Key("note");
-  json.String(t.Note);
+  json.String(t.note);
   json.Key("happened_at");
-  json.Time(t.HappenedAt);
+  json.Time(t.happened_at);
   json.Key("created_at");
-  json.Time(t.CreatedAt);
+  json.Time(t.created_at);
   json.Key("updated_at");
-  json.Time(t.UpdatedAt);
+  json.Time(t.updated_at);
   json.EndObject();
 }
 
-void AppendJSON(JsonWriter& json, const domain::repository::TransactionPage& page) {
-  // Built from a key-to-value map, so members sorted by key.
+void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page) {
+  // "items" before "total", the order clients have always received.
   json.BeginObject();
   json.Key("items");
-  AppendJSON(json, page.Items);
+  AppendJson(json, page.items);
   json.Key("total");
-  json.Int(page.Total);
+  json.Int(page.total);
   json.EndObject();
 }
 
-void AppendJSON(JsonWriter& json, const domain::service::Summary& s) {
+void AppendJson(JsonWriter& json, const domain::service::Summary& s) {
   json.BeginObject();
   json.Key("income");
-  json.Int(s.Income);
+  json.Int(s.income);
   json.Key("expense");
-  json.Int(s.Expense);
+  json.Int(s.expense);
   json.Key("net");
-  json.Int(s.Net);
+  json.Int(s.net);
   json.Key("count");
-  json.Int(s.Count);
+  json.Int(s.count);
   json.EndObject();
 }
 
-void AppendJSON(JsonWriter& json, const domain::service::CategoryStat& s) {
+void AppendJson(JsonWriter& json, const domain::service::CategoryStat& s) {
   json.BeginObject();
   json.Key("category_id");
-  json.Int(s.CategoryID);
+  json.Int(s.category_id);
   json.Key("category_name");
-  json.String(s.CategoryName);
+  json.String(s.category_name);
   json.Key("type");
-  json.String(s.Type);
+  json.String(s.type);
   json.Key("total_amount");
-  json.Int(s.TotalAmount);
+  json.Int(s.total_amount);
   json.Key("count");
-  json.Int(s.Count);
+  json.Int(s.count);
   json.EndObject();
 }
 
-void AppendJSON(JsonWriter& json, const ErrorBody& body) {
+void AppendJson(JsonWriter& json, const ErrorBody& body) {
   json.BeginObject();
   json.Key("error");
   json.String(body.error);

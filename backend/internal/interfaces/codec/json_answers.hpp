@@ -19,17 +19,17 @@ struct ErrorBody {
 // The JSON forms of the API's answers: records as objects with every field
 // in declaration order; lists as arrays ([] when empty); the listing page as
 // {"items": [...], "total": n}.
-void AppendJSON(JsonWriter& json, const domain::entity::Category& category);
-void AppendJSON(JsonWriter& json, const domain::entity::Transaction& txn);
-void AppendJSON(JsonWriter& json, const domain::repository::TransactionPage& page);
-void AppendJSON(JsonWriter& json, const domain::service::Summary& summary);
-void AppendJSON(JsonWriter& json, const domain::service::CategoryStat& stat);
-void AppendJSON(JsonWriter& json, const ErrorBody& body);
+void AppendJson(JsonWriter& json, const domain::entity::Category& category);
+void AppendJson(JsonWriter& json, const domain::entity::Transaction& txn);
+void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page);
+void AppendJson(JsonWriter& json, const domain::service::Summary& summary);
+void AppendJson(JsonWriter& json, const domain::service::CategoryStat& stat);
+void AppendJson(JsonWriter& json, const ErrorBody& body);
 
 template <class T>
-void AppendJSON(JsonWriter& json, const std::vector<T>& list) {
+void AppendJson(JsonWriter& json, const std::vector<T>& list) {
   json.BeginArray();
-  for (const T& item : list) AppendJSON(json, item);
+  for (const T& item : list) AppendJson(json, item);
   json.EndArray();
 }
 

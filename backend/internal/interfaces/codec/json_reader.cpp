@@ -158,7 +158,7 @@ class Decoder {
   bool on_key(json::string_view s, std::size_t, json::error_code&) {
     if (depth_ == 1) {
       Collect(s);
-      Select(ToValidUTF8(text_));
+      Select(ToValidUtf8(text_));
       text_.clear();
     }
     return true;
@@ -223,10 +223,10 @@ class Decoder {
     }
     if (auto* text = std::get_if<std::string*>(&field_->target)) {
       if (kind != Kind::kString) return Mismatch(kind);
-      **text = ToValidUTF8(text_);
+      **text = ToValidUtf8(text_);
     } else if (auto* time = std::get_if<domain::entity::Time*>(&field_->target)) {
-      if (kind != Kind::kString) return Save("Time.UnmarshalJSON: input is not a JSON string");
-      auto parsed = domain::entity::ParseRFC3339(ToValidUTF8(text_));
+      if (kind != Kind::kString) return Save("Time.UnmarshalJson: input is not a JSON string");
+      auto parsed = domain::entity::ParseRfc3339(ToValidUtf8(text_));
       if (!parsed) return Save(parsed.error().Text());
       **time = *parsed;
     } else {
@@ -349,22 +349,22 @@ Error Decode(std::string_view body, const Record& record) {
 
 }  // namespace
 
-Error DecodeJSON(std::string_view body, application::dto::CategoryInput& in) {
+Error DecodeJson(std::string_view body, application::dto::CategoryInput& in) {
   return Decode(body, Record{"CategoryInput",
-                             {{"name", &in.Name},
-                              {"type", &in.Type},
-                              {"parent_id", &in.ParentID},
-                              {"sort_order", &in.SortOrder},
-                              {"icon", &in.Icon}}});
+                             {{"name", &in.name},
+                              {"type", &in.type},
+                              {"parent_id", &in.parent_id},
+                              {"sort_order", &in.sort_order},
+                              {"icon", &in.icon}}});
 }
 
-Error DecodeJSON(std::string_view body, application::dto::TransactionInput& in) {
+Error DecodeJson(std::string_view body, application::dto::TransactionInput& in) {
   return Decode(body, Record{"TransactionInput",
-                             {{"type", &in.Type},
-                              {"amount", &in.Amount},
-                              {"category_id", &in.CategoryID},
-                              {"note", &in.Note},
-                              {"happened_at", &in.HappenedAt}}});
+                             {{"type", &in.type},
+                              {"amount", &in.amount},
+                              {"category_id", &in.category_id},
+                              {"note", &in.note},
+                              {"happened_at", &in.happened_at}}});
 }
 
 }  // namespace mavrel::interfaces::codec

@@ -19,7 +19,7 @@ namespace mavrel::interfaces::codec {
 // The error's text is the reader's message: "EOF" for a body without a
 // value, "unexpected EOF" for one that ends inside it, else a description
 // such as `json: unknown field "colour"`.
-base::Error DecodeJSON(std::string_view body, application::dto::CategoryInput& in);
-base::Error DecodeJSON(std::string_view body, application::dto::TransactionInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 
 }  // namespace mavrel::interfaces::codec

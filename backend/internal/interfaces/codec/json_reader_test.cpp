@@ -16,21 +16,21 @@ using application::dto::TransactionInput;
 // The decoded record as one readable line, or "error: <message>".
 std::string ReadTxn(std::string_view body) {
   TransactionInput in;
-  if (auto err = DecodeJSON(body, in)) return "error: " + err.Text();
-  return in.Type + "|" + std::to_string(in.Amount) + "|" + std::to_string(in.CategoryID) + "|" +
-         in.Note + "|" + domain::entity::FormatJSON(in.HappenedAt);
+  if (auto err = DecodeJson(body, in)) return "error: " + err.Text();
+  return in.type + "|" + std::to_string(in.amount) + "|" + std::to_string(in.category_id) + "|" +
+         in.note + "|" + domain::entity::FormatJson(in.happened_at);
 }
 
 std::string ReadCat(std::string_view body) {
   CategoryInput in;
-  if (auto err = DecodeJSON(body, in)) return "error: " + err.Text();
-  return in.Name + "|" + in.Type + "|" + (in.ParentID ? std::to_string(*in.ParentID) : "absent") +
-         "|" + std::to_string(in.SortOrder) + "|" + in.Icon;
+  if (auto err = DecodeJson(body, in)) return "error: " + err.Text();
+  return in.name + "|" + in.type + "|" + (in.parent_id ? std::to_string(*in.parent_id) : "absent") +
+         "|" + std::to_string(in.sort_order) + "|" + in.icon;
 }
 
 constexpr std::string_view kZero = "0001-01-01T00:00:00Z";
 
-TEST(DecodeJSON, TransactionInput) {
+TEST(DecodeJson, TransactionInput) {
   struct Case {
     std::string body;
     std::string want;
@@ -84,7 +84,7 @@ TEST(DecodeJSON, TransactionInput) {
       // The time takes an RFC 3339 string.
       {R"({"happened_at":"2024-05-01"})",
        R"(error: parsing time "2024-05-01": not an RFC 3339 time)"},
-      {R"({"happened_at":1714550000})", "error: Time.UnmarshalJSON: input is not a JSON string"},
+      {R"({"happened_at":1714550000})", "error: Time.UnmarshalJson: input is not a JSON string"},
       // The first value must be an object.
       {"[]", "error: json: cannot unmarshal array into Go value of type dto.TransactionInput"},
       {"\"x\"", "error: json: cannot unmarshal string into Go value of type dto.TransactionInput"},
@@ -101,7 +101,7 @@ TEST(DecodeJSON, TransactionInput) {
   for (const Case& c : cases) EXPECT_EQ(c.want, ReadTxn(c.body)) << c.body;
 }
 
-TEST(DecodeJSON, InvalidUTF8ReadsAsReplacement) {
+TEST(DecodeJson, InvalidUTF8ReadsAsReplacement) {
   EXPECT_EQ(
       "|0|0|a\xEF\xBF\xBD\xEF\xBF\xBD"
       "b|" +
@@ -111,7 +111,7 @@ TEST(DecodeJSON, InvalidUTF8ReadsAsReplacement) {
   EXPECT_EQ("error: json: unknown field \"\xEF\xBF\xBD\"", ReadTxn("{\"\xff\":1}"));
 }
 
-TEST(DecodeJSON, LoneSurrogateEscapeReadsAsReplacement) {
+TEST(DecodeJson, LoneSurrogateEscapeReadsAsReplacement) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {
     std::string body;
@@ -129,7 +129,7 @@ TEST(DecodeJSON, LoneSurrogateEscapeReadsAsReplacement) {
   EXPECT_EQ(R"(error: json: unknown field "x)" + fffd + R"(")", ReadTxn(R"({"x\udfff":1})"));
 }
 
-TEST(DecodeJSON, CategoryInput) {
+TEST(DecodeJson, CategoryInput) {
   struct Case {
     std::string body;
     std::string want;

@@ -129,7 +129,7 @@ void JsonWriter::Null() {
 void JsonWriter::Time(const domain::entity::Time& t) {
   Separate();
   out_ += '"';
-  out_ += domain::entity::FormatJSON(t);
+  out_ += domain::entity::FormatJson(t);
   out_ += '"';
 }
 

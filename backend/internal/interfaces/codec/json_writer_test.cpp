@@ -11,13 +11,13 @@
 namespace mavrel::interfaces::codec {
 namespace {
 
-using domain::entity::ParseRFC3339;
+using domain::entity::ParseRfc3339;
 
 template <class T>
 std::string Encode(const T& value) {
   std::string out;
   JsonWriter json(out);
-  AppendJSON(json, value);
+  AppendJson(json, value);
   return out;
 }
 
@@ -55,18 +55,18 @@ TEST(JsonWriter, Escaping) {
 
 TEST(JsonWriter, Category) {
   domain::entity::Category c;
-  c.ID = 3;
-  c.Name = "工资 & 奖金";
-  c.Type = "income";
-  c.SortOrder = -2;
-  c.Icon = "";
-  c.CreatedAt = ParseRFC3339("2024-05-01T08:00:00+08:00").value();
-  c.UpdatedAt = ParseRFC3339("2024-05-01T08:00:00.1234+08:00").value();
+  c.id = 3;
+  c.name = "工资 & 奖金";
+  c.type = "income";
+  c.sort_order = -2;
+  c.icon = "";
+  c.created_at = ParseRfc3339("2024-05-01T08:00:00+08:00").value();
+  c.updated_at = ParseRfc3339("2024-05-01T08:00:00.1234+08:00").value();
   EXPECT_EQ(
       R"({"id":3,"name":"工资 \u0026 奖金","type":"income","parent_id":null,"sort_order":-2,"icon":"",)"
       R"("created_at":"2024-05-01T08:00:00+08:00","updated_at":"2024-05-01T08:00:00.1234+08:00"})",
       Encode(c));
-  c.ParentID = 9;
+  c.parent_id = 9;
   EXPECT_NE(std::string::npos, Encode(c).find(R"("parent_id":9,)"));
 }
 
@@ -74,13 +74,13 @@ TEST(JsonWriter, ListingPageAndLists) {
   domain::repository::TransactionPage page;
   EXPECT_EQ(R"({"items":[],"total":0})", Encode(page));
   domain::entity::Transaction t;
-  t.ID = 1;
-  t.Type = "expense";
-  t.Amount = 1250;
-  t.CategoryID = 2;
-  t.HappenedAt = ParseRFC3339("2024-01-02T03:04:05Z").value();
-  page.Items = {t, t};
-  page.Total = 7;
+  t.id = 1;
+  t.type = "expense";
+  t.amount = 1250;
+  t.category_id = 2;
+  t.happened_at = ParseRfc3339("2024-01-02T03:04:05Z").value();
+  page.items = {t, t};
+  page.total = 7;
   const std::string one =
       R"({"id":1,"type":"expense","amount":1250,"category_id":2,"note":"",)"
       R"("happened_at":"2024-01-02T03:04:05Z","created_at":"0001-01-01T00:00:00Z",)"

@@ -40,7 +40,7 @@ Rune DecodeRune(std::string_view s) {
   return {value, size};
 }
 
-std::string ToValidUTF8(std::string_view s) {
+std::string ToValidUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   while (!s.empty()) {

@@ -19,7 +19,7 @@ struct Rune {
 // Decodes the character at the start of `s`, which must not be empty.
 Rune DecodeRune(std::string_view s);
 // `s` with every byte of an invalid UTF-8 sequence replaced by U+FFFD.
-std::string ToValidUTF8(std::string_view s);
+std::string ToValidUtf8(std::string_view s);
 // Appends the UTF-8 encoding of `r`.
 void AppendRune(std::string& out, char32_t r);
 

@@ -46,7 +46,7 @@ std::string CanonicalHeaderKey(std::string_view name) {
 }
 
 // "Mon, 02 Jan 2006 15:04:05 GMT".
-std::string HTTPDate(int64_t unix_seconds) {
+std::string HttpDate(int64_t unix_seconds) {
   static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -183,7 +183,7 @@ base::Error BufferedResponse::SendHead(Framing framing) {
     headers_.emplace_back("Connection", "keep-alive");
   }
   if (!FindHeader("Date")) {
-    headers_.emplace_back("Date", HTTPDate(NowUnixSeconds()));
+    headers_.emplace_back("Date", HttpDate(NowUnixSeconds()));
   }
   std::stable_sort(headers_.begin(), headers_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -46,7 +46,7 @@ std::string ErrorText(const error_code& ec) {
   return ec.message();
 }
 
-bool IsHTTPParseError(const error_code& ec) {
+bool IsHttpParseError(const error_code& ec) {
   return ec.category() == http::make_error_code(http::error::bad_target).category();
 }
 
@@ -196,7 +196,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
       Refuse(431, "Request Header Fields Too Large");
     } else if (ec == http::error::body_limit) {
       Refuse(413, "Request Entity Too Large");
-    } else if (IsHTTPParseError(ec) && ec != http::error::end_of_stream &&
+    } else if (IsHttpParseError(ec) && ec != http::error::end_of_stream &&
                ec != http::error::partial_message) {
       Refuse(400, "Bad Request");
     } else {
@@ -375,8 +375,9 @@ base::Error Server::Listen(const std::string& host, uint16_t port) {
   impl_->acceptor.open(endpoint.protocol(), ec);
   if (ec) return fail("socket", ec);
 #ifndef _WIN32
-  // As on other servers here; on Windows the option would let a second
-  // process bind the same port.
+  // Lets a restarted program bind the port while connections of the previous
+  // run linger in TIME_WAIT. Not on Windows, where the option would let a
+  // second process bind the same port.
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (ec) return fail("setsockopt", ec);
 #endif

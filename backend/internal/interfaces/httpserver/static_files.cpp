@@ -141,7 +141,7 @@ FileServer::FileServer(const std::vector<EmbeddedFile>& files) {
   }
 }
 
-void FileServer::ServeHTTP(ResponseWriter& writer, const Request& request) const {
+void FileServer::ServeHttp(ResponseWriter& writer, const Request& request) const {
   const std::string url =
       (!request.path.empty() && request.path.front() == '/') ? request.path : "/" + request.path;
   constexpr std::string_view kIndexPage = "/index.html";

@@ -28,7 +28,7 @@ class FileServer {
  public:
   explicit FileServer(const std::vector<EmbeddedFile>& files);
 
-  void ServeHTTP(ResponseWriter& writer, const Request& request) const;
+  void ServeHttp(ResponseWriter& writer, const Request& request) const;
 
  private:
   void ServeContent(ResponseWriter& writer, const Request& request, std::string_view name,

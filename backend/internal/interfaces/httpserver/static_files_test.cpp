@@ -26,7 +26,7 @@ class FileServerTest : public ::testing::Test {
     if (q != std::string::npos) req.raw_query = target.substr(q + 1);
     req.headers = std::move(headers);
     ResponseRecorder rec;
-    server_.ServeHTTP(rec, req);
+    server_.ServeHttp(rec, req);
     return rec;
   }
 
@@ -136,7 +136,7 @@ TEST_F(FileServerTest, HeadOverTheWireHasTheLengthButNoBody) {
   Request req;
   req.method = "HEAD";
   req.target = req.path = "/assets/index-B2.css";
-  server_.ServeHTTP(w, req);
+  server_.ServeHttp(w, req);
   ASSERT_FALSE(w.Finish());
   EXPECT_TRUE(wire.starts_with("HTTP/1.1 200 OK\r\n"));
   EXPECT_NE(std::string::npos,

@@ -53,11 +53,6 @@ Result<std::optional<Transaction>> TransactionApp::Get(const Context& ctx, int64
   return txn_repo_.FindById(ctx, id);
 }
 
-Error TransactionApp::ForEach(const Context& ctx, const TransactionFilter& filter,
-                              const std::function<Error(const Transaction&)>& visit) const {
-  return txn_repo_.ForEach(ctx, filter, visit);
-}
-
 Result<Transaction> TransactionApp::Create(const Context& ctx, dto::TransactionInput in) const {
   if (Error err = Validate(in)) return Fail(err);
   if (Error err = CheckCategory(cat_repo_, ctx, in.category_id)) return Fail(err);

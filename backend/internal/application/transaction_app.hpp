@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "application/dto/transaction_input.hpp"
@@ -26,10 +25,6 @@ class TransactionApp {
   // The stored entry, or nullopt when no entry has the id.
   base::Result<std::optional<domain::entity::Transaction>> Get(const base::Context& ctx,
                                                                int64_t id) const;
-  // Every entry matching the filter's conditions, newest first, one at a time.
-  base::Error ForEach(
-      const base::Context& ctx, const domain::repository::TransactionFilter& filter,
-      const std::function<base::Error(const domain::entity::Transaction&)>& visit) const;
   base::Result<domain::entity::Transaction> Create(const base::Context& ctx,
                                                    dto::TransactionInput in) const;
   base::Result<domain::entity::Transaction> Update(const base::Context& ctx, int64_t id,

@@ -122,7 +122,7 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
   EXPECT_TRUE(stored.happened_at.IsZero());  // a missing time is the zero time
 }
 
-TEST_F(TransactionAppTest, DeleteGetAndForEach) {
+TEST_F(TransactionAppTest, DeleteAndGet) {
   EXPECT_EQ("流水不存在: 7", Status(app_->Delete(ctx_, 7)));
   EXPECT_TRUE(app_->Delete(ctx_, 7).Is(ErrTxnNotFound()));
   auto t = app_->Create(ctx_, Input("income", 100, category_));
@@ -132,12 +132,6 @@ TEST_F(TransactionAppTest, DeleteGetAndForEach) {
   EXPECT_EQ(100, (*got)->amount);
   EXPECT_FALSE(app_->Get(ctx_, 7).value().has_value());
 
-  int visits = 0;
-  EXPECT_EQ("OK", Status(app_->ForEach(ctx_, {}, [&](const Transaction&) {
-              ++visits;
-              return Error();
-            })));
-  EXPECT_EQ(1, visits);
   EXPECT_EQ("OK", Status(app_->Delete(ctx_, t->id)));
   EXPECT_EQ(0, Count("transactions"));
 }

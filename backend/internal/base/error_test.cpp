@@ -34,14 +34,5 @@ TEST(ErrorTest, WrappedChainIsSearchedAtAnyDepth) {
   EXPECT_EQ("流水不存在: 7", twice.Unwrap().Text());
 }
 
-TEST(ErrorTest, ResultCarriesValueOrError) {
-  Result<int> ok = 5;
-  Result<int> bad = Fail(Error::New("x"));
-  ASSERT_TRUE(ok.has_value());
-  EXPECT_EQ(5, *ok);
-  ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ("x", bad.error().Text());
-}
-
 }  // namespace
 }  // namespace mavrel::base

@@ -19,7 +19,7 @@
 #include "domain/service/statistics.hpp"
 #include "infrastructure/repository/test_support.hpp"
 #include "interfaces/api/api_endpoints.hpp"
-#include "interfaces/api/fake_response.hpp"
+#include "interfaces/httpserver/response_recorder.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
 
 namespace mavrel::interfaces::api::apitest {
@@ -27,9 +27,9 @@ namespace mavrel::interfaces::api::apitest {
 // What came back: the status (0 when none was sent), headers, body.
 struct Answer {
   int status = 0;
-  std::string content_type;  // "<none>" when not set
+  std::string content_type;  // empty when not set
   std::string body;
-  const FakeResponse* raw = nullptr;
+  const httpserver::ResponseRecorder* raw = nullptr;
 };
 
 class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
@@ -49,7 +49,7 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
 
   // Serves one request. `response` may be preset (e.g. to fail writes).
   Answer Do(std::string method, std::string target, std::string body = "",
-            std::unique_ptr<FakeResponse> response = nullptr) {
+            std::unique_ptr<httpserver::ResponseRecorder> response = nullptr) {
     httpserver::Request r;
     r.method = std::move(method);
     r.target = target;
@@ -57,10 +57,11 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
     r.path = target.substr(0, q);
     if (q != std::string::npos) r.raw_query = target.substr(q + 1);
     r.body = std::move(body);
-    responses_.push_back(response ? std::move(response) : std::make_unique<FakeResponse>());
-    FakeResponse& w = *responses_.back();
+    responses_.push_back(response ? std::move(response)
+                                  : std::make_unique<httpserver::ResponseRecorder>());
+    httpserver::ResponseRecorder& w = *responses_.back();
     mux_.ServeHttp(w, r);
-    return Answer{w.status.value_or(0), w.Header("Content-Type"), w.body, &w};
+    return Answer{w.status, w.Header("Content-Type"), w.body, &w};
   }
 
   // Creates a category and returns its id.
@@ -97,7 +98,7 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
   std::unique_ptr<application::ExportApp> export_app_;
   std::unique_ptr<ApiEndpoints> endpoints_;
   httpserver::ServeMux mux_;
-  std::vector<std::unique_ptr<FakeResponse>> responses_;
+  std::vector<std::unique_ptr<httpserver::ResponseRecorder>> responses_;
 };
 
 }  // namespace mavrel::interfaces::api::apitest

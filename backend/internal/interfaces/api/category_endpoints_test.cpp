@@ -135,7 +135,7 @@ TEST_F(CategoryApi, Delete) {
   const auto a = Do("DELETE", "/api/categories/" + std::to_string(spare));
   EXPECT_EQ(204, a.status);
   EXPECT_EQ("", a.body);
-  EXPECT_EQ("<none>", a.content_type);
+  EXPECT_EQ("", a.content_type);
   EXPECT_EQ(0, a.raw->writes);
   EXPECT_EQ(404, Do("DELETE", "/api/categories/" + std::to_string(spare)).status);
   EXPECT_EQ(1u, cats_->List(ctx_)->size());

@@ -87,14 +87,14 @@ TEST_F(ExportApi, StorageFailureBeforeTheFileIsJSON) {
   const auto a = Do("GET", "/api/export/csv");
   EXPECT_EQ(500, a.status);
   EXPECT_EQ("application/json; charset=utf-8", a.content_type);
-  EXPECT_EQ("<none>", a.raw->Header("Content-Disposition"));
+  EXPECT_FALSE(a.raw->HasHeader("Content-Disposition"));
   EXPECT_EQ("{\"error\":\"sql: database is closed\"}\n", a.body);
 }
 
 TEST_F(ExportApi, PeerGoneMidFileLeavesTheStatus) {
   const int64_t food = AddCategory("餐饮");
   for (int i = 0; i < 600; ++i) AddEntry("expense", 1, food, "", "2024-05-01T12:00:00+08:00");
-  auto w = std::make_unique<FakeResponse>();
+  auto w = std::make_unique<httpserver::ResponseRecorder>();
   w->fail_after = 5000;
   const auto a = Do("GET", "/api/export/csv", "", std::move(w));
   EXPECT_EQ(200, a.status);

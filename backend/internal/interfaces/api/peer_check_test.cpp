@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/api/fake_response.hpp"
+#include "interfaces/httpserver/response_recorder.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {
@@ -54,7 +54,7 @@ TEST(WithLocalPeerCheck, HostAndOrigin) {
     r.target = c.path;
     if (c.host) r.headers.emplace_back("Host", *c.host);
     if (c.origin) r.headers.emplace_back("origin", *c.origin);
-    FakeResponse w;
+    httpserver::ResponseRecorder w;
     handler(w, r);
     const std::string label =
         c.method + " " + c.path + " " + c.host.value_or("-") + " " + c.origin.value_or("-");

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "interfaces/api/fake_response.hpp"
+#include "interfaces/httpserver/response_recorder.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {
 
 TEST(WriteErrorBody, OneWriteWithContentTypeAndLineFeed) {
-  FakeResponse w;
+  httpserver::ResponseRecorder w;
   w.SetHeader("Content-Type", "text/plain");
   WriteErrorBody(w, 418, "坏<请求>");
   EXPECT_EQ(418, w.status);

@@ -180,7 +180,7 @@ TEST_F(TransactionApi, Delete) {
   a = Do("DELETE", path);
   EXPECT_EQ(204, a.status);
   EXPECT_EQ("", a.body);
-  EXPECT_EQ("<none>", a.content_type);
+  EXPECT_EQ("", a.content_type);
   a = Do("DELETE", path);
   EXPECT_EQ(404, a.status);
   EXPECT_EQ(Err("流水不存在: " + std::to_string(id)), a.body);

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/db/statement.hpp"
 
 namespace mavrel::infrastructure::db {
 namespace {
@@ -20,35 +21,6 @@ constexpr auto kWaitPoll = std::chrono::milliseconds(10);
 // Virtual machine steps between two looks at the running statement's context.
 constexpr int kProgressSteps = 1000;
 
-Value ColumnValue(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL:
-      return std::monostate{};
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
-    default: {
-      const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-      return std::string(text == nullptr ? "" : text,
-                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-    }
-  }
-}
-
-void ReadRow(sqlite3_stmt* stmt, std::vector<Value>* values) {
-  const int n = sqlite3_column_count(stmt);
-  values->clear();
-  values->reserve(n);
-  for (int i = 0; i < n; ++i) values->push_back(ColumnValue(stmt, i));
-}
-
-std::vector<std::string> ColumnNames(sqlite3_stmt* stmt) {
-  std::vector<std::string> names;
-  const int n = sqlite3_column_count(stmt);
-  names.reserve(n);
-  for (int i = 0; i < n; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
-  return names;
-}
-
 }  // namespace
 
 const Error& ErrNoRows() {
@@ -60,10 +32,6 @@ const Error& ErrClosed() {
   static const Error kErr = Error::New("sql: database is closed");
   return kErr;
 }
-
-void StmtDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-
-// ---- Database ----
 
 Database::Database(sqlite3* handle) : handle_(handle) {
   sqlite3_progress_handler(handle_, kProgressSteps, &Database::OnProgress, this);
@@ -193,53 +161,6 @@ Error Database::Close() {
   if (rc != SQLITE_OK) return Failure(rc);
   handle_ = nullptr;
   return {};
-}
-
-// ---- Rows ----
-
-Rows::Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, Context ctx)
-    : db_(db),
-      lock_(std::move(lock)),
-      stmt_(std::move(stmt)),
-      ctx_(std::move(ctx)),
-      names_(ColumnNames(stmt_.get())) {}
-
-bool Rows::Next() {
-  on_row_ = false;
-  if (!stmt_) return false;
-  if (ctx_.Cancelled()) {
-    err_ = ctx_.ErrorIfCancelled();
-    Close();
-    return false;
-  }
-  db_->running_ = ctx_;
-  const int rc = sqlite3_step(stmt_.get());
-  if (rc == SQLITE_ROW) {
-    on_row_ = true;
-    return true;
-  }
-  if (rc != SQLITE_DONE) err_ = db_->Failure(rc);
-  Close();
-  return false;
-}
-
-void Rows::Close() {
-  on_row_ = false;
-  stmt_.reset();
-  if (lock_.owns_lock()) lock_.unlock();
-}
-
-Error Rows::ScanInto(std::span<const Dest> dests) {
-  if (!on_row_) return Error::New("sql: Scan called without calling Next");
-  ReadRow(stmt_.get(), &values_);
-  return ScanValues(values_, names_, dests);
-}
-
-// ---- Row ----
-
-Error Row::ScanInto(std::span<const Dest> dests) {
-  if (err_) return err_;
-  return ScanValues(values_, names_, dests);
 }
 
 }  // namespace mavrel::infrastructure::db

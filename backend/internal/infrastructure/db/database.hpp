@@ -9,6 +9,9 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "infrastructure/db/row.hpp"
+#include "infrastructure/db/rows.hpp"
+#include "infrastructure/db/statement.hpp"
 #include "infrastructure/db/value.hpp"
 
 struct sqlite3;
@@ -21,63 +24,6 @@ namespace mavrel::infrastructure::db {
 const base::Error& ErrNoRows();
 // "sql: database is closed": every statement after Database::Close.
 const base::Error& ErrClosed();
-
-struct StmtDeleter {
-  void operator()(sqlite3_stmt* stmt) const;
-};
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-class Database;
-
-// The rows of a query. Holds the one connection until the last row has been
-// read (Next returned false) or Close is called; destruction closes.
-class Rows final : public RowScanner {
- public:
-  Rows(Rows&&) noexcept = default;
-  Rows& operator=(Rows&&) = delete;
-  ~Rows() override = default;
-
-  // Moves to the next row; false at the end or on an error (see IterationError), after
-  // which the connection has been released.
-  bool Next();
-  // The error that ended the iteration, if any.
-  base::Error IterationError() const { return err_; }
-  // Releases the statement and the connection; safe to call twice.
-  void Close();
-
- protected:
-  base::Error ScanInto(std::span<const Dest> dests) override;
-
- private:
-  friend class Database;
-  Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, base::Context ctx);
-
-  Database* db_;
-  // The statement is declared after the lock so that it is finalized before
-  // the connection is released.
-  std::unique_lock<std::timed_mutex> lock_;
-  StmtPtr stmt_;
-  base::Context ctx_;
-  std::vector<std::string> names_;
-  std::vector<Value> values_;  // reused by every Scan
-  base::Error err_;
-  bool on_row_ = false;
-};
-
-// The outcome of a single-row query: the first row's values, ErrNoRows, or
-// the query's own error. Holds no connection.
-class Row final : public RowScanner {
- protected:
-  base::Error ScanInto(std::span<const Dest> dests) override;
-
- private:
-  friend class Database;
-  Row() = default;
-
-  base::Error err_;
-  std::vector<Value> values_;
-  std::vector<std::string> names_;
-};
 
 // The handle of the SQL interface over the one SQLite connection. Statements
 // are serialised: one runs at a time, and a caller waits for the connection

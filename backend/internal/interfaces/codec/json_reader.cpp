@@ -11,6 +11,8 @@
 
 #include "base/ascii.hpp"
 #include "domain/entity/time.hpp"
+#include "interfaces/codec/json_error_text.hpp"
+#include "interfaces/codec/json_surrogates.hpp"
 #include "interfaces/codec/utf8.hpp"
 
 namespace mavrel::interfaces::codec {
@@ -31,26 +33,6 @@ struct Record {
   std::string_view name;
   std::vector<Field> fields;
 };
-
-enum class Kind { kString, kNumber, kBool, kNull, kObject, kArray };
-
-std::string_view KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kString:
-      return "string";
-    case Kind::kNumber:
-      return "number";
-    case Kind::kBool:
-      return "bool";
-    case Kind::kNull:
-      return "null";
-    case Kind::kObject:
-      return "object";
-    case Kind::kArray:
-      return "array";
-  }
-  return "value";
-}
 
 std::string_view TypeName(const Target& target) {
   if (std::holds_alternative<std::string*>(target)) return "string";
@@ -85,53 +67,6 @@ std::string Fold(std::string_view name) {
     name.remove_prefix(r.size);
   }
   return out;
-}
-
-// A member name in double quotes with backslash escapes.
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  while (!s.empty()) {
-    const Rune r = DecodeRune(s);
-    switch (r.value) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (r.value < 0x20 || r.value == 0x7F) {
-          out += fmt::format("\\x{:02x}", static_cast<unsigned>(r.value));
-        } else if ((r.value >= 0x80 && r.value < 0xA0) || r.value == 0x2028 || r.value == 0x2029) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(r.value));
-        } else {
-          out.append(s.substr(0, r.size));
-        }
-    }
-    s.remove_prefix(r.size);
-  }
-  return out + "\"";
 }
 
 // The SAX handler: applies the members of the top-level object to the
@@ -266,72 +201,6 @@ class Decoder {
   Error fault_;
 };
 
-// A syntax fault in the reader's words.
-std::string SyntaxMessage(std::string_view body, size_t at, const json::error_code& ec) {
-  if (at >= body.size()) return ec.message();
-  const unsigned char c = static_cast<unsigned char>(body[at]);
-  std::string shown;
-  if (c == '\'') {
-    shown = "\\'";
-  } else if (c >= 0x20 && c < 0x7F) {
-    shown = static_cast<char>(c);
-  } else {
-    shown = fmt::format("\\x{:02x}", c);
-  }
-  return fmt::format("invalid character '{}' at offset {}: {}", shown, at + 1, ec.message());
-}
-
-// The four hex digits at `pos` as a number, or -1.
-int Hex4(std::string_view s, size_t pos) {
-  if (pos + 4 > s.size()) return -1;
-  int value = 0;
-  for (size_t i = pos; i < pos + 4; ++i) {
-    const char c = s[i];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-// JSON allows a \u escape of a UTF-16 surrogate that has no partner, and it
-// reads as U+FFFD; Boost.JSON refuses it. Such escapes are rewritten to
-// \ufffd before parsing, which keeps every offset. Empty when there is none.
-std::string ReplaceLoneSurrogates(std::string_view body) {
-  std::string out;
-  bool in_string = false;
-  for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '"') {
-      in_string = !in_string;
-      continue;
-    }
-    if (!in_string || body[i] != '\\') continue;
-    if (i + 1 >= body.size() || body[i + 1] != 'u') {
-      ++i;  // the escaped character
-      continue;
-    }
-    const int unit = Hex4(body, i + 2);
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      i += 1;
-      continue;
-    }
-    const bool paired = unit < 0xDC00 && i + 7 < body.size() && body[i + 6] == '\\' &&
-                        body[i + 7] == 'u' && Hex4(body, i + 8) >= 0xDC00 &&
-                        Hex4(body, i + 8) <= 0xDFFF;
-    if (paired) {
-      i += 11;
-      continue;
-    }
-    if (out.empty()) out.assign(body);
-    out.replace(i + 2, 4, "fffd");
-    i += 5;
-  }
-  return out;
-}
-
 Error Decode(std::string_view body, const Record& record) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Error::New("EOF");
   const std::string rewritten = ReplaceLoneSurrogates(body);
@@ -343,7 +212,7 @@ Error Decode(std::string_view body, const Record& record) {
   json::error_code ec;
   const size_t used = parser.write_some(false, body.data(), body.size(), ec);
   if (ec == json::error::incomplete) return Error::New("unexpected EOF");
-  if (ec) return Error::New(SyntaxMessage(body, used, ec));
+  if (ec) return Error::New(SyntaxMessage(body, used, ec.message()));
   return parser.handler().Fault();
 }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
+using mavrel::interfaces::httpserver::HttpServer;
 using mavrel::interfaces::httpserver::Logger;
-using mavrel::interfaces::httpserver::Server;
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr uint16_t kPort = 18080;
@@ -53,7 +53,7 @@ int main() {
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
   const mavrel::cmd::Wiring wiring(store.DB());
-  Server server(wiring.Handler(), logger);
+  HttpServer server(wiring.Handler(), logger);
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
@@ -61,7 +61,7 @@ int main() {
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();
-    if (err && !err.Is(Server::ErrServerClosed()))
+    if (err && !err.Is(HttpServer::ErrServerClosed()))
       logger.Print("[引擎调度] 服务异常退出: " + err.Text());
   });
 

@@ -18,12 +18,12 @@ std::string ErrorText(const error_code& ec) {
   return ec.message();
 }
 
-void Server::Impl::Accept() {
+void HttpServer::Impl::Accept() {
   acceptor.async_accept(
       [this](const error_code& ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
 }
 
-void Server::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
+void HttpServer::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
   if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
     // Out of descriptors and the like: back off and try again.
@@ -46,20 +46,20 @@ void Server::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
   Accept();
 }
 
-Server::Server(Handler handler, const Logger& logger)
+HttpServer::HttpServer(Handler handler, const Logger& logger)
     : impl_(std::make_unique<Impl>(std::move(handler), logger)) {}
 
-Server::~Server() {
+HttpServer::~HttpServer() {
   impl_->ioc.stop();
   impl_->pool.join();
 }
 
-const base::Error& Server::ErrServerClosed() {
+const base::Error& HttpServer::ErrServerClosed() {
   static const base::Error kErr = base::Error::New("http: Server closed");
   return kErr;
 }
 
-base::Error Server::Listen(const std::string& host, uint16_t port) {
+base::Error HttpServer::Listen(const std::string& host, uint16_t port) {
   const auto fail = [&](std::string_view op, const error_code& ec) {
     error_code close_ec;
     impl_->acceptor.close(close_ec);
@@ -85,12 +85,12 @@ base::Error Server::Listen(const std::string& host, uint16_t port) {
   return {};
 }
 
-uint16_t Server::Port() const {
+uint16_t HttpServer::Port() const {
   error_code ec;
   return impl_->acceptor.local_endpoint(ec).port();
 }
 
-base::Error Server::Serve() {
+base::Error HttpServer::Serve() {
   if (!impl_->acceptor.is_open()) return base::Error::New("http: no listener");
   asio::post(impl_->ioc, [this] {
     if (!impl_->shutting_down) impl_->Accept();
@@ -103,7 +103,7 @@ base::Error Server::Serve() {
   return ErrServerClosed();
 }
 
-bool Server::Shutdown(std::chrono::milliseconds grace) {
+bool HttpServer::Shutdown(std::chrono::milliseconds grace) {
   const auto deadline = std::chrono::steady_clock::now() + grace;
   impl_->shutting_down = true;
   asio::post(impl_->ioc, [impl = impl_.get()] {

@@ -16,17 +16,17 @@ namespace mavrel::interfaces::httpserver {
 // connections run at the same time. No time limits are set on reading,
 // writing or idling. Oversized or malformed requests are answered 431, 413
 // or 400 and the connection closed.
-class Server {
+class HttpServer {
  public:
   static constexpr size_t kWorkers = 8;
   static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
   // `handler` and `logger` must outlive the server.
-  Server(Handler handler, const Logger& logger);
-  ~Server();
+  HttpServer(Handler handler, const Logger& logger);
+  ~HttpServer();
 
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
 
   // Opens the TCP listener on `host`:`port` (port 0 picks a free one). The
   // error reads like "listen tcp 127.0.0.1:18080: bind: Address already in use".

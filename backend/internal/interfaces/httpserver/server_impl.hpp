@@ -1,6 +1,6 @@
 #pragma once
 
-// The state of a running Server, shared by its listener (server.cpp) and its
+// The state of a running HttpServer, shared by its listener (server.cpp) and its
 // connections (session.cpp). Only those two sources include it: it brings in
 // Asio and Beast.
 
@@ -40,7 +40,7 @@ std::string EndpointText(const tcp::endpoint& ep);
 // wording, in UTF-8 on every platform.
 std::string ErrorText(const error_code& ec);
 
-struct Server::Impl {
+struct HttpServer::Impl {
   class Session;
 
   Impl(Handler h, const Logger& l) : handler(std::move(h)), logger(l) {}

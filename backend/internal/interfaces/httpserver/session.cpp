@@ -36,7 +36,7 @@ bool SplitTarget(std::string_view target, std::string* path, std::string* raw_qu
 
 }  // namespace
 
-Server::Impl::Session::Session(Impl& server, tcp::socket socket)
+HttpServer::Impl::Session::Session(Impl& server, tcp::socket socket)
     : server_(server), socket_(std::move(socket)), linger_(socket_.get_executor()) {
   error_code ec;
   const tcp::endpoint local = socket_.local_endpoint(ec);
@@ -44,7 +44,7 @@ Server::Impl::Session::Session(Impl& server, tcp::socket socket)
   peer_ = fmt::format("{}->{}", EndpointText(local), EndpointText(remote));
 }
 
-void Server::Impl::Session::WaitForRequest() {
+void HttpServer::Impl::Session::WaitForRequest() {
   if (server_.shutting_down) {
     Close();
     return;
@@ -58,12 +58,12 @@ void Server::Impl::Session::WaitForRequest() {
                      [self = shared_from_this()](const error_code& ec) { self->OnReadable(ec); });
 }
 
-void Server::Impl::Session::CloseIdle() {
+void HttpServer::Impl::Session::CloseIdle() {
   error_code ec;
   socket_.close(ec);
 }
 
-void Server::Impl::Session::OnReadable(const error_code& ec) {
+void HttpServer::Impl::Session::OnReadable(const error_code& ec) {
   server_.idle.erase(this);
   if (ec) {
     Close();
@@ -72,7 +72,7 @@ void Server::Impl::Session::OnReadable(const error_code& ec) {
   BeginRequest();
 }
 
-void Server::Impl::Session::BeginRequest() {
+void HttpServer::Impl::Session::BeginRequest() {
   active_ = true;
   server_.MarkActive(1);
   parser_.emplace();
@@ -82,7 +82,7 @@ void Server::Impl::Session::BeginRequest() {
       [self = shared_from_this()](const error_code& ec, size_t) { self->OnHeader(ec); });
 }
 
-void Server::Impl::Session::OnHeader(const error_code& ec) {
+void HttpServer::Impl::Session::OnHeader(const error_code& ec) {
   if (ec) {
     OnReadError(ec);
     return;
@@ -105,7 +105,7 @@ void Server::Impl::Session::OnHeader(const error_code& ec) {
   ReadBody();
 }
 
-void Server::Impl::Session::ReadBody() {
+void HttpServer::Impl::Session::ReadBody() {
   http::async_read(socket_, buffer_, *parser_,
                    [self = shared_from_this()](const error_code& ec, size_t) {
                      if (ec) {
@@ -116,7 +116,7 @@ void Server::Impl::Session::ReadBody() {
                    });
 }
 
-void Server::Impl::Session::OnReadError(const error_code& ec) {
+void HttpServer::Impl::Session::OnReadError(const error_code& ec) {
   if (ec == http::error::header_limit) {
     Refuse(431, "Request Header Fields Too Large");
   } else if (ec == http::error::body_limit) {
@@ -129,7 +129,7 @@ void Server::Impl::Session::OnReadError(const error_code& ec) {
   }
 }
 
-void Server::Impl::Session::Refuse(int status, std::string_view text) {
+void HttpServer::Impl::Session::Refuse(int status, std::string_view text) {
   auto reply =
       std::make_shared<std::string>(fmt::format("HTTP/1.1 {} {}\r\nContent-Type: text/plain; "
                                                 "charset=utf-8\r\nConnection: close\r\n\r\n{} {}",
@@ -139,7 +139,7 @@ void Server::Impl::Session::Refuse(int status, std::string_view text) {
       [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });
 }
 
-void Server::Impl::Session::Dispatch() {
+void HttpServer::Impl::Session::Dispatch() {
   http::request<http::string_body> req = parser_->release();
   parser_.reset();
 
@@ -169,7 +169,7 @@ void Server::Impl::Session::Dispatch() {
   });
 }
 
-void Server::Impl::Session::Handle(Request& request, ResponseOptions options) {
+void HttpServer::Impl::Session::Handle(Request& request, ResponseOptions options) {
   BufferedResponse response(
       [this](std::string_view bytes) -> base::Error {
         error_code ec;
@@ -189,7 +189,7 @@ void Server::Impl::Session::Handle(Request& request, ResponseOptions options) {
              [self = shared_from_this(), keep_alive] { self->AfterResponse(keep_alive); });
 }
 
-void Server::Impl::Session::AfterResponse(bool keep_alive) {
+void HttpServer::Impl::Session::AfterResponse(bool keep_alive) {
   EndRequest();
   if (keep_alive) {
     WaitForRequest();
@@ -198,13 +198,13 @@ void Server::Impl::Session::AfterResponse(bool keep_alive) {
   }
 }
 
-void Server::Impl::Session::EndRequest() {
+void HttpServer::Impl::Session::EndRequest() {
   if (!active_) return;
   active_ = false;
   server_.MarkActive(-1);
 }
 
-void Server::Impl::Session::Linger() {
+void HttpServer::Impl::Session::Linger() {
   EndRequest();
   error_code ec;
   socket_.shutdown(tcp::socket::shutdown_send, ec);
@@ -213,7 +213,7 @@ void Server::Impl::Session::Linger() {
   Discard();
 }
 
-void Server::Impl::Session::Discard() {
+void HttpServer::Impl::Session::Discard() {
   socket_.async_read_some(asio::buffer(scratch_),
                           [self = shared_from_this()](const error_code& ec, size_t) {
                             if (ec) {
@@ -224,7 +224,7 @@ void Server::Impl::Session::Discard() {
                           });
 }
 
-void Server::Impl::Session::Close() {
+void HttpServer::Impl::Session::Close() {
   EndRequest();
   error_code ec;
   socket_.shutdown(tcp::socket::shutdown_both, ec);

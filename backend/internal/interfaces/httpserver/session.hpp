@@ -6,7 +6,7 @@ namespace mavrel::interfaces::httpserver {
 
 // One connection: waits for a request, reads it, hands it to the pool, and
 // when the answer is out waits for the next one.
-class Server::Impl::Session : public std::enable_shared_from_this<Session> {
+class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Impl& server, tcp::socket socket);
 

@@ -65,7 +65,7 @@ std::optional<DateRange> ParseDateRange(httpserver::ResponseWriter& w, const htt
   if (const std::string text = q.Get("start"); !text.empty()) {
     range.start = ParseDate(text, clock);
     if (!range.start) {
-      WriteErrorBody(w, 400, "非法 start 日期");
+      WriteErrorBody(w, 400, kBadStart);
       return std::nullopt;
     }
   }
@@ -73,7 +73,7 @@ std::optional<DateRange> ParseDateRange(httpserver::ResponseWriter& w, const htt
   if (text.empty()) return range;
   const auto end = ParseDate(text, clock);
   if (!end) {
-    WriteErrorBody(w, 400, "非法 end 日期");
+    WriteErrorBody(w, 400, kBadEnd);
     return std::nullopt;
   }
   range.end = domain::EndOfLocalDay(clock, *end);

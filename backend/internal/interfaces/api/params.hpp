@@ -13,6 +13,9 @@ namespace mavrel::interfaces::api {
 
 // The start of the message when a request body cannot be read.
 inline constexpr std::string_view kBadBody = "请求体解析失败: ";
+// The answers to a start or end date that is not a real YYYY-MM-DD day.
+inline constexpr std::string_view kBadStart = "非法 start 日期";
+inline constexpr std::string_view kBadEnd = "非法 end 日期";
 
 // A base-10 signed 64-bit integer: optional "+" or "-", then digits.
 struct ParsedInt {

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::string_view kBadTxnId = "非法流水ID";
 constexpr std::string_view kBadCategoryId = "非法 category_id";
-constexpr std::string_view kBadStart = "非法 start 日期";
-constexpr std::string_view kBadEnd = "非法 end 日期";
 
 }  // namespace
 

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/context.hpp"
 #include "base/error.hpp"
-#include "infrastructure/db/statement.hpp"
+#include "infrastructure/db/connection_pool.hpp"
 #include "infrastructure/db/value.hpp"
 
 namespace mavrel::infrastructure::db {
 
 class Database;
 
-// The rows of a query. Holds the one connection until the last row has been
+// The rows of a query. Holds its connection until the last row has been
 // read (Next returned false) or Close is called; destruction closes.
 class Rows final : public RowScanner {
  public:
@@ -35,13 +35,9 @@ class Rows final : public RowScanner {
 
  private:
   friend class Database;
-  Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, base::Context ctx);
+  Rows(LeasedStatement leased, base::Context ctx);
 
-  Database* db_;
-  // The statement is declared after the lock so that it is finalized before
-  // the connection is released.
-  std::unique_lock<std::timed_mutex> lock_;
-  StmtPtr stmt_;
+  std::optional<LeasedStatement> leased_;
   base::Context ctx_;
   std::vector<std::string> names_;
   std::vector<Value> values_;  // reused by every Scan

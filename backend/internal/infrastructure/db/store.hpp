@@ -17,7 +17,7 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   Database& DB() { return *db_; }
-  // Closes the connection; SQLite folds the write-ahead log back into the
+  // Closes the connections; SQLite folds the write-ahead log back into the
   // file. Every later statement fails with ErrClosed.
   base::Error Close() { return db_->Close(); }
 
@@ -27,7 +27,8 @@ class Store {
 
 // Opens (creating when absent) the SQLite file at `path`, taken as a plain
 // file name, with extended result codes, busy_timeout(5000), foreign_keys(1)
-// and journal_mode(WAL), and pings it. Errors: "open sqlite: ..." when no
+// journal_mode(WAL) and synchronous(FULL), and pings it; then opens the
+// reader connections the same way, each with mmap_size(1 GiB). Errors: "open sqlite: ..." when no
 // connection handle can be made, "ping sqlite: ..." when opening, a setting
 // or the ping fails.
 base::Result<std::unique_ptr<Store>> Open(const std::string& path);

@@ -50,12 +50,18 @@ TEST(OpenTest, AppliesTheConnectionSettings) {
   int64_t timeout = 0;
   int64_t foreign_keys = 0;
   std::string journal;
+  int64_t synchronous = 0;
+  int64_t mmap_size = 0;
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "pragma synchronous").Scan(synchronous)));
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "pragma mmap_size").Scan(mmap_size)));
   EXPECT_EQ("OK", Status(db.QueryRow(Context(), "pragma busy_timeout").Scan(timeout)));
   EXPECT_EQ("OK", Status(db.QueryRow(Context(), "pragma foreign_keys").Scan(foreign_keys)));
   EXPECT_EQ("OK", Status(db.QueryRow(Context(), "pragma journal_mode").Scan(journal)));
   EXPECT_EQ(5000, timeout);
   EXPECT_EQ(1, foreign_keys);
   EXPECT_EQ("wal", journal);
+  EXPECT_EQ(2, synchronous);      // FULL
+  EXPECT_EQ(1 << 30, mmap_size);  // read on a reader
   // Extended result codes are on: a constraint names its exact cause.
   ASSERT_TRUE(db.Exec(Context(), "CREATE TABLE u (x UNIQUE); INSERT INTO u VALUES (1)"));
   EXPECT_EQ("constraint failed: UNIQUE constraint failed: u.x (2067)",

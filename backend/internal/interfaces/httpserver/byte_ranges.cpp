@@ -3,14 +3,13 @@
 #include <charconv>
 #include <optional>
 
-namespace mavrel::interfaces::httpserver {
-namespace {
+#include "base/ascii.hpp"
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+namespace mavrel::interfaces::httpserver {
+
+using base::TrimBlanks;
+
+namespace {
 
 std::optional<int64_t> ParseRangeNumber(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);

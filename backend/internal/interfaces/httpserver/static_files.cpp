@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "interfaces/httpserver/byte_ranges.hpp"
+#include "interfaces/httpserver/content_coding.hpp"
 #include "interfaces/httpserver/content_type.hpp"
+#include "interfaces/httpserver/entity_tag.hpp"
 #include "interfaces/httpserver/replies.hpp"
 #include "interfaces/httpserver/url_path.hpp"
 
@@ -22,13 +24,26 @@ std::string EntryHref(std::string_view name) {
   return href;
 }
 
+// A strong tag of `contents`: their 64-bit FNV-1a hash in hex, quoted, with
+// `suffix` for a compressed form.
+std::string ContentTag(std::string_view contents, std::string_view suffix) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : contents) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return fmt::format("\"{:016x}{}\"", hash, suffix);
+}
+
 }  // namespace
 
 FileServer::FileServer(const std::vector<EmbeddedFile>& files) {
   dirs_[""];
   for (const EmbeddedFile& file : files) {
     const std::string path(file.path);
-    files_.emplace(path, file.contents);
+    files_.emplace(path,
+                   File{file, ContentTag(file.contents, ""), ContentTag(file.contents, "-gzip"),
+                        ContentTag(file.contents, "-br")});
     std::string child = path;
     bool is_dir = false;
     while (true) {
@@ -80,16 +95,57 @@ void FileServer::ServeHttp(ResponseWriter& writer, const Request& request) const
 }
 
 void FileServer::ServeContent(ResponseWriter& writer, const Request& request, std::string_view name,
-                              std::string_view contents) const {
+                              const File& file) const {
+  const std::string_view contents = file.forms.contents;
   const int64_t size = static_cast<int64_t>(contents.size());
+
+  // A conditional range request gets the whole body unless its tag is the
+  // plain contents' own.
+  std::optional<std::string> range_header = request.Header("Range");
+  if (const auto if_range = request.Header("If-Range");
+      if_range && !IfRangeMatches(*if_range, file.etag)) {
+    range_header.reset();
+  }
+  // Byte ranges count the plain bytes, so a Range request is never compressed.
+  const ContentCoding coding =
+      range_header && !range_header->empty()
+          ? ContentCoding::kIdentity
+          : ChooseContentCoding(request.Header("Accept-Encoding").value_or(""),
+                                !file.forms.gzip.empty(), !file.forms.brotli.empty());
+  std::string_view form = contents;
+  const std::string* etag = &file.etag;
+  if (coding == ContentCoding::kGzip) {
+    form = file.forms.gzip;
+    etag = &file.gzip_etag;
+  } else if (coding == ContentCoding::kBrotli) {
+    form = file.forms.brotli;
+    etag = &file.brotli_etag;
+  }
+  // Set on the answers that carry the file or confirm the cached copy.
+  const auto set_caching = [&] {
+    writer.SetHeader("Cache-Control",
+                     file.forms.immutable ? kImmutableCaching : kRevalidateCaching);
+    writer.SetHeader("ETag", *etag);
+    if (!file.forms.gzip.empty() || !file.forms.brotli.empty()) {
+      writer.SetHeader("Vary", "Accept-Encoding");
+    }
+  };
+
+  if (request.method == "GET" || request.method == "HEAD") {
+    // A cached copy of any of the file's forms is still good.
+    if (const auto none_match = request.Header("If-None-Match");
+        none_match &&
+        (NoneMatchNames(*none_match, file.etag) || NoneMatchNames(*none_match, file.gzip_etag) ||
+         NoneMatchNames(*none_match, file.brotli_etag))) {
+      set_caching();
+      writer.WriteHeader(304);
+      return;
+    }
+  }
   writer.SetHeader("Content-Type", ContentTypeByExtension(name));
 
-  // With no validators to compare, a conditional range request gets the whole body.
-  std::optional<std::string> range_header = request.Header("Range");
-  if (request.Header("If-Range")) range_header.reset();
-
   int status = 200;
-  std::string_view body = contents;
+  std::string_view body = form;
   if (range_header && !range_header->empty()) {
     std::vector<ByteRange> ranges;
     switch (ParseRanges(*range_header, size, &ranges)) {
@@ -114,6 +170,10 @@ void FileServer::ServeContent(ResponseWriter& writer, const Request& request, st
       writer.SetHeader("Content-Range",
                        fmt::format("bytes {}-{}/{}", r.start, r.start + r.length - 1, size));
     }
+  }
+  set_caching();
+  if (coding != ContentCoding::kIdentity) {
+    writer.SetHeader("Content-Encoding", ContentCodingName(coding));
   }
   writer.SetHeader("Accept-Ranges", "bytes");
   writer.SetHeader("Content-Length", std::to_string(body.size()));

@@ -55,12 +55,14 @@ Result<std::optional<Transaction>> TransactionApp::Get(const Context& ctx, int64
 
 Result<Transaction> TransactionApp::Create(const Context& ctx, dto::TransactionInput in) const {
   if (Error err = Validate(in)) return Fail(err);
-  if (Error err = CheckCategory(cat_repo_, ctx, in.category_id)) return Fail(err);
   const auto now = clock_.Now();
   Transaction t{
       0,  std::move(in.type), in.amount, in.category_id, std::move(in.note), in.happened_at, now,
       now};
-  if (Error err = txn_repo_.Create(ctx, t)) return Fail(err);
+  // The foreign key checks the category within the insert: no lookup first.
+  if (Error err = txn_repo_.Create(ctx, t)) {
+    return Fail(err.Is(domain::repository::ErrCategoryMissing()) ? ErrTxnCategoryNotFound() : err);
+  }
   return t;
 }
 

@@ -32,6 +32,12 @@ struct CategoryTotal {
   int64_t count = 0;
 };
 
+// What Create wraps when no category has the entry's category id.
+inline const base::Error& ErrCategoryMissing() {
+  static const base::Error kErr = base::Error::New("category missing");
+  return kErr;
+}
+
 // Storage of entries. Every operation takes the caller's context first.
 class TransactionRepository {
  public:
@@ -40,7 +46,9 @@ class TransactionRepository {
   // Number of entries booked under this category id.
   virtual base::Result<int64_t> CountByCategory(const base::Context& ctx,
                                                 int64_t category_id) const = 0;
-  // Inserts the entry as a new row; on success sets `txn.id`.
+  // Inserts the entry as a new row; on success sets `txn.id`. Fails with
+  // an error that wraps ErrCategoryMissing when no category has its
+  // category id.
   virtual base::Error Create(const base::Context& ctx, entity::Transaction& txn) const = 0;
   // Deletes the row with this id; no row with it is no error.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;

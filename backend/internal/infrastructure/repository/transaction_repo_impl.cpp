@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "infrastructure/db/sqlite_error.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -156,7 +158,12 @@ Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
       db_.Exec(ctx, kInsertTxn,
                {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
                 FormatStored(txn.created_at), FormatStored(txn.updated_at)});
-  if (!id) return id.error();
+  if (!id) {
+    if (id.error().Is(db::ErrForeignKey())) {
+      return base::Error::Wrap(domain::repository::ErrCategoryMissing(), id.error().Text());
+    }
+    return id.error();
+  }
   txn.id = *id;
   return {};
 }

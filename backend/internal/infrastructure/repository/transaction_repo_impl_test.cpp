@@ -132,8 +132,9 @@ TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
 
 TEST_F(TransactionRepoTest, StorageRefusesUnknownCategory) {
   Transaction t{0, "expense", 1, 99, "", Time{}, Time{}, Time{}};
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo().Create(ctx_, t)));
+  const base::Error err = repo().Create(ctx_, t);
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(err));
+  EXPECT_TRUE(err.Is(domain::repository::ErrCategoryMissing()));
   EXPECT_EQ(0, t.id);
   int64_t total = -1;
   EXPECT_TRUE(IDs({}, &total).empty());

@@ -13,6 +13,8 @@
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
 #include "platform/platform.hpp"
+#include "backup_schedule.hpp"
+#include "interfaces/api/import_body.hpp"
 #include "wiring.hpp"
 
 namespace {
@@ -44,7 +46,8 @@ int main() {
   std::string path_error;
   const auto executable = platform::ExecutablePath(&path_error);
   if (!executable) Fatal(logger, "[引擎调度] 解析可执行文件路径失败: " + path_error);
-  const std::string db_path = platform::JoinPath(platform::DirName(*executable), "mavrel.db");
+  const std::string dir = platform::DirName(*executable);
+  const std::string db_path = platform::JoinPath(dir, "mavrel.db");
 
   auto opened = db::Open(db_path);
   if (!opened) Fatal(logger, "[引擎调度] 打开数据库失败: " + opened.error().Text());
@@ -52,12 +55,20 @@ int main() {
   if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  const mavrel::cmd::Wiring wiring(store.DB());
+  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"));
   HttpServer server(wiring.Handler(), logger);
+  for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
+    server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,
+                          mavrel::interfaces::api::ImportTooLargeBody());
+  }
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
+  // Only a copy that serves takes backups: a second one that cannot listen
+  // has stopped above.
+  mavrel::cmd::BackupSchedule backups(wiring.Backups(), logger);
+  backups.Start();
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();
@@ -66,6 +77,7 @@ int main() {
   });
 
   platform::WaitForStopSignal();
+  backups.Stop();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");
   if (!drained) {

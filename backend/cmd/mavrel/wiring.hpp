@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "application/backup_app.hpp"
 #include "infrastructure/db/database.hpp"
 #include "interfaces/httpserver/handler.hpp"
 
@@ -15,7 +17,9 @@ struct ObjectGraph;
 // them all and must outlive the handler it hands out.
 class Wiring {
  public:
-  explicit Wiring(infrastructure::db::Database& db);
+  // `db_path` is the database's file, `backup_dir` the folder for its backups.
+  Wiring(infrastructure::db::Database& db, const std::string& db_path,
+         const std::string& backup_dir);
   ~Wiring();
 
   Wiring(const Wiring&) = delete;
@@ -23,6 +27,8 @@ class Wiring {
 
   // The handler of every request the server receives.
   interfaces::httpserver::Handler Handler() const;
+  // The backups, for the automatic schedule.
+  const application::BackupApp& Backups() const;
 
  private:
   std::unique_ptr<ObjectGraph> graph_;

@@ -56,6 +56,18 @@ Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
   return lease->conn().Exec(sql, args);
 }
 
+Error Database::WithWriter(const Context& ctx, const std::function<Error(sqlite3*)>& work) {
+  auto lease = writer_.Acquire(ctx);
+  if (!lease) return lease.error();
+  return work(lease->conn().handle());
+}
+
+Error Database::WithReader(const Context& ctx, const std::function<Error(sqlite3*)>& work) {
+  auto lease = (readers_.empty() ? writer_ : readers_).Acquire(ctx);
+  if (!lease) return lease.error();
+  return work(lease->conn().handle());
+}
+
 Result<Rows> Database::Query(const Context& ctx, std::string_view sql,
                              const std::vector<Value>& args) {
   auto leased = PrepareQuery(ctx, sql, args);

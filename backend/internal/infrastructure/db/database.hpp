@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,16 @@ class Database {
   // Runs a query and keeps its first row; the error, or ErrNoRows, comes
   // out of Row::Scan.
   Row QueryRow(const base::Context& ctx, std::string_view sql, const std::vector<Value>& args = {});
+
+  // Runs `work` on the writer, held for the whole run: for work of many
+  // statements that prepares once and steps many times. The context
+  // interrupts the work once cancelled. `work` must leave no transaction
+  // open.
+  base::Error WithWriter(const base::Context& ctx,
+                         const std::function<base::Error(sqlite3* handle)>& work);
+  // The same on a reader (the writer when there are none): `work` only reads.
+  base::Error WithReader(const base::Context& ctx,
+                         const std::function<base::Error(sqlite3* handle)>& work);
 
   // Waits for the statements running, then closes every connection, the
   // writer last; later statements fail with ErrClosed.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "application/backup_app.hpp"
 #include "application/category_app.hpp"
 #include "application/export_app.hpp"
+#include "application/import_app.hpp"
 #include "application/transaction_app.hpp"
 #include "domain/clock.hpp"
 #include "domain/service/statistics.hpp"
@@ -20,7 +22,8 @@ class ApiEndpoints {
   ApiEndpoints(const application::CategoryApp& categories,
                const application::TransactionApp& transactions,
                const domain::service::StatisticsService& statistics,
-               const application::ExportApp& csv_export, const domain::Clock& clock);
+               const application::ExportApp& csv_export, const application::ImportApp& imports,
+               const application::BackupApp& backups, const domain::Clock& clock);
 
   ApiEndpoints(const ApiEndpoints&) = delete;
   ApiEndpoints& operator=(const ApiEndpoints&) = delete;
@@ -49,11 +52,19 @@ class ApiEndpoints {
   // The CSV download of every entry matching the list's filters.
   void ExportCsv(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
+  // Import of a CSV file (the body): what it would do, and doing it.
+  void PreviewImport(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+  void Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+  // A copy of the whole database as a download.
+  void Backup(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+
  private:
   const application::CategoryApp& categories_;
   const application::TransactionApp& transactions_;
   const domain::service::StatisticsService& statistics_;
   const application::ExportApp& csv_export_;
+  const application::ImportApp& imports_;
+  const application::BackupApp& backups_;
   const domain::Clock& clock_;
 };
 

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "application/category_app.hpp"
+#include "application/backup_app.hpp"
 #include "application/export_app.hpp"
+#include "application/import_app.hpp"
 #include "application/transaction_app.hpp"
 #include "domain/entity/time.hpp"
 #include "domain/service/statistics.hpp"
+#include "infrastructure/backup/backup_files.hpp"
+#include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/test_support.hpp"
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/httpserver/response_recorder.hpp"
@@ -42,8 +46,13 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
     txn_app_ = std::make_unique<application::TransactionApp>(*txns_, *cats_, clock_);
     stats_ = std::make_unique<domain::service::StatisticsService>(*txns_, *cats_);
     export_app_ = std::make_unique<application::ExportApp>(*txns_, *cats_);
-    endpoints_ =
-        std::make_unique<ApiEndpoints>(*cat_app_, *txn_app_, *stats_, *export_app_, clock_);
+    import_repo_ = std::make_unique<infrastructure::repository::ImportRepo>(store_->DB());
+    import_app_ = std::make_unique<application::ImportApp>(*cats_, *import_repo_, clock_);
+    backup_files_ = std::make_unique<infrastructure::backup::BackupFiles>(
+        (dir_.path() / "mavrel.db").string(), (dir_.path() / "backups").string());
+    backup_app_ = std::make_unique<application::BackupApp>(*backup_files_, clock_);
+    endpoints_ = std::make_unique<ApiEndpoints>(*cat_app_, *txn_app_, *stats_, *export_app_,
+                                                *import_app_, *backup_app_, clock_);
     endpoints_->Register(mux_);
   }
 
@@ -96,6 +105,10 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
   std::unique_ptr<application::TransactionApp> txn_app_;
   std::unique_ptr<domain::service::StatisticsService> stats_;
   std::unique_ptr<application::ExportApp> export_app_;
+  std::unique_ptr<infrastructure::repository::ImportRepo> import_repo_;
+  std::unique_ptr<application::ImportApp> import_app_;
+  std::unique_ptr<infrastructure::backup::BackupFiles> backup_files_;
+  std::unique_ptr<application::BackupApp> backup_app_;
   std::unique_ptr<ApiEndpoints> endpoints_;
   httpserver::ServeMux mux_;
   std::vector<std::unique_ptr<httpserver::ResponseRecorder>> responses_;

@@ -5,11 +5,15 @@ namespace mavrel::interfaces::api {
 ApiEndpoints::ApiEndpoints(const application::CategoryApp& categories,
                            const application::TransactionApp& transactions,
                            const domain::service::StatisticsService& statistics,
-                           const application::ExportApp& csv_export, const domain::Clock& clock)
+                           const application::ExportApp& csv_export,
+                           const application::ImportApp& imports,
+                           const application::BackupApp& backups, const domain::Clock& clock)
     : categories_(categories),
       transactions_(transactions),
       statistics_(statistics),
       csv_export_(csv_export),
+      imports_(imports),
+      backups_(backups),
       clock_(clock) {}
 
 void ApiEndpoints::Register(httpserver::ServeMux& mux) const {
@@ -32,6 +36,9 @@ void ApiEndpoints::Register(httpserver::ServeMux& mux) const {
   route("GET /api/statistics/summary", &ApiEndpoints::Summary);
   route("GET /api/statistics/by_category", &ApiEndpoints::ByCategory);
   route("GET /api/export/csv", &ApiEndpoints::ExportCsv);
+  route("POST /api/import/preview", &ApiEndpoints::PreviewImport);
+  route("POST /api/import", &ApiEndpoints::Import);
+  route("GET /api/backup", &ApiEndpoints::Backup);
   route("GET /api/transactions/{id}", &ApiEndpoints::GetTransaction);
 }
 

@@ -1,6 +1,7 @@
 #include "interfaces/api/status_map.hpp"
 
 #include "application/errors.hpp"
+#include "application/import_errors.hpp"
 
 namespace mavrel::interfaces::api {
 
@@ -29,6 +30,15 @@ int StatusForCategoryDeleteError(const base::Error& err) {
 
 int StatusForTransactionDeleteError(const base::Error& err) {
   return err.Is(application::ErrTxnNotFound()) ? 404 : 500;
+}
+
+int StatusForImportError(const base::Error& err) {
+  if (err.Is(application::ErrImportLayoutUnknown()) ||
+      err.Is(application::ErrImportRowUnreadable()) ||
+      err.Is(application::ErrTxnCategoryNotFound())) {
+    return 400;
+  }
+  return 500;
 }
 
 }  // namespace mavrel::interfaces::api

@@ -12,4 +12,7 @@ int StatusForCategoryDeleteError(const base::Error& err);
 // The entry delete's own mapping: 404 missing, else 500.
 int StatusForTransactionDeleteError(const base::Error& err);
 
+// The import's mapping: 400 for a file or choice it cannot use, else 500.
+int StatusForImportError(const base::Error& err);
+
 }  // namespace mavrel::interfaces::api

@@ -126,6 +126,11 @@ void JsonWriter::Null() {
   out_ += "null";
 }
 
+void JsonWriter::Bool(bool value) {
+  Separate();
+  out_ += value ? "true" : "false";
+}
+
 void JsonWriter::Time(const domain::entity::Time& t) {
   Separate();
   out_ += '"';

@@ -30,6 +30,7 @@ class JsonWriter {
   void String(std::string_view text);
   void Int(int64_t value);
   void Null();
+  void Bool(bool value);
   // The JSON time text, in double quotes.
   void Time(const domain::entity::Time& t);
 

@@ -38,4 +38,12 @@ std::string Query::Get(std::string_view name) const {
   return {};
 }
 
+std::vector<std::string> Query::GetAll(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& [key, value] : params_) {
+    if (key == name) values.push_back(value);
+  }
+  return values;
+}
+
 }  // namespace mavrel::interfaces::codec

@@ -16,6 +16,8 @@ class Query {
 
   // The first value of `name`; empty when the parameter is absent.
   std::string Get(std::string_view name) const;
+  // Every value of `name`, in query order.
+  std::vector<std::string> GetAll(std::string_view name) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> params_;

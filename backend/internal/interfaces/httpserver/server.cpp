@@ -59,6 +59,19 @@ const base::Error& HttpServer::ErrServerClosed() {
   return kErr;
 }
 
+void HttpServer::AllowLargeBody(std::string path, size_t limit, std::string json_refusal) {
+  impl_->max_body_bytes = std::max(impl_->max_body_bytes, limit);
+  impl_->large_bodies.push_back({std::move(path), limit, std::move(json_refusal)});
+}
+
+const HttpServer::Impl::LargeBody* HttpServer::Impl::LargeBodyFor(std::string_view target) const {
+  const std::string_view path = target.substr(0, target.find('?'));
+  for (const LargeBody& large : large_bodies) {
+    if (large.path == path) return &large;
+  }
+  return nullptr;
+}
+
 base::Error HttpServer::Listen(const std::string& host, uint16_t port) {
   const auto fail = [&](std::string_view op, const error_code& ec) {
     error_code close_ec;

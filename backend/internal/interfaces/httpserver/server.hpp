@@ -28,6 +28,11 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  // Lets requests to exactly `path` carry bodies of up to `limit` bytes
+  // instead of kMaxBodyBytes; a larger body is refused with 413 and
+  // `json_refusal` as a JSON body. Call before Serve.
+  void AllowLargeBody(std::string path, size_t limit, std::string json_refusal);
+
   // Opens the TCP listener on `host`:`port` (port 0 picks a free one). The
   // error reads like "listen tcp 127.0.0.1:18080: bind: Address already in use".
   base::Error Listen(const std::string& host, uint16_t port);

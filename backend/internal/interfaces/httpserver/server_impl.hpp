@@ -18,6 +18,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <condition_variable>
+#include <string>
+#include <vector>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,15 @@ struct HttpServer::Impl {
 
   Impl(Handler h, const Logger& l) : handler(std::move(h)), logger(l) {}
 
+  // A path whose requests may carry larger bodies.
+  struct LargeBody {
+    std::string path;
+    size_t limit;
+    std::string json_refusal;
+  };
+  // The entry for the request target's path, or null.
+  const LargeBody* LargeBodyFor(std::string_view target) const;
+
   void Accept();
   void OnAccept(const error_code& ec, tcp::socket socket);
   void MarkActive(int delta) {
@@ -55,6 +66,8 @@ struct HttpServer::Impl {
 
   Handler handler;
   const Logger& logger;
+  std::vector<LargeBody> large_bodies;  // set before serving, read-only after
+  size_t max_body_bytes = kMaxBodyBytes;  // the largest limit of any path
   asio::io_context ioc{1};
   asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
   tcp::acceptor acceptor{ioc};

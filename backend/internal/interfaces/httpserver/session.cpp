@@ -76,7 +76,10 @@ void HttpServer::Impl::Session::BeginRequest() {
   active_ = true;
   server_.MarkActive(1);
   parser_.emplace();
-  parser_->body_limit(kMaxBodyBytes);
+  // The header is read against the largest limit; once its path is known,
+  // the request gets its own.
+  parser_->body_limit(server_.max_body_bytes);
+  large_body_ = nullptr;
   http::async_read_header(
       socket_, buffer_, *parser_,
       [self = shared_from_this()](const error_code& ec, size_t) { self->OnHeader(ec); });
@@ -87,6 +90,13 @@ void HttpServer::Impl::Session::OnHeader(const error_code& ec) {
     OnReadError(ec);
     return;
   }
+  large_body_ = server_.LargeBodyFor(parser_->get().target());
+  const uint64_t limit = large_body_ ? large_body_->limit : kMaxBodyBytes;
+  if (const auto length = parser_->content_length(); length && *length > limit) {
+    RefuseTooLarge();
+    return;
+  }
+  parser_->body_limit(limit);
   const auto& req = parser_->get();
   const auto expect = req.find(http::field::expect);
   if (expect != req.end() && boost::beast::iequals(expect->value(), "100-continue") &&
@@ -120,7 +130,9 @@ void HttpServer::Impl::Session::OnReadError(const error_code& ec) {
   if (ec == http::error::header_limit) {
     Refuse(431, "Request Header Fields Too Large");
   } else if (ec == http::error::body_limit) {
-    Refuse(413, "Request Entity Too Large");
+    // Over every limit already in the header: its path is known by now.
+    if (!large_body_) large_body_ = server_.LargeBodyFor(parser_->get().target());
+    RefuseTooLarge();
   } else if (IsHttpParseError(ec) && ec != http::error::end_of_stream &&
              ec != http::error::partial_message) {
     Refuse(400, "Bad Request");
@@ -134,6 +146,20 @@ void HttpServer::Impl::Session::Refuse(int status, std::string_view text) {
       std::make_shared<std::string>(fmt::format("HTTP/1.1 {} {}\r\nContent-Type: text/plain; "
                                                 "charset=utf-8\r\nConnection: close\r\n\r\n{} {}",
                                                 status, text, status, text));
+  asio::async_write(
+      socket_, asio::buffer(*reply),
+      [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });
+}
+
+void HttpServer::Impl::Session::RefuseTooLarge() {
+  if (!large_body_) {
+    Refuse(413, "Request Entity Too Large");
+    return;
+  }
+  auto reply = std::make_shared<std::string>(fmt::format(
+      "HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: application/json; "
+      "charset=utf-8\r\nConnection: close\r\n\r\n{}",
+      large_body_->json_refusal));
   asio::async_write(
       socket_, asio::buffer(*reply),
       [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });

@@ -28,6 +28,8 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
 
   // Answers a request that cannot be served and ends the connection.
   void Refuse(int status, std::string_view text);
+  // Refuses a body over the limit of the request's path.
+  void RefuseTooLarge();
 
   void Dispatch();
 
@@ -55,6 +57,7 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::array<char, 4096> scratch_{};
   bool active_ = false;
+  const Impl::LargeBody* large_body_ = nullptr;  // the current request's path, when large
 };
 
 }  // namespace mavrel::interfaces::httpserver

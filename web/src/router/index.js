@@ -3,6 +3,7 @@ import TransactionListView from '../views/TransactionListView.vue'
 import TransactionFormView from '../views/TransactionFormView.vue'
 import CategoryManageView from '../views/CategoryManageView.vue'
 import StatisticsView from '../views/StatisticsView.vue'
+import ImportView from '../views/ImportView.vue'
 
 // Fragment routes; a path that matches none shows only the navigation bar.
 export const routes = [
@@ -10,6 +11,7 @@ export const routes = [
   { path: '/edit', component: TransactionFormView },
   { path: '/categories', component: CategoryManageView },
   { path: '/statistics', component: StatisticsView },
+  { path: '/import', component: ImportView },
 ]
 
 export function createAppRouter() {

@@ -34,9 +34,11 @@ constexpr int kReaders = 4;
 Result<std::unique_ptr<Connection>> Connect(const std::string& name,
                                             std::span<const char* const> extra) {
   sqlite3* handle = nullptr;
+  // No mutex inside SQLite: a connection is used by one thread at a time,
+  // whoever holds its lease, so every column read need not lock.
   const int rc =
       sqlite3_open_v2(name.c_str(), &handle,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (handle == nullptr) {
     return Fail(Error::Wrap(Error::New(sqlite3_errstr(rc)),
                             std::string("open sqlite: ") + sqlite3_errstr(rc)));

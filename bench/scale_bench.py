@@ -189,8 +189,8 @@ def single(path):
 
 
 def shell_ms(db, statements):
-    """Median ms of 5 runs of `statements` in the sqlite3 shell (.timer)."""
-    script = ".timer on\n" + "".join(s + ";\n" for s in statements) * 5
+    """Median ms of 3 runs of `statements` in the sqlite3 shell (.timer)."""
+    script = ".timer on\n" + "".join(s + ";\n" for s in statements) * 3
     out = subprocess.run(["sqlite3", db], input=script, text=True, capture_output=True,
                          check=True).stdout
     real = [float(m) * 1000 for m in re.findall(r"Run Time: real ([0-9.]+)", out)]
@@ -272,7 +272,7 @@ def main():
     try:
         month_summary = {}
 
-        print("== 1,000,000 entries: one request right after a write (median of 5 ms)")
+        print("== 1,000,000 entries: one request right after a write (median of 5; sqlite3: of 3)")
         big = filled(exe, work, 1_000_000)
         servers.append(big)
         print(f"  start on the filled file: {big.started_in * 1000:.0f} ms")

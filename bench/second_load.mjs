@@ -35,6 +35,10 @@ try {
       encoding: e.response.headers['content-encoding'] ?? e.response.headers['Content-Encoding'] ?? 'identity',
       fromCache: e.response.fromDiskCache || e.response.fromPrefetchCache })
   })
+  // The status on the wire: a revalidated copy shows as its cached 200
+  // in responseReceived, the 304 only here.
+  const wireStatus = new Map()
+  cdp.on('Network.responseReceivedExtraInfo', (e) => wireStatus.set(e.requestId, e.statusCode))
   const sizes = new Map()
   cdp.on('Network.loadingFinished', (e) => sizes.set(e.requestId, e.encodedDataLength))
   for (const load of ['first', 'second']) {
@@ -42,7 +46,8 @@ try {
     await page.goto(url, { waitUntil: 'networkidle' })
     console.log(`  ${load} load:`)
     for (const r of fetched) {
-      const where = r.fromCache || cached.has(r.id) ? 'from the cache' : `${r.status} over the wire`
+      const status = wireStatus.get(r.id) ?? r.status
+      const where = r.fromCache || cached.has(r.id) ? 'from the cache' : `${status} over the wire`
       const bytes = sizes.get(r.id) ?? 0
       console.log(`    ${r.url.replace(url, '/')}: ${where}, ${r.encoding}, ${bytes} B transferred`)
     }

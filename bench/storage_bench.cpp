@@ -16,14 +16,14 @@
 #include "domain/entity/time.hpp"
 #include "domain/service/statistics.hpp"
 #include "infrastructure/db/migrate.hpp"
-#include "infrastructure/db/sqlite.hpp"
+#include "infrastructure/db/store.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
 namespace {
 
-using mavrel::domain::Context;
-using mavrel::domain::entity::ParseRFC3339;
+using mavrel::base::Context;
+using mavrel::domain::entity::ParseRfc3339;
 using mavrel::domain::entity::Time;
 using mavrel::domain::repository::TransactionFilter;
 using mavrel::domain::service::StatisticsService;
@@ -57,7 +57,7 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
-Time At(const char* text) { return ParseRFC3339(text).value(); }
+Time At(const char* text) { return ParseRfc3339(text).value(); }
 
 const Time kAllStart = At("2022-01-01T00:00:00+08:00");
 const Time kAllEnd = At("2024-12-31T23:59:59.999999999+08:00");
@@ -131,11 +131,11 @@ void BM_ByCategoryMonth(benchmark::State& state) {
 
 void BM_ListPage(benchmark::State& state) {
   TransactionFilter filter;
-  filter.Page = state.range(0);
-  filter.Size = 50;
+  filter.page = state.range(0);
+  filter.size = 50;
   for (auto _ : state) {
     auto page = g_fixture->txns->List(Context(), filter);
-    Check(state, page.has_value() && page->Items.size() == 50,
+    Check(state, page.has_value() && page->items.size() == 50,
           page ? "short page" : page.error().Text());
     benchmark::DoNotOptimize(page);
   }

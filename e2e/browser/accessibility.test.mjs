@@ -30,6 +30,7 @@ const VIEWS = [
   ['#/categories', (page) => page.locator('.sort-field').first().waitFor()],
   ['#/edit', (page) => page.locator('.form select option').first().waitFor({ state: 'attached' })],
   ['#/statistics', (page) => page.locator('.legend li').first().waitFor()],
+  ['#/import', (page) => page.getByRole('heading', { name: '导入流水' }).waitFor()],
 ]
 
 for (const width of WIDTHS) {

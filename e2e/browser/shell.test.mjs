@@ -15,11 +15,12 @@ test('the shell routes by fragment and has no fallback', async (t) => {
     '流水账本',
     '统计图',
     '分类管理',
+    '导入',
     '记一笔',
   ])
   assert.deepEqual(
     await page.locator('.top-nav a').evaluateAll((as) => as.map((a) => a.getAttribute('href'))),
-    ['#/', '#/statistics', '#/categories', '#/edit'],
+    ['#/', '#/statistics', '#/categories', '#/import', '#/edit'],
   )
   await eventually(() => page.locator('h2').textContent(), '流水账本')
   assert.deepEqual(await activeLinks(page), ['流水账本'])

@@ -20,6 +20,9 @@ import {
 
 const dbLine = (dir) =>
   `[引擎调度] 数据库就绪: ${hostPath(dir)}${underWine ? '\\' : '/'}mavrel.db (SQLite/WAL)`
+// The log without the automatic backup's lines, which come and go with
+// the backup folder (their own tests are in backup.test.mjs).
+const engineLines = (proc) => proc.messages().filter((l) => !l.startsWith('[自动备份]'))
 // Under Wine a process takes a further two to three seconds to end after
 // its last line; the exit bounds allow for that, the stop line's do not.
 const wineExitMs = underWine ? 3500 : 0
@@ -73,7 +76,7 @@ async function waitFor(what, check, timeoutMs = 10000) {
 
 test('a normal start logs the database line, then the start line; SIGINT stops with status 0', async () => {
   const server = await startServer()
-  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE])
+  assert.deepEqual(engineLines(server), [dbLine(server.dir), START_LINE])
 
   // The database lies beside the executable, in write-ahead-log mode.
   const header = fs.readFileSync(server.dbPath).subarray(0, 20)
@@ -87,7 +90,7 @@ test('a normal start logs the database line, then the start line; SIGINT stops w
   assert.equal(signal, null)
   assert.ok(stopLineMs() !== null && stopLineMs() < promptStopMs, `stop line after ${stopLineMs()} ms`)
   assert.ok(ms < 3000 + wineExitMs, `stopped in ${ms} ms`)
-  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
+  assert.deepEqual(engineLines(server), [dbLine(server.dir), START_LINE, STOP_LINE])
   assert.ok(!fs.existsSync(`${server.dbPath}-wal`), 'closing the database folds the log back')
 })
 
@@ -98,7 +101,7 @@ test('SIGTERM stops the same way', { skip: underWine && 'Wine ends the process o
   const server = await startServer()
   const { code } = await server.stop({ signal: 'SIGTERM' })
   assert.equal(code, 0)
-  assert.equal(server.messages().at(-1), STOP_LINE)
+  assert.equal(engineLines(server).at(-1), STOP_LINE)
 })
 
 test('a second copy fails to listen with status 1 while the first goes on', async () => {
@@ -118,7 +121,7 @@ test('a second copy fails to listen with status 1 while the first goes on', asyn
     assert.deepEqual(rest, [])
     const res = await fetch(server.url)
     assert.equal(res.status, 200)
-    assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE])
+    assert.deepEqual(engineLines(server), [dbLine(server.dir), START_LINE])
   } finally {
     await server.stop()
   }
@@ -146,7 +149,7 @@ test('a request still running delays the exit by the grace time at most; a secon
   // The grace is 3 s; the upper bounds leave room for a loaded machine.
   assert.ok(stopLineMs() >= 2900 && stopLineMs() < 5000, `stop line after ${stopLineMs()} ms`)
   assert.ok(ms < 6000 + wineExitMs, `exited after ${ms} ms`)
-  assert.deepEqual(server.messages(), [dbLine(server.dir), START_LINE, STOP_LINE])
+  assert.deepEqual(engineLines(server), [dbLine(server.dir), START_LINE, STOP_LINE])
   await waitFor('close of the held connection', () => heldClosed)
 })
 

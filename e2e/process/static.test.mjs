@@ -3,11 +3,14 @@
 import assert from 'node:assert/strict'
 import net from 'node:net'
 import os from 'node:os'
+import zlib from 'node:zlib'
 import { after, before, describe, test } from 'node:test'
 import { rawRequest } from '../lib/http.mjs'
 import { PORT, startServer } from '../lib/server.mjs'
 
 const NOT_FOUND = '404 page not found\n'
+// fetch would take any compressed form and unpack it: ask for the plain bytes.
+const PLAIN = { 'Accept-Encoding': 'identity' }
 
 describe('static files and routing fallbacks', () => {
   let server
@@ -23,7 +26,7 @@ describe('static files and routing fallbacks', () => {
   })
 
   test('"/" answers the page, which names one entry script and one style sheet', async () => {
-    const res = await fetch(`${base}/`)
+    const res = await fetch(`${base}/`, { headers: PLAIN })
     assert.equal(res.status, 200)
     assert.equal(res.headers.get('content-type'), 'text/html; charset=utf-8')
     assert.equal(res.headers.get('accept-ranges'), 'bytes')
@@ -36,7 +39,7 @@ describe('static files and routing fallbacks', () => {
     assert.ok(js && css, page)
     assets = { js: js[1], css: css[1] }
 
-    const post = await fetch(`${base}/`, { method: 'POST', body: 'x' })
+    const post = await fetch(`${base}/`, { method: 'POST', body: 'x', headers: PLAIN })
     assert.equal(post.status, 200)
     assert.equal(await post.text(), page)
   })
@@ -46,7 +49,7 @@ describe('static files and routing fallbacks', () => {
       [assets.js, 'text/javascript; charset=utf-8'],
       [assets.css, 'text/css; charset=utf-8'],
     ]) {
-      const full = await fetch(base + file)
+      const full = await fetch(base + file, { headers: PLAIN })
       assert.equal(full.status, 200)
       assert.equal(full.headers.get('content-type'), type)
       assert.equal(full.headers.get('last-modified'), null)
@@ -74,12 +77,45 @@ describe('static files and routing fallbacks', () => {
     }
   })
 
+  test('the page, script and style go out compressed as accepted; the page revalidates', async () => {
+    for (const [file, caching] of [
+      ['/', 'no-cache'],
+      [assets.js, 'public, max-age=31536000, immutable'],
+      [assets.css, 'public, max-age=31536000, immutable'],
+    ]) {
+      const plain = await rawRequest('GET', file)
+      assert.equal(plain.headers['content-encoding'], undefined, file)
+      assert.equal(plain.headers['cache-control'], caching, file)
+      assert.equal(plain.headers.vary, 'Accept-Encoding', file)
+      for (const [accept, coding, unpack] of [
+        ['gzip', 'gzip', zlib.gunzipSync],
+        ['gzip, deflate, br', 'br', zlib.brotliDecompressSync],
+      ]) {
+        const packed = await rawRequest('GET', file, { headers: { 'Accept-Encoding': accept } })
+        assert.equal(packed.status, 200, `${file} ${accept}`)
+        assert.equal(packed.headers['content-encoding'], coding, `${file} ${accept}`)
+        assert.equal(packed.headers['cache-control'], caching, `${file} ${accept}`)
+        assert.equal(Number(packed.headers['content-length']), packed.body.length)
+        assert.ok(packed.body.length < plain.body.length, `${file} ${accept}`)
+        assert.deepEqual(unpack(packed.body), plain.body, `${file} ${accept}`)
+        assert.notEqual(packed.headers.etag, plain.headers.etag)
+
+        const again = await rawRequest('GET', file, {
+          headers: { 'Accept-Encoding': accept, 'If-None-Match': packed.headers.etag },
+        })
+        assert.equal(again.status, 304, `${file} ${accept}`)
+        assert.equal(again.body.length, 0)
+        assert.equal(again.headers.etag, packed.headers.etag)
+      }
+    }
+  })
+
   test('every script the entry reaches is served; "/assets/" lists exactly those and the style sheet', async () => {
     // Scripts name each other as "./name-hash.js" (imports and chunks loaded
     // on demand); the walk follows those names from the entry.
     const scripts = new Set([assets.js.slice('/assets/'.length)])
     for (const name of scripts) {
-      const res = await fetch(`${base}/assets/${name}`)
+      const res = await fetch(`${base}/assets/${name}`, { headers: PLAIN })
       assert.equal(res.status, 200, name)
       assert.equal(res.headers.get('content-type'), 'text/javascript; charset=utf-8', name)
       for (const [, next] of (await res.text()).matchAll(/["']\.\/([\w.-]+\.js)["']/g)) scripts.add(next)

@@ -8,21 +8,19 @@
 #include <string>
 #include <thread>
 
-#include "application/category_app.hpp"
-#include "application/transaction_app.hpp"
 #include "infrastructure/db/migrate.hpp"
-#include "infrastructure/db/sqlite.hpp"
-#include "infrastructure/repository/category_repo_impl.hpp"
-#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/db/store.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
-#include "interfaces/router.hpp"
 #include "platform/platform.hpp"
+#include "backup_schedule.hpp"
+#include "interfaces/api/import_body.hpp"
+#include "wiring.hpp"
 
 namespace {
 
+using mavrel::interfaces::httpserver::HttpServer;
 using mavrel::interfaces::httpserver::Logger;
-using mavrel::interfaces::httpserver::Server;
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr uint16_t kPort = 18080;
@@ -40,8 +38,6 @@ constexpr std::chrono::milliseconds kShutdownGrace{3000};
 
 int main() {
   namespace db = mavrel::infrastructure::db;
-  namespace repository = mavrel::infrastructure::repository;
-  namespace application = mavrel::application;
   namespace platform = mavrel::platform;
 
   platform::PrepareConsole();
@@ -50,7 +46,8 @@ int main() {
   std::string path_error;
   const auto executable = platform::ExecutablePath(&path_error);
   if (!executable) Fatal(logger, "[引擎调度] 解析可执行文件路径失败: " + path_error);
-  const std::string db_path = platform::JoinPath(platform::DirName(*executable), "mavrel.db");
+  const std::string dir = platform::DirName(*executable);
+  const std::string db_path = platform::JoinPath(dir, "mavrel.db");
 
   auto opened = db::Open(db_path);
   if (!opened) Fatal(logger, "[引擎调度] 打开数据库失败: " + opened.error().Text());
@@ -58,30 +55,29 @@ int main() {
   if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  const repository::CategoryRepo cat_repo(store.DB());
-  const repository::TransactionRepo txn_repo(store.DB());
-  const application::CategoryApp cat_app(cat_repo, txn_repo);
-  const application::TransactionApp txn_app(txn_repo, cat_repo);
-  const auto router = mavrel::interfaces::NewRouter(cat_app, txn_app, cat_repo, txn_repo);
-
-  Server server(
-      [&router](mavrel::interfaces::httpserver::ResponseWriter& writer,
-                const mavrel::interfaces::httpserver::Request& request) {
-        router->ServeHTTP(writer, request);
-      },
-      logger);
+  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"));
+  HttpServer server(wiring.Handler(), logger);
+  for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
+    server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,
+                          mavrel::interfaces::api::ImportTooLargeBody());
+  }
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
+  // Only a copy that serves takes backups: a second one that cannot listen
+  // has stopped above.
+  mavrel::cmd::BackupSchedule backups(wiring.Backups(), logger);
+  backups.Start();
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();
-    if (err && !err.Is(Server::ErrServerClosed()))
+    if (err && !err.Is(HttpServer::ErrServerClosed()))
       logger.Print("[引擎调度] 服务异常退出: " + err.Text());
   });
 
   platform::WaitForStopSignal();
+  backups.Stop();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");
   if (!drained) {

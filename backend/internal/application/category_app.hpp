@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "application/dto/category_input.hpp"
-#include "domain/context.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "domain/clock.hpp"
 #include "domain/entity/category.hpp"
-#include "domain/error.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/transaction_repository.hpp"
 
@@ -16,18 +17,20 @@ namespace mavrel::application {
 class CategoryApp {
  public:
   CategoryApp(const domain::repository::CategoryRepository& cat_repo,
-              const domain::repository::TransactionRepository& txn_repo);
+              const domain::repository::TransactionRepository& txn_repo,
+              const domain::Clock& clock);
 
-  domain::Result<std::vector<domain::entity::Category>> List(const domain::Context& ctx) const;
-  domain::Result<domain::entity::Category> Create(const domain::Context& ctx,
-                                                  dto::CategoryInput in) const;
-  domain::Result<domain::entity::Category> Update(const domain::Context& ctx, int64_t id,
-                                                  dto::CategoryInput in) const;
-  domain::Error Delete(const domain::Context& ctx, int64_t id) const;
+  base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const;
+  base::Result<domain::entity::Category> Create(const base::Context& ctx,
+                                                dto::CategoryInput in) const;
+  base::Result<domain::entity::Category> Update(const base::Context& ctx, int64_t id,
+                                                dto::CategoryInput in) const;
+  base::Error Delete(const base::Context& ctx, int64_t id) const;
 
  private:
-  const domain::repository::CategoryRepository& catRepo_;
-  const domain::repository::TransactionRepository& txnRepo_;
+  const domain::repository::CategoryRepository& cat_repo_;
+  const domain::repository::TransactionRepository& txn_repo_;
+  const domain::Clock& clock_;
 };
 
 }  // namespace mavrel::application

@@ -9,7 +9,7 @@
 namespace mavrel::application {
 namespace {
 
-using domain::Error;
+using base::Error;
 using domain::entity::Category;
 using domain::entity::Time;
 using dto::CategoryInput;
@@ -19,11 +19,11 @@ CategoryInput Input(std::string name, std::string type,
                     std::optional<int64_t> parent = std::nullopt, int64_t sort_order = 0,
                     std::string icon = "") {
   CategoryInput in;
-  in.Name = std::move(name);
-  in.Type = std::move(type);
-  in.ParentID = parent;
-  in.SortOrder = sort_order;
-  in.Icon = std::move(icon);
+  in.name = std::move(name);
+  in.type = std::move(type);
+  in.parent_id = parent;
+  in.sort_order = sort_order;
+  in.icon = std::move(icon);
   return in;
 }
 
@@ -31,14 +31,14 @@ class CategoryAppTest : public infrastructure::repository::testing::RepositoryFi
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<CategoryApp>(*cats_, *txns_);
+    app_ = std::make_unique<CategoryApp>(*cats_, *txns_, clock_);
   }
   Category MustCreate(CategoryInput in) {
     auto c = app_->Create(ctx_, std::move(in));
     EXPECT_TRUE(c.has_value()) << c.error().Text();
     return c.value_or(Category{});
   }
-  Category Stored(int64_t id) { return cats_->FindByID(ctx_, id).value().value(); }
+  Category Stored(int64_t id) { return cats_->FindById(ctx_, id).value().value(); }
 
   std::unique_ptr<CategoryApp> app_;
 };
@@ -57,7 +57,7 @@ TEST_F(CategoryAppTest, CreateValidatesNameThenType) {
   };
   for (const Case& c : cases) {
     auto got = app_->Create(ctx_, c.in);
-    ASSERT_FALSE(got.has_value()) << c.in.Name << "/" << c.in.Type;
+    ASSERT_FALSE(got.has_value()) << c.in.name << "/" << c.in.type;
     EXPECT_TRUE(got.error().Is(c.want));
     EXPECT_EQ(c.want.Text(), got.error().Text());
   }
@@ -66,26 +66,26 @@ TEST_F(CategoryAppTest, CreateValidatesNameThenType) {
 
 TEST_F(CategoryAppTest, CreateStampsOneClockReading) {
   const Category c = MustCreate(Input("  ", "expense"));
-  EXPECT_EQ(1, c.ID);
-  EXPECT_EQ("  ", c.Name);
-  EXPECT_FALSE(c.ParentID.has_value());
-  EXPECT_EQ(0, c.SortOrder);
-  EXPECT_EQ("", c.Icon);
-  EXPECT_EQ(c.CreatedAt, c.UpdatedAt);
-  const Category stored = Stored(c.ID);
-  EXPECT_EQ((Time{c.CreatedAt.unix_seconds, 0, c.CreatedAt.offset_seconds}), stored.CreatedAt);
+  EXPECT_EQ(1, c.id);
+  EXPECT_EQ("  ", c.name);
+  EXPECT_FALSE(c.parent_id.has_value());
+  EXPECT_EQ(0, c.sort_order);
+  EXPECT_EQ("", c.icon);
+  EXPECT_EQ(c.created_at, c.updated_at);
+  const Category stored = Stored(c.id);
+  EXPECT_EQ((Time{c.created_at.unix_seconds, 0, c.created_at.offset_seconds}), stored.created_at);
 
   const Category child =
-      MustCreate(Input("早餐", "income", c.ID, -4, "🍳"));  // types need not match
-  EXPECT_EQ(std::optional<int64_t>(c.ID), Stored(child.ID).ParentID);
-  EXPECT_EQ("🍳", Stored(child.ID).Icon);
+      MustCreate(Input("早餐", "income", c.id, -4, "🍳"));  // types need not match
+  EXPECT_EQ(std::optional<int64_t>(c.id), Stored(child.id).parent_id);
+  EXPECT_EQ("🍳", Stored(child.id).icon);
 }
 
 TEST_F(CategoryAppTest, UniquenessIsTheStoragesRule) {
   const Category top = MustCreate(Input("餐饮", "expense"));
   MustCreate(Input("餐饮", "expense"));
-  MustCreate(Input("早餐", "expense", top.ID));
-  auto dup = app_->Create(ctx_, Input("早餐", "expense", top.ID));
+  MustCreate(Input("早餐", "expense", top.id));
+  auto dup = app_->Create(ctx_, Input("早餐", "expense", top.id));
   ASSERT_FALSE(dup.has_value());
   EXPECT_EQ(
       "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
@@ -98,28 +98,28 @@ TEST_F(CategoryAppTest, UpdateFieldRules) {
   const Category parent = MustCreate(Input("p", "income"));
   const Category c = MustCreate(Input("餐饮", "expense", std::nullopt, 9, "🍜"));
 
-  auto empty = app_->Update(ctx_, c.ID, {});
+  auto empty = app_->Update(ctx_, c.id, {});
   ASSERT_TRUE(empty.has_value()) << empty.error().Text();
-  EXPECT_EQ("餐饮", empty->Name);
-  EXPECT_EQ("expense", empty->Type);
-  EXPECT_EQ("🍜", empty->Icon);  // an icon cannot be cleared
-  EXPECT_EQ(0, empty->SortOrder);
-  EXPECT_EQ(c.CreatedAt.unix_seconds, empty->CreatedAt.unix_seconds);
-  EXPECT_NE(c.UpdatedAt, empty->UpdatedAt);
+  EXPECT_EQ("餐饮", empty->name);
+  EXPECT_EQ("expense", empty->type);
+  EXPECT_EQ("🍜", empty->icon);  // an icon cannot be cleared
+  EXPECT_EQ(0, empty->sort_order);
+  EXPECT_EQ(c.created_at.unix_seconds, empty->created_at.unix_seconds);
+  EXPECT_NE(c.updated_at, empty->updated_at);
 
-  auto bogus = app_->Update(ctx_, c.ID, Input("", "bogus", parent.ID, 3, ""));
+  auto bogus = app_->Update(ctx_, c.id, Input("", "bogus", parent.id, 3, ""));
   ASSERT_TRUE(bogus.has_value());
-  EXPECT_EQ("expense", bogus->Type);
-  EXPECT_FALSE(bogus->ParentID.has_value());  // the parent never changes
+  EXPECT_EQ("expense", bogus->type);
+  EXPECT_FALSE(bogus->parent_id.has_value());  // the parent never changes
 
-  auto full = app_->Update(ctx_, c.ID, Input("饮食", "income", std::nullopt, -2, "🥢"));
+  auto full = app_->Update(ctx_, c.id, Input("饮食", "income", std::nullopt, -2, "🥢"));
   ASSERT_TRUE(full.has_value());
-  const Category stored = Stored(c.ID);
-  EXPECT_EQ("饮食", stored.Name);
-  EXPECT_EQ("income", stored.Type);
-  EXPECT_EQ(-2, stored.SortOrder);
-  EXPECT_EQ("🥢", stored.Icon);
-  EXPECT_FALSE(stored.ParentID.has_value());
+  const Category stored = Stored(c.id);
+  EXPECT_EQ("饮食", stored.name);
+  EXPECT_EQ("income", stored.type);
+  EXPECT_EQ(-2, stored.sort_order);
+  EXPECT_EQ("🥢", stored.icon);
+  EXPECT_FALSE(stored.parent_id.has_value());
 }
 
 TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
@@ -136,13 +136,13 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
   }
 
   const Category c = MustCreate(Input("餐饮", "expense"));
-  TransactionApp txns(*txns_, *cats_);
+  TransactionApp txns(*txns_, *cats_, clock_);
   dto::TransactionInput entry;
-  entry.Type = "income";
-  entry.Amount = 100;
-  entry.CategoryID = c.ID;
+  entry.type = "income";
+  entry.amount = 100;
+  entry.category_id = c.id;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(txns.Create(ctx_, entry).has_value());
-  const Error in_use = app_->Delete(ctx_, c.ID);
+  const Error in_use = app_->Delete(ctx_, c.id);
   EXPECT_EQ("分类下存在流水引用，禁止删除 (引用流水 3 条)", Status(in_use));
   EXPECT_TRUE(in_use.Is(ErrCategoryInUse()));
   EXPECT_EQ(1, Count("categories"));
@@ -150,11 +150,11 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
 
 TEST_F(CategoryAppTest, DeleteLeavesParentsToTheStorage) {
   const Category parent = MustCreate(Input("p", "expense"));
-  const Category child = MustCreate(Input("c", "expense", parent.ID));
+  const Category child = MustCreate(Input("c", "expense", parent.id));
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(app_->Delete(ctx_, parent.ID)));
-  EXPECT_EQ("OK", Status(app_->Delete(ctx_, child.ID)));
-  EXPECT_EQ("OK", Status(app_->Delete(ctx_, parent.ID)));
+            Status(app_->Delete(ctx_, parent.id)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, child.id)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, parent.id)));
   EXPECT_EQ(0, Count("categories"));
 }
 

@@ -2,17 +2,17 @@
 
 namespace mavrel::application {
 
-const Errors& Err() {
+const Errors& ErrorCatalogue() {
   // Built once, thread-safe by the language's rule for local statics.
   static const Errors kErrors{
-      domain::Error::New("分类名称不能为空"),
-      domain::Error::New("分类类型必须为 income/expense"),
-      domain::Error::New("分类不存在"),
-      domain::Error::New("分类下存在流水引用，禁止删除"),
-      domain::Error::New("流水类型必须为 income/expense"),
-      domain::Error::New("金额必须为正整数(分)"),
-      domain::Error::New("分类不存在"),
-      domain::Error::New("流水不存在"),
+      base::Error::New("分类名称不能为空"),
+      base::Error::New("分类类型必须为 income/expense"),
+      base::Error::New("分类不存在"),
+      base::Error::New("分类下存在流水引用，禁止删除"),
+      base::Error::New("流水类型必须为 income/expense"),
+      base::Error::New("金额必须为正整数(分)"),
+      base::Error::New("分类不存在"),
+      base::Error::New("流水不存在"),
   };
   return kErrors;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 
 namespace mavrel::application {
 
@@ -8,28 +8,33 @@ namespace mavrel::application {
 // first use, and never changes; callers classify errors by identity (Is).
 struct Errors {
   // Category use cases.
-  domain::Error CategoryNameEmpty;    // "分类名称不能为空" (400)
-  domain::Error CategoryTypeInvalid;  // "分类类型必须为 income/expense" (400)
-  domain::Error CategoryNotFound;     // "分类不存在", wrapped "%w: %d" (404)
-  domain::Error
-      CategoryInUse;  // "分类下存在流水引用，禁止删除", wrapped "%w (引用流水 %d 条)" (409)
+  base::Error category_name_empty;    // "分类名称不能为空" (400)
+  base::Error category_type_invalid;  // "分类类型必须为 income/expense" (400)
+  base::Error category_not_found;  // "分类不存在"; callers wrap it as "分类不存在: <id>" (404)
+  // "分类下存在流水引用，禁止删除"; wrapped as "… (引用流水 <n> 条)" (409)
+  base::Error category_in_use;
   // Transaction use cases.
-  domain::Error TxnTypeInvalid;       // "流水类型必须为 income/expense" (400)
-  domain::Error AmountInvalid;        // "金额必须为正整数(分)" (400)
-  domain::Error TxnCategoryNotFound;  // "分类不存在" (400), a value distinct from CategoryNotFound
-  domain::Error TxnNotFound;          // "流水不存在", wrapped "%w: %d" (404)
+  base::Error txn_type_invalid;  // "流水类型必须为 income/expense" (400)
+  base::Error amount_invalid;    // "金额必须为正整数(分)" (400)
+  base::Error
+      txn_category_not_found;  // "分类不存在" (400), a value distinct from category_not_found
+  base::Error txn_not_found;  // "流水不存在"; callers wrap it as "流水不存在: <id>" (404)
 };
 
 // The one catalogue of the process.
-const Errors& Err();
+const Errors& ErrorCatalogue();
 
-inline const domain::Error& ErrCategoryNameEmpty() { return Err().CategoryNameEmpty; }
-inline const domain::Error& ErrCategoryTypeInvalid() { return Err().CategoryTypeInvalid; }
-inline const domain::Error& ErrCategoryNotFound() { return Err().CategoryNotFound; }
-inline const domain::Error& ErrCategoryInUse() { return Err().CategoryInUse; }
-inline const domain::Error& ErrTxnTypeInvalid() { return Err().TxnTypeInvalid; }
-inline const domain::Error& ErrAmountInvalid() { return Err().AmountInvalid; }
-inline const domain::Error& ErrTxnCategoryNotFound() { return Err().TxnCategoryNotFound; }
-inline const domain::Error& ErrTxnNotFound() { return Err().TxnNotFound; }
+inline const base::Error& ErrCategoryNameEmpty() { return ErrorCatalogue().category_name_empty; }
+inline const base::Error& ErrCategoryTypeInvalid() {
+  return ErrorCatalogue().category_type_invalid;
+}
+inline const base::Error& ErrCategoryNotFound() { return ErrorCatalogue().category_not_found; }
+inline const base::Error& ErrCategoryInUse() { return ErrorCatalogue().category_in_use; }
+inline const base::Error& ErrTxnTypeInvalid() { return ErrorCatalogue().txn_type_invalid; }
+inline const base::Error& ErrAmountInvalid() { return ErrorCatalogue().amount_invalid; }
+inline const base::Error& ErrTxnCategoryNotFound() {
+  return ErrorCatalogue().txn_category_not_found;
+}
+inline const base::Error& ErrTxnNotFound() { return ErrorCatalogue().txn_not_found; }
 
 }  // namespace mavrel::application

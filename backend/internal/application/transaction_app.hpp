@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "application/dto/transaction_input.hpp"
-#include "domain/context.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "domain/clock.hpp"
 #include "domain/entity/transaction.hpp"
-#include "domain/error.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/transaction_repository.hpp"
 
@@ -17,28 +17,26 @@ namespace mavrel::application {
 class TransactionApp {
  public:
   TransactionApp(const domain::repository::TransactionRepository& txn_repo,
-                 const domain::repository::CategoryRepository& cat_repo);
+                 const domain::repository::CategoryRepository& cat_repo,
+                 const domain::Clock& clock);
 
-  domain::Result<domain::repository::TransactionPage> List(
-      const domain::Context& ctx, const domain::repository::TransactionFilter& filter) const;
+  base::Result<domain::repository::TransactionPage> List(
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const;
   // The stored entry, or nullopt when no entry has the id.
-  domain::Result<std::optional<domain::entity::Transaction>> Get(const domain::Context& ctx,
-                                                                 int64_t id) const;
-  // Every entry matching the filter's conditions, newest first, one at a time.
-  domain::Error ForEach(
-      const domain::Context& ctx, const domain::repository::TransactionFilter& filter,
-      const std::function<domain::Error(const domain::entity::Transaction&)>& visit) const;
-  domain::Result<domain::entity::Transaction> Create(const domain::Context& ctx,
-                                                     dto::TransactionInput in) const;
-  domain::Result<domain::entity::Transaction> Update(const domain::Context& ctx, int64_t id,
-                                                     dto::TransactionInput in) const;
-  domain::Error Delete(const domain::Context& ctx, int64_t id) const;
+  base::Result<std::optional<domain::entity::Transaction>> Get(const base::Context& ctx,
+                                                               int64_t id) const;
+  base::Result<domain::entity::Transaction> Create(const base::Context& ctx,
+                                                   dto::TransactionInput in) const;
+  base::Result<domain::entity::Transaction> Update(const base::Context& ctx, int64_t id,
+                                                   dto::TransactionInput in) const;
+  base::Error Delete(const base::Context& ctx, int64_t id) const;
 
  private:
-  domain::Error validate(const dto::TransactionInput& in) const;
+  base::Error Validate(const dto::TransactionInput& in) const;
 
-  const domain::repository::TransactionRepository& txnRepo_;
-  const domain::repository::CategoryRepository& catRepo_;
+  const domain::repository::TransactionRepository& txn_repo_;
+  const domain::repository::CategoryRepository& cat_repo_;
+  const domain::Clock& clock_;
 };
 
 }  // namespace mavrel::application

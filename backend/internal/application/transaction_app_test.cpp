@@ -8,9 +8,9 @@
 namespace mavrel::application {
 namespace {
 
-using domain::Error;
+using base::Error;
 using domain::entity::Category;
-using domain::entity::FormatJSON;
+using domain::entity::FormatJson;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using dto::TransactionInput;
@@ -20,11 +20,11 @@ using infrastructure::repository::testing::At;
 TransactionInput Input(std::string type, int64_t amount, int64_t category, std::string note = "",
                        Time happened = Time{}) {
   TransactionInput in;
-  in.Type = std::move(type);
-  in.Amount = amount;
-  in.CategoryID = category;
-  in.Note = std::move(note);
-  in.HappenedAt = happened;
+  in.type = std::move(type);
+  in.amount = amount;
+  in.category_id = category;
+  in.note = std::move(note);
+  in.happened_at = happened;
   return in;
 }
 
@@ -32,12 +32,12 @@ class TransactionAppTest : public infrastructure::repository::testing::Repositor
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<TransactionApp>(*txns_, *cats_);
+    app_ = std::make_unique<TransactionApp>(*txns_, *cats_, clock_);
     Category expense{0, "餐饮", "expense", std::nullopt, 0, "", Time{}, Time{}};
     ASSERT_EQ("OK", Status(cats_->Create(ctx_, expense)));
-    category_ = expense.ID;
+    category_ = expense.id;
   }
-  Transaction Stored(int64_t id) { return txns_->FindByID(ctx_, id).value().value(); }
+  Transaction Stored(int64_t id) { return txns_->FindById(ctx_, id).value().value(); }
 
   std::unique_ptr<TransactionApp> app_;
   int64_t category_ = 0;
@@ -60,7 +60,7 @@ TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
   };
   for (const Case& c : cases) {
     auto got = app_->Create(ctx_, c.in);
-    ASSERT_FALSE(got.has_value()) << c.in.Type << "/" << c.in.Amount << "/" << c.in.CategoryID;
+    ASSERT_FALSE(got.has_value()) << c.in.type << "/" << c.in.amount << "/" << c.in.category_id;
     EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
     EXPECT_FALSE(got.error().Unwrap()) << "returned unwrapped";
     EXPECT_EQ(c.want.Text(), got.error().Text());
@@ -74,16 +74,16 @@ TEST_F(TransactionAppTest, CreateKeepsTheClientsTimeAndStampsOneReading) {
   auto t = app_->Create(ctx_,
                         Input("income", 100, category_, "工资", happened));  // income under expense
   ASSERT_TRUE(t.has_value()) << t.error().Text();
-  EXPECT_EQ(1, t->ID);
-  EXPECT_EQ(happened, t->HappenedAt);
-  EXPECT_EQ(t->CreatedAt, t->UpdatedAt);
-  const Transaction stored = Stored(t->ID);
-  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJSON(stored.HappenedAt));
-  EXPECT_EQ((Time{t->CreatedAt.unix_seconds, 0, t->CreatedAt.offset_seconds}), stored.CreatedAt);
+  EXPECT_EQ(1, t->id);
+  EXPECT_EQ(happened, t->happened_at);
+  EXPECT_EQ(t->created_at, t->updated_at);
+  const Transaction stored = Stored(t->id);
+  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJson(stored.happened_at));
+  EXPECT_EQ((Time{t->created_at.unix_seconds, 0, t->created_at.offset_seconds}), stored.created_at);
 
   auto undated = app_->Create(ctx_, Input("expense", 1, category_));
   ASSERT_TRUE(undated.has_value());
-  EXPECT_TRUE(Stored(undated->ID).HappenedAt.IsZero());
+  EXPECT_TRUE(Stored(undated->id).happened_at.IsZero());
 }
 
 TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
@@ -105,40 +105,34 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
       {Input("income", 5, 99), ErrTxnCategoryNotFound()},
   };
   for (const Case& c : refused) {
-    auto got = app_->Update(ctx_, t->ID, c.in);
+    auto got = app_->Update(ctx_, t->id, c.in);
     ASSERT_FALSE(got.has_value());
     EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
   }
-  EXPECT_EQ(100, Stored(t->ID).Amount);  // nothing written when refused
+  EXPECT_EQ(100, Stored(t->id).amount);  // nothing written when refused
 
-  auto changed = app_->Update(ctx_, t->ID, Input("expense", 250, category_));
+  auto changed = app_->Update(ctx_, t->id, Input("expense", 250, category_));
   ASSERT_TRUE(changed.has_value()) << changed.error().Text();
-  EXPECT_EQ(Stored(t->ID).CreatedAt, changed->CreatedAt);  // as found in storage
-  EXPECT_NE(t->UpdatedAt, changed->UpdatedAt);
-  const Transaction stored = Stored(t->ID);
-  EXPECT_EQ("expense", stored.Type);
-  EXPECT_EQ(250, stored.Amount);
-  EXPECT_EQ("", stored.Note);               // a missing note clears it
-  EXPECT_TRUE(stored.HappenedAt.IsZero());  // a missing time is the zero time
+  EXPECT_EQ(Stored(t->id).created_at, changed->created_at);  // as found in storage
+  EXPECT_NE(t->updated_at, changed->updated_at);
+  const Transaction stored = Stored(t->id);
+  EXPECT_EQ("expense", stored.type);
+  EXPECT_EQ(250, stored.amount);
+  EXPECT_EQ("", stored.note);                // a missing note clears it
+  EXPECT_TRUE(stored.happened_at.IsZero());  // a missing time is the zero time
 }
 
-TEST_F(TransactionAppTest, DeleteGetAndForEach) {
+TEST_F(TransactionAppTest, DeleteAndGet) {
   EXPECT_EQ("流水不存在: 7", Status(app_->Delete(ctx_, 7)));
   EXPECT_TRUE(app_->Delete(ctx_, 7).Is(ErrTxnNotFound()));
   auto t = app_->Create(ctx_, Input("income", 100, category_));
   ASSERT_TRUE(t.has_value());
-  auto got = app_->Get(ctx_, t->ID);
+  auto got = app_->Get(ctx_, t->id);
   ASSERT_TRUE(got.has_value() && got->has_value());
-  EXPECT_EQ(100, (*got)->Amount);
+  EXPECT_EQ(100, (*got)->amount);
   EXPECT_FALSE(app_->Get(ctx_, 7).value().has_value());
 
-  int visits = 0;
-  EXPECT_EQ("OK", Status(app_->ForEach(ctx_, {}, [&](const Transaction&) {
-              ++visits;
-              return Error();
-            })));
-  EXPECT_EQ(1, visits);
-  EXPECT_EQ("OK", Status(app_->Delete(ctx_, t->ID)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, t->id)));
   EXPECT_EQ(0, Count("transactions"));
 }
 

@@ -6,8 +6,9 @@
 
 namespace mavrel::interfaces {
 
-// The web client's files (index.html and assets/…), compiled into the
-// executable from the client's build. Generated at build time.
+// The web client's files (index.html and assets/…) with their compressed
+// forms, compiled into the executable from the client's build. Generated at
+// build time.
 const std::vector<httpserver::EmbeddedFile>& WebBundle();
 
 }  // namespace mavrel::interfaces

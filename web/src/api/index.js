@@ -20,7 +20,7 @@ export async function request(path, options = {}) {
     res = await fetch(API_BASE + path, {
       method: options.method ?? 'GET',
       body: options.body,
-      headers: { 'Content-Type': 'application/json' },
+      headers: options.headers ?? { 'Content-Type': 'application/json' },
     })
   } catch {
     throw new RequestError(UNREACHABLE, 0)
@@ -86,3 +86,31 @@ export const byCategory = (params) => request(`/statistics/by_category${buildQue
 
 // exportCsvUrl is the address of the CSV download; the browser opens it.
 export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`
+
+// The import's choices as its query: create_categories and skip_duplicates
+// as 1 or 0, one map=<name in the file>:<category id> per mapping, columns
+// as the roles joined by commas.
+export function importQuery({ createCategories, skipDuplicates, map = [], columns } = {}) {
+  const pairs = new URLSearchParams()
+  if (createCategories !== undefined) pairs.append('create_categories', createCategories ? '1' : '0')
+  if (skipDuplicates !== undefined) pairs.append('skip_duplicates', skipDuplicates ? '1' : '0')
+  for (const [name, id] of map) pairs.append('map', `${name}:${id}`)
+  if (columns) pairs.append('columns', columns.join(','))
+  const query = pairs.toString()
+  return query === '' ? '' : `?${query}`
+}
+
+function sendCsv(path, text, choices) {
+  return request(path + importQuery(choices), {
+    method: 'POST',
+    body: text,
+    headers: { 'Content-Type': 'text/csv; charset=utf-8' },
+  })
+}
+
+export const previewImport = (text, choices) => sendCsv('/import/preview', text, choices)
+export const runImport = (text, choices) => sendCsv('/import', text, choices)
+
+// backupUrl is the address of a copy of the whole database; the browser
+// saves it.
+export const backupUrl = () => `${API_BASE}/backup`

@@ -9,6 +9,7 @@ export const routes = [
   { path: '/edit', component: lazyViews.form },
   { path: '/categories', component: lazyViews.categories },
   { path: '/statistics', component: lazyViews.statistics },
+  { path: '/import', component: lazyViews.import },
 ]
 
 export function createAppRouter() {

@@ -6,6 +6,7 @@ export const lazyViews = {
   form: () => import('../views/TransactionFormView.vue'),
   categories: () => import('../views/CategoryManageView.vue'),
   statistics: () => import('../views/StatisticsView.vue'),
+  import: () => import('../views/ImportView.vue'),
 }
 
 // prefetchViews fetches their chunks when the browser is next idle: once the

@@ -9,11 +9,11 @@ namespace mavrel::application::dto {
 // The JSON body of a request that creates or updates a category. Keys that
 // are left out leave their field at the zero value.
 struct CategoryInput {
-  std::string Name;                 // "name"
-  std::string Type;                 // "type"
-  std::optional<int64_t> ParentID;  // "parent_id"; absent also for null
-  int64_t SortOrder = 0;            // "sort_order"
-  std::string Icon;                 // "icon"
+  std::string name;                  // "name"
+  std::string type;                  // "type"
+  std::optional<int64_t> parent_id;  // "parent_id"; absent also for null
+  int64_t sort_order = 0;            // "sort_order"
+  std::string icon;                  // "icon"
 };
 
 }  // namespace mavrel::application::dto

@@ -9,11 +9,11 @@ namespace mavrel::application::dto {
 
 // The JSON body of a request that creates or updates an entry.
 struct TransactionInput {
-  std::string Type;                 // "type"
-  int64_t Amount = 0;               // "amount"
-  int64_t CategoryID = 0;           // "category_id"
-  std::string Note;                 // "note"
-  domain::entity::Time HappenedAt;  // "happened_at"; the zero time when left out or null
+  std::string type;                  // "type"
+  int64_t amount = 0;                // "amount"
+  int64_t category_id = 0;           // "category_id"
+  std::string note;                  // "note"
+  domain::entity::Time happened_at;  // "happened_at"; the zero time when left out or null
 };
 
 }  // namespace mavrel::application::dto

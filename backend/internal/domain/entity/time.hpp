@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "domain/error.hpp"
+#include "base/calendar.hpp"
+#include "base/error.hpp"
 
 namespace mavrel::domain::entity {
 
@@ -22,20 +23,7 @@ struct Time {
   friend bool operator==(const Time&, const Time&) = default;
 };
 
-// Calendar fields of a wall-clock reading.
-struct CivilTime {
-  int64_t year = 1;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t year, int month, int day);
-void CivilFromDays(int64_t days, int64_t* year, int* month, int* day);
-bool IsValidDate(int64_t year, int month, int day);
+using base::CivilTime;
 
 // The wall clock of `t` in its own offset.
 CivilTime ToCivil(const Time& t);
@@ -47,9 +35,9 @@ Time FromCivil(const CivilTime& c, int32_t nanos, int32_t offset_seconds);
 std::string FormatStored(const Time& t);
 // RFC 3339 with the fraction (trailing zeros removed) only when it is not
 // zero; the form of times in JSON answers.
-std::string FormatJSON(const Time& t);
+std::string FormatJson(const Time& t);
 // Reads RFC 3339: YYYY-MM-DDTHH:MM:SS, optional fraction of 1-9 digits, and
 // "Z" or a numeric offset. Keeps the written offset. The error names the text.
-Result<Time> ParseRFC3339(std::string_view text);
+base::Result<Time> ParseRfc3339(std::string_view text);
 
 }  // namespace mavrel::domain::entity

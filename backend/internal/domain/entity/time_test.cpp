@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "domain/entity/local_time.hpp"
-
 namespace mavrel::domain::entity {
 namespace {
 
 Time MustParse(std::string_view text) {
-  auto t = ParseRFC3339(text);
+  auto t = ParseRfc3339(text);
   EXPECT_TRUE(t.has_value()) << text;
   return t.value_or(Time{});
 }
@@ -18,7 +14,7 @@ Time MustParse(std::string_view text) {
 TEST(TimeTest, ZeroTimeFormats) {
   EXPECT_TRUE(Time{}.IsZero());
   EXPECT_EQ("0001-01-01T00:00:00Z", FormatStored(Time{}));
-  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJSON(Time{}));
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJson(Time{}));
 }
 
 TEST(TimeTest, StoredFormDropsFractionAndKeepsOffset) {
@@ -26,7 +22,7 @@ TEST(TimeTest, StoredFormDropsFractionAndKeepsOffset) {
   EXPECT_EQ(750'000'000, t.nanos);
   EXPECT_EQ(8 * 3600, t.offset_seconds);
   EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatStored(t));
-  EXPECT_EQ("2024-05-01T20:05:09.75+08:00", FormatJSON(t));
+  EXPECT_EQ("2024-05-01T20:05:09.75+08:00", FormatJson(t));
   const Time utc{t.unix_seconds, t.nanos, 0};
   EXPECT_EQ("2024-05-01T12:05:09Z", FormatStored(utc));
 }
@@ -60,7 +56,7 @@ TEST(TimeTest, ParseRefusesOtherForms) {
        {"", "2024-05-01", "2024-05-01 12:05:09Z", "2024-05-01T12:05:09", "2024-02-30T00:00:00Z",
         "2024-13-01T00:00:00Z", "2024-05-01T24:00:00Z", "2024-05-01T12:05:09.Z",
         "2024-05-01T12:05:09+0800", "2024-05-01T12:05:09Zx", "24-05-01T12:05:09Z"}) {
-    const auto t = ParseRFC3339(text);
+    const auto t = ParseRfc3339(text);
     EXPECT_FALSE(t.has_value()) << text;
     if (!t) {
       EXPECT_NE(std::string::npos, t.error().Text().find(text)) << "error names the text";
@@ -70,9 +66,9 @@ TEST(TimeTest, ParseRefusesOtherForms) {
 
 TEST(TimeTest, JsonFractionTrimsTrailingZeros) {
   EXPECT_EQ("2024-05-01T12:05:09.5Z",
-            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
+            FormatJson(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 500'000'000, 0}));
   EXPECT_EQ("2024-05-01T12:05:09.000000001Z",
-            FormatJSON(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
+            FormatJson(Time{MustParse("2024-05-01T12:05:09Z").unix_seconds, 1, 0}));
 }
 
 TEST(TimeTest, CivilRoundTripAcrossEras) {
@@ -80,60 +76,13 @@ TEST(TimeTest, CivilRoundTripAcrossEras) {
     int64_t y = 0;
     int m = 0;
     int d = 0;
-    CivilFromDays(days, &y, &m, &d);
-    EXPECT_EQ(days, DaysFromCivil(y, m, d));
+    base::CivilFromDays(days, &y, &m, &d);
+    EXPECT_EQ(days, base::DaysFromCivil(y, m, d));
   }
-  EXPECT_FALSE(IsValidDate(2023, 2, 29));
-  EXPECT_TRUE(IsValidDate(2024, 2, 29));
-  EXPECT_FALSE(IsValidDate(1900, 2, 29));
-  EXPECT_TRUE(IsValidDate(2000, 2, 29));
-}
-
-class LocalZoneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  static void Use(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  std::optional<std::string> saved_;
-};
-
-TEST_F(LocalZoneTest, MidnightAndEndOfDayUseTheLocalOffset) {
-  Use("Asia/Shanghai");
-  const auto start = LocalMidnight(2024, 5, 1);
-  ASSERT_TRUE(start);
-  EXPECT_EQ("2024-05-01T00:00:00+08:00", FormatStored(*start));
-  const Time end = EndOfLocalDay(*start);
-  EXPECT_EQ("2024-05-01T23:59:59.999999999+08:00", FormatJSON(end));
-  EXPECT_FALSE(LocalMidnight(2024, 2, 30));
-}
-
-TEST_F(LocalZoneTest, DaylightSavingOffsetsFollowTheDate) {
-  Use("America/New_York");
-  EXPECT_EQ("2024-07-01T00:00:00-04:00", FormatStored(*LocalMidnight(2024, 7, 1)));
-  EXPECT_EQ("2024-01-01T00:00:00-05:00", FormatStored(*LocalMidnight(2024, 1, 1)));
-  // The spring-forward day starts in winter time and ends in summer time.
-  const Time start = *LocalMidnight(2024, 3, 10);
-  EXPECT_EQ("2024-03-10T00:00:00-05:00", FormatStored(start));
-  EXPECT_EQ("2024-03-10T23:59:59-04:00", FormatStored(EndOfLocalDay(start)));
-}
-
-TEST_F(LocalZoneTest, NowCarriesTheLocalOffset) {
-  Use("Asia/Shanghai");
-  EXPECT_EQ(8 * 3600, Now().offset_seconds);
-  Use("UTC");
-  EXPECT_EQ(0, Now().offset_seconds);
+  EXPECT_FALSE(base::IsValidDate(2023, 2, 29));
+  EXPECT_TRUE(base::IsValidDate(2024, 2, 29));
+  EXPECT_FALSE(base::IsValidDate(1900, 2, 29));
+  EXPECT_TRUE(base::IsValidDate(2000, 2, 29));
 }
 
 }  // namespace

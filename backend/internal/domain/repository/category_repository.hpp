@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "domain/context.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
 #include "domain/entity/category.hpp"
-#include "domain/error.hpp"
 
 namespace mavrel::domain::repository {
 
@@ -17,20 +17,20 @@ class CategoryRepository {
 
   // Number of categories whose parent is `parent_id`; of the top-level ones
   // when it is absent.
-  virtual Result<int64_t> CountByParent(const Context& ctx,
-                                        std::optional<int64_t> parent_id) const = 0;
-  // Inserts the category as a new row; on success sets `category.ID`.
-  virtual Error Create(const Context& ctx, entity::Category& category) const = 0;
+  virtual base::Result<int64_t> CountByParent(const base::Context& ctx,
+                                              std::optional<int64_t> parent_id) const = 0;
+  // Inserts the category as a new row; on success sets `category.id`.
+  virtual base::Error Create(const base::Context& ctx, entity::Category& category) const = 0;
   // Deletes the row with this id; no row with it is no error.
-  virtual Error Delete(const Context& ctx, int64_t id) const = 0;
+  virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
   // The stored category, or nullopt (and no error) when no row has the id.
-  virtual Result<std::optional<entity::Category>> FindByID(const Context& ctx,
-                                                           int64_t id) const = 0;
+  virtual base::Result<std::optional<entity::Category>> FindById(const base::Context& ctx,
+                                                                 int64_t id) const = 0;
   // All categories ordered by type, sort order, id; empty when there are none.
-  virtual Result<std::vector<entity::Category>> List(const Context& ctx) const = 0;
+  virtual base::Result<std::vector<entity::Category>> List(const base::Context& ctx) const = 0;
   // Writes name, type, parent, sort order, icon and updated-at into the row
   // with the category's id; no row with it is no error.
-  virtual Error Update(const Context& ctx, const entity::Category& category) const = 0;
+  virtual base::Error Update(const base::Context& ctx, const entity::Category& category) const = 0;
 };
 
 }  // namespace mavrel::domain::repository

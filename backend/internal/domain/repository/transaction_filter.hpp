@@ -10,12 +10,12 @@ namespace mavrel::domain::repository {
 
 // The conditions and the page of a transaction listing.
 struct TransactionFilter {
-  std::string Type;                   // empty: any type; else exact match
-  std::optional<int64_t> CategoryID;  // absent: any category
-  std::optional<entity::Time> Start;  // happened_at >= Start, compared as stored text
-  std::optional<entity::Time> End;    // happened_at <= End, compared as stored text
-  int64_t Page = 0;                   // 0 or less: the first page
-  int64_t Size = 0;                   // 0 or less: 50; above 500: 500
+  std::string type;                    // empty: any type; else exact match
+  std::optional<int64_t> category_id;  // absent: any category
+  std::optional<entity::Time> start;   // happened_at >= Start, compared as stored text
+  std::optional<entity::Time> end;     // happened_at <= End, compared as stored text
+  int64_t page = 0;                    // 0 or less: the first page
+  int64_t size = 0;                    // 0 or less: 50; above 500: 500
 };
 
 }  // namespace mavrel::domain::repository

@@ -5,32 +5,38 @@
 #include <optional>
 #include <vector>
 
-#include "domain/context.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
 #include "domain/entity/transaction.hpp"
-#include "domain/error.hpp"
 #include "domain/repository/transaction_filter.hpp"
 
 namespace mavrel::domain::repository {
 
 // One page of a listing and the number of all matching entries.
 struct TransactionPage {
-  std::vector<entity::Transaction> Items;
-  int64_t Total = 0;
+  std::vector<entity::Transaction> items;
+  int64_t total = 0;
 };
 
 // Sums over the entries whose happened-at lies within optional bounds.
 struct TypeTotals {
-  int64_t Income = 0;   // amounts of entries whose type is exactly "income"
-  int64_t Expense = 0;  // amounts of all other entries
-  int64_t Count = 0;
+  int64_t income = 0;   // amounts of entries whose type is exactly "income"
+  int64_t expense = 0;  // amounts of all other entries
+  int64_t count = 0;
 };
 
 // Sum and count of the entries booked under one category id.
 struct CategoryTotal {
-  int64_t CategoryID = 0;
-  int64_t TotalAmount = 0;
-  int64_t Count = 0;
+  int64_t category_id = 0;
+  int64_t total_amount = 0;
+  int64_t count = 0;
 };
+
+// What Create wraps when no category has the entry's category id.
+inline const base::Error& ErrCategoryMissing() {
+  static const base::Error kErr = base::Error::New("category missing");
+  return kErr;
+}
 
 // Storage of entries. Every operation takes the caller's context first.
 class TransactionRepository {
@@ -38,36 +44,41 @@ class TransactionRepository {
   virtual ~TransactionRepository() = default;
 
   // Number of entries booked under this category id.
-  virtual Result<int64_t> CountByCategory(const Context& ctx, int64_t category_id) const = 0;
-  // Inserts the entry as a new row; on success sets `txn.ID`.
-  virtual Error Create(const Context& ctx, entity::Transaction& txn) const = 0;
+  virtual base::Result<int64_t> CountByCategory(const base::Context& ctx,
+                                                int64_t category_id) const = 0;
+  // Inserts the entry as a new row; on success sets `txn.id`. Fails with
+  // an error that wraps ErrCategoryMissing when no category has its
+  // category id.
+  virtual base::Error Create(const base::Context& ctx, entity::Transaction& txn) const = 0;
   // Deletes the row with this id; no row with it is no error.
-  virtual Error Delete(const Context& ctx, int64_t id) const = 0;
+  virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
   // The stored entry, or nullopt (and no error) when no row has the id.
-  virtual Result<std::optional<entity::Transaction>> FindByID(const Context& ctx,
-                                                              int64_t id) const = 0;
+  virtual base::Result<std::optional<entity::Transaction>> FindById(const base::Context& ctx,
+                                                                    int64_t id) const = 0;
   // The matching entries newest first (happened-at text descending, then id
   // descending), cut to the page the filter selects, and the total.
-  virtual Result<TransactionPage> List(const Context& ctx,
-                                       const TransactionFilter& filter) const = 0;
+  virtual base::Result<TransactionPage> List(const base::Context& ctx,
+                                             const TransactionFilter& filter) const = 0;
   // Writes type, amount, category id, note, happened-at and updated-at into
   // the row with the entry's id; no row with it is no error.
-  virtual Error Update(const Context& ctx, const entity::Transaction& txn) const = 0;
+  virtual base::Error Update(const base::Context& ctx, const entity::Transaction& txn) const = 0;
 
   // Calls `visit` for every entry matching the filter's conditions (its page
   // and size are ignored), in List's order, without holding them all in
   // memory. Stops at the first error, from storage or from `visit`.
-  virtual Error ForEach(const Context& ctx, const TransactionFilter& filter,
-                        const std::function<Error(const entity::Transaction&)>& visit) const = 0;
+  virtual base::Error ForEach(
+      const base::Context& ctx, const TransactionFilter& filter,
+      const std::function<base::Error(const entity::Transaction&)>& visit) const = 0;
   // Income, expense and count over all entries within the bounds. A sum
   // beyond the signed 64-bit range is an error.
-  virtual Result<TypeTotals> Totals(const Context& ctx, const std::optional<entity::Time>& start,
-                                    const std::optional<entity::Time>& end) const = 0;
+  virtual base::Result<TypeTotals> Totals(const base::Context& ctx,
+                                          const std::optional<entity::Time>& start,
+                                          const std::optional<entity::Time>& end) const = 0;
   // One row per category id over all entries within the bounds, ordered by
   // each category's newest entry (happened-at text descending, then id
   // descending). A sum beyond the signed 64-bit range is an error.
-  virtual Result<std::vector<CategoryTotal>> TotalsByCategory(
-      const Context& ctx, const std::optional<entity::Time>& start,
+  virtual base::Result<std::vector<CategoryTotal>> TotalsByCategory(
+      const base::Context& ctx, const std::optional<entity::Time>& start,
       const std::optional<entity::Time>& end) const = 0;
 };
 

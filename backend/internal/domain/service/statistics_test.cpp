@@ -25,7 +25,7 @@ class StatisticsTest : public infrastructure::repository::testing::RepositoryFix
   int64_t AddCategory(std::string name, std::string type) {
     Category c{0, std::move(name), std::move(type), std::nullopt, 0, "", Time{}, Time{}};
     EXPECT_EQ("OK", Status(cats_->Create(ctx_, c)));
-    return c.ID;
+    return c.id;
   }
   void Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
     Transaction t{0, std::move(type), amount, category, "", At(happened), Time{}, Time{}};
@@ -37,8 +37,8 @@ class StatisticsTest : public infrastructure::repository::testing::RepositoryFix
     EXPECT_TRUE(stats.has_value()) << stats.error().Text();
     std::vector<std::string> out;
     for (const CategoryStat& s : stats.value_or(std::vector<CategoryStat>{})) {
-      out.push_back(std::to_string(s.CategoryID) + " " + s.CategoryName + " " + s.Type + " " +
-                    std::to_string(s.TotalAmount) + " " + std::to_string(s.Count));
+      out.push_back(std::to_string(s.category_id) + " " + s.category_name + " " + s.type + " " +
+                    std::to_string(s.total_amount) + " " + std::to_string(s.count));
     }
     return out;
   }
@@ -59,17 +59,17 @@ TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
 
   auto s = service_->Summary(ctx_, start, end);
   ASSERT_TRUE(s.has_value()) << s.error().Text();
-  EXPECT_EQ(120, s->Count);
-  EXPECT_EQ(0, s->Income);
-  EXPECT_EQ(120 * 100 + 119 * 120 / 2, s->Expense);
-  EXPECT_EQ(-s->Expense, s->Net);
+  EXPECT_EQ(120, s->count);
+  EXPECT_EQ(0, s->income);
+  EXPECT_EQ(120 * 100 + 119 * 120 / 2, s->expense);
+  EXPECT_EQ(-s->expense, s->net);
   EXPECT_EQ((std::vector<std::string>{"1 餐饮 expense 19140 120"}), Rows(start, end));
 
   auto all = service_->Summary(ctx_, std::nullopt, std::nullopt);
   ASSERT_TRUE(all.has_value());
-  EXPECT_EQ(121, all->Count);
-  EXPECT_EQ(500000, all->Income);
-  EXPECT_EQ(500000 - 19140, all->Net);
+  EXPECT_EQ(121, all->count);
+  EXPECT_EQ(500000, all->income);
+  EXPECT_EQ(500000 - 19140, all->net);
 }
 
 TEST_F(StatisticsTest, EmptyRangeGivesZerosAndAnEmptyList) {
@@ -77,10 +77,10 @@ TEST_F(StatisticsTest, EmptyRangeGivesZerosAndAnEmptyList) {
   Add("expense", 1, 1, "2024-05-01T10:00:00Z");
   auto s = service_->Summary(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
   ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(0, s->Income);
-  EXPECT_EQ(0, s->Expense);
-  EXPECT_EQ(0, s->Net);
-  EXPECT_EQ(0, s->Count);
+  EXPECT_EQ(0, s->income);
+  EXPECT_EQ(0, s->expense);
+  EXPECT_EQ(0, s->net);
+  EXPECT_EQ(0, s->count);
   auto rows = service_->ByCategory(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
   ASSERT_TRUE(rows.has_value());
   EXPECT_TRUE(rows->empty());
@@ -110,10 +110,10 @@ TEST_F(StatisticsTest, RowsFollowEachCategorysNewestEntryAndItsOwnType) {
   EXPECT_EQ(expected, Rows(std::nullopt, std::nullopt));
   auto s = service_->Summary(ctx_, std::nullopt, std::nullopt);
   ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(300, s->Income);
-  EXPECT_EQ(41, s->Expense);
-  EXPECT_EQ(259, s->Net);
-  EXPECT_EQ(5, s->Count);
+  EXPECT_EQ(300, s->income);
+  EXPECT_EQ(41, s->expense);
+  EXPECT_EQ(259, s->net);
+  EXPECT_EQ(5, s->count);
 }
 
 TEST_F(StatisticsTest, FiguresBeyondTheIntegerRangeAreErrors) {

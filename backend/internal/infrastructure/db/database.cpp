@@ -1,52 +1,30 @@
 #include "infrastructure/db/database.hpp"
 
-#include <fmt/format.h>
 #include <sqlite3.h>
 
-#include <chrono>
-
-#include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/db/statement.hpp"
 
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 
-// How often a caller waiting for the connection looks at its context.
-constexpr auto kWaitPoll = std::chrono::milliseconds(10);
-// Virtual machine steps between two looks at the running statement's context.
-constexpr int kProgressSteps = 1000;
-
-Value columnValue(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL:
-      return std::monostate{};
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
-    default: {
-      const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-      return std::string(text == nullptr ? "" : text,
-                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-    }
-  }
+std::vector<std::unique_ptr<Connection>> OneConnection(std::unique_ptr<Connection> conn) {
+  std::vector<std::unique_ptr<Connection>> list;
+  list.push_back(std::move(conn));
+  return list;
 }
 
-void readRow(sqlite3_stmt* stmt, std::vector<Value>* values) {
-  const int n = sqlite3_column_count(stmt);
-  values->clear();
-  values->reserve(n);
-  for (int i = 0; i < n; ++i) values->push_back(columnValue(stmt, i));
-}
-
-std::vector<std::string> columnNames(sqlite3_stmt* stmt) {
-  std::vector<std::string> names;
-  const int n = sqlite3_column_count(stmt);
-  names.reserve(n);
-  for (int i = 0; i < n; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
-  return names;
+Result<LeasedStatement> PrepareOn(ConnectionPool& pool, const Context& ctx, std::string_view sql,
+                                  const std::vector<Value>& args) {
+  auto lease = pool.Acquire(ctx);
+  if (!lease) return Fail(lease.error());
+  auto stmt = lease->conn().Prepare(sql, args);
+  if (!stmt) return Fail(stmt.error());
+  return LeasedStatement{std::move(*lease), std::move(*stmt)};
 }
 
 }  // namespace
@@ -56,190 +34,71 @@ const Error& ErrNoRows() {
   return kErr;
 }
 
-const Error& ErrClosed() {
-  static const Error kErr = Error::New("sql: database is closed");
-  return kErr;
-}
-
-void StmtDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-
-// ---- Database ----
-
-Database::Database(sqlite3* handle) : handle_(handle) {
-  sqlite3_progress_handler(handle_, kProgressSteps, &Database::OnProgress, this);
-}
+Database::Database(std::unique_ptr<Connection> writer,
+                   std::vector<std::unique_ptr<Connection>> readers)
+    : writer_(OneConnection(std::move(writer))), readers_(std::move(readers)) {}
 
 Database::~Database() { Close(); }
 
-int Database::OnProgress(void* self) {
-  return static_cast<Database*>(self)->running_.Cancelled() ? 1 : 0;
-}
-
-Result<std::unique_lock<std::timed_mutex>> Database::Acquire(const Context& ctx) {
-  if (closed_) return Fail(ErrClosed());
-  if (ctx.Cancelled()) return Fail(ctx.Err());
-  std::unique_lock<std::timed_mutex> lock(mu_, std::defer_lock);
-  while (!lock.try_lock_for(kWaitPoll)) {
-    if (ctx.Cancelled()) return Fail(ctx.Err());
+Result<LeasedStatement> Database::PrepareQuery(const Context& ctx, std::string_view sql,
+                                               const std::vector<Value>& args) {
+  if (!readers_.empty()) {
+    auto read = PrepareOn(readers_, ctx, sql, args);
+    if (!read || read->stmt.ReadOnly()) return read;
   }
-  if (handle_ == nullptr) return Fail(ErrClosed());
-  running_ = ctx;
-  return lock;
-}
-
-Error Database::Failure(int code) const {
-  if (code == SQLITE_INTERRUPT && running_.Cancelled()) return running_.Err();
-  return sqliteError(handle_, code);
-}
-
-Error Database::Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const {
-  const int count = sqlite3_bind_parameter_count(stmt);
-  if (args.size() - *next < static_cast<size_t>(count)) {
-    return Error::New(
-        fmt::format("sql: expected {} arguments, got {}", *next + count, args.size()));
-  }
-  for (int i = 1; i <= count; ++i) {
-    const Value& v = args[(*next)++];
-    int rc = SQLITE_OK;
-    if (const auto* n = std::get_if<int64_t>(&v)) {
-      rc = sqlite3_bind_int64(stmt, i, *n);
-    } else if (const auto* s = std::get_if<std::string>(&v)) {
-      rc = sqlite3_bind_text64(stmt, i, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    } else {
-      rc = sqlite3_bind_null(stmt, i);
-    }
-    if (rc != SQLITE_OK) return Failure(rc);
-  }
-  return {};
-}
-
-Result<StmtPtr> Database::Prepare(std::string_view sql, const std::vector<Value>& args) {
-  sqlite3_stmt* raw = nullptr;
-  const int rc =
-      sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  StmtPtr stmt(raw);
-  if (rc != SQLITE_OK) return Fail(Failure(rc));
-  if (!stmt) return Fail(Error::New("sql: empty statement"));
-  size_t next = 0;
-  if (Error err = Bind(stmt.get(), args, &next)) return Fail(err);
-  if (next != args.size()) {
-    return Fail(Error::New(fmt::format("sql: expected {} arguments, got {}", next, args.size())));
-  }
-  return stmt;
+  return PrepareOn(writer_, ctx, sql, args);
 }
 
 Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
                                const std::vector<Value>& args) {
-  auto lock = Acquire(ctx);
-  if (!lock) return Fail(lock.error());
-  const char* tail = sql.data();
-  const char* const end = sql.data() + sql.size();
-  size_t next = 0;
-  while (tail < end) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(handle_, tail, static_cast<int>(end - tail), &raw, &tail);
-    StmtPtr stmt(raw);
-    if (rc != SQLITE_OK) return Fail(Failure(rc));
-    if (!stmt) continue;  // only blanks or a comment were left
-    if (Error err = Bind(stmt.get(), args, &next)) return Fail(err);
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) return Fail(Failure(rc));
-  }
-  if (next != args.size()) {
-    return Fail(Error::New(fmt::format("sql: expected {} arguments, got {}", next, args.size())));
-  }
-  return static_cast<int64_t>(sqlite3_last_insert_rowid(handle_));
+  auto lease = writer_.Acquire(ctx);
+  if (!lease) return Fail(lease.error());
+  return lease->conn().Exec(sql, args);
+}
+
+Error Database::WithWriter(const Context& ctx, const std::function<Error(sqlite3*)>& work) {
+  auto lease = writer_.Acquire(ctx);
+  if (!lease) return lease.error();
+  return work(lease->conn().handle());
+}
+
+Error Database::WithReader(const Context& ctx, const std::function<Error(sqlite3*)>& work) {
+  auto lease = (readers_.empty() ? writer_ : readers_).Acquire(ctx);
+  if (!lease) return lease.error();
+  return work(lease->conn().handle());
 }
 
 Result<Rows> Database::Query(const Context& ctx, std::string_view sql,
                              const std::vector<Value>& args) {
-  auto lock = Acquire(ctx);
-  if (!lock) return Fail(lock.error());
-  auto stmt = Prepare(sql, args);
-  if (!stmt) return Fail(stmt.error());
-  return Rows(this, std::move(*lock), std::move(*stmt), ctx);
+  auto leased = PrepareQuery(ctx, sql, args);
+  if (!leased) return Fail(leased.error());
+  return Rows(std::move(*leased), ctx);
 }
 
 Row Database::QueryRow(const Context& ctx, std::string_view sql, const std::vector<Value>& args) {
   Row row;
-  auto lock = Acquire(ctx);
-  if (!lock) {
-    row.err_ = lock.error();
+  auto leased = PrepareQuery(ctx, sql, args);
+  if (!leased) {
+    row.err_ = leased.error();
     return row;
   }
-  auto stmt = Prepare(sql, args);
-  if (!stmt) {
-    row.err_ = stmt.error();
-    return row;
-  }
-  const int rc = sqlite3_step(stmt->get());
+  sqlite3_stmt* stmt = leased->stmt.get();
+  const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
-    readRow(stmt->get(), &row.values_);
-    row.names_ = columnNames(stmt->get());
+    ReadRow(stmt, &row.values_);
+    row.names_ = ColumnNames(stmt);
   } else if (rc == SQLITE_DONE) {
     row.err_ = ErrNoRows();
   } else {
-    row.err_ = Failure(rc);
+    row.err_ = leased->lease.conn().Failure(rc);
   }
   return row;
 }
 
 Error Database::Close() {
-  closed_ = true;
-  std::lock_guard<std::timed_mutex> lock(mu_);
-  if (handle_ == nullptr) return {};
-  const int rc = sqlite3_close(handle_);
-  if (rc != SQLITE_OK) return Failure(rc);
-  handle_ = nullptr;
-  return {};
-}
-
-// ---- Rows ----
-
-Rows::Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, Context ctx)
-    : db_(db),
-      lock_(std::move(lock)),
-      stmt_(std::move(stmt)),
-      ctx_(std::move(ctx)),
-      names_(columnNames(stmt_.get())) {}
-
-bool Rows::Next() {
-  on_row_ = false;
-  if (!stmt_) return false;
-  if (ctx_.Cancelled()) {
-    err_ = ctx_.Err();
-    Close();
-    return false;
-  }
-  db_->running_ = ctx_;
-  const int rc = sqlite3_step(stmt_.get());
-  if (rc == SQLITE_ROW) {
-    on_row_ = true;
-    return true;
-  }
-  if (rc != SQLITE_DONE) err_ = db_->Failure(rc);
-  Close();
-  return false;
-}
-
-void Rows::Close() {
-  on_row_ = false;
-  stmt_.reset();
-  if (lock_.owns_lock()) lock_.unlock();
-}
-
-Error Rows::ScanInto(std::span<const Dest> dests) {
-  if (!on_row_) return Error::New("sql: Scan called without calling Next");
-  readRow(stmt_.get(), &values_);
-  return scanValues(values_, names_, dests);
-}
-
-// ---- Row ----
-
-Error Row::ScanInto(std::span<const Dest> dests) {
-  if (err_) return err_;
-  return scanValues(values_, names_, dests);
+  const Error readers = readers_.Close();
+  const Error writer = writer_.Close();
+  return readers ? readers : writer;
 }
 
 }  // namespace mavrel::infrastructure::db

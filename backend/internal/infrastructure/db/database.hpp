@@ -1,132 +1,77 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "domain/context.hpp"
-#include "domain/error.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "infrastructure/db/connection.hpp"
+#include "infrastructure/db/connection_pool.hpp"
+#include "infrastructure/db/row.hpp"
+#include "infrastructure/db/rows.hpp"
 #include "infrastructure/db/value.hpp"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace mavrel::infrastructure::db {
 
 // "sql: no rows in result set": what a single-row read reports when the
 // query found no row.
-const domain::Error& ErrNoRows();
-// "sql: database is closed": every statement after Database::Close.
-const domain::Error& ErrClosed();
+const base::Error& ErrNoRows();
 
-struct StmtDeleter {
-  void operator()(sqlite3_stmt* stmt) const;
-};
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-class Database;
-
-// The rows of a query. Holds the one connection until the last row has been
-// read (Next returned false) or Close is called; destruction closes.
-class Rows final : public RowScanner {
- public:
-  Rows(Rows&&) noexcept = default;
-  Rows& operator=(Rows&&) = delete;
-  ~Rows() override = default;
-
-  // Moves to the next row; false at the end or on an error (see Err), after
-  // which the connection has been released.
-  bool Next();
-  // The error that ended the iteration, if any.
-  domain::Error Err() const { return err_; }
-  // Releases the statement and the connection; safe to call twice.
-  void Close();
-
- protected:
-  domain::Error ScanInto(std::span<const Dest> dests) override;
-
- private:
-  friend class Database;
-  Rows(Database* db, std::unique_lock<std::timed_mutex> lock, StmtPtr stmt, domain::Context ctx);
-
-  Database* db_;
-  // The statement is declared after the lock so that it is finalized before
-  // the connection is released.
-  std::unique_lock<std::timed_mutex> lock_;
-  StmtPtr stmt_;
-  domain::Context ctx_;
-  std::vector<std::string> names_;
-  std::vector<Value> values_;  // reused by every Scan
-  domain::Error err_;
-  bool on_row_ = false;
-};
-
-// The outcome of a single-row query: the first row's values, ErrNoRows, or
-// the query's own error. Holds no connection.
-class Row final : public RowScanner {
- protected:
-  domain::Error ScanInto(std::span<const Dest> dests) override;
-
- private:
-  friend class Database;
-  Row() = default;
-
-  domain::Error err_;
-  std::vector<Value> values_;
-  std::vector<std::string> names_;
-};
-
-// The handle of the SQL interface over the one SQLite connection. Statements
-// are serialised: one runs at a time, and a caller waits for the connection
-// until its context is cancelled. Parameters are positional ("?").
+// The handle of the SQL interface over one SQLite file: one writer
+// connection and a pool of reader connections. Exec, and every query that
+// may write, runs on the writer, one at a time; a query that only reads runs
+// on any free reader, so reads wait neither for the writer nor for one
+// another (in WAL mode each reads the last commit before it began). A caller
+// waits for its connection until its context is cancelled. Parameters are
+// positional ("?").
 //
 // Every SQLite failure comes back with the text
 // "<general text>: <detailed message> (<extended code>)", the detail left out
 // when both texts agree, and " (SQLITE_BUSY)" appended for code 5.
 class Database {
  public:
-  // Takes ownership of an open connection.
-  explicit Database(sqlite3* handle);
+  // Takes ownership of the connections. Without readers every statement
+  // runs on the writer.
+  Database(std::unique_ptr<Connection> writer, std::vector<std::unique_ptr<Connection>> readers);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Runs every statement of `sql` in order, handing each its share of
-  // `args`; the first failure ends the run. Returns the connection's last
-  // inserted row id.
-  domain::Result<int64_t> Exec(const domain::Context& ctx, std::string_view sql,
-                               const std::vector<Value>& args = {});
-  // Runs a query whose rows are read through the returned Rows.
-  domain::Result<Rows> Query(const domain::Context& ctx, std::string_view sql,
+  // Runs every statement of `sql` in order on the writer, handing each its
+  // share of `args`; the first failure ends the run. Returns the writer's
+  // last inserted row id.
+  base::Result<int64_t> Exec(const base::Context& ctx, std::string_view sql,
                              const std::vector<Value>& args = {});
+  // Runs a query whose rows are read through the returned Rows.
+  base::Result<Rows> Query(const base::Context& ctx, std::string_view sql,
+                           const std::vector<Value>& args = {});
   // Runs a query and keeps its first row; the error, or ErrNoRows, comes
   // out of Row::Scan.
-  Row QueryRow(const domain::Context& ctx, std::string_view sql,
-               const std::vector<Value>& args = {});
+  Row QueryRow(const base::Context& ctx, std::string_view sql, const std::vector<Value>& args = {});
 
-  // Closes the connection; later statements fail with ErrClosed.
-  domain::Error Close();
+  // Runs `work` on the writer, held for the whole run: for work of many
+  // statements that prepares once and steps many times. The context
+  // interrupts the work once cancelled. `work` must leave no transaction
+  // open.
+  base::Error WithWriter(const base::Context& ctx,
+                         const std::function<base::Error(sqlite3* handle)>& work);
+  // The same on a reader (the writer when there are none): `work` only reads.
+  base::Error WithReader(const base::Context& ctx,
+                         const std::function<base::Error(sqlite3* handle)>& work);
+
+  // Waits for the statements running, then closes every connection, the
+  // writer last; later statements fail with ErrClosed.
+  base::Error Close();
 
  private:
-  friend class Rows;
+  // `sql` prepared on a reader when it only reads, else on the writer.
+  base::Result<LeasedStatement> PrepareQuery(const base::Context& ctx, std::string_view sql,
+                                             const std::vector<Value>& args);
 
-  domain::Result<std::unique_lock<std::timed_mutex>> Acquire(const domain::Context& ctx);
-  // Prepares the first statement of `sql` and binds `args` to it.
-  domain::Result<StmtPtr> Prepare(std::string_view sql, const std::vector<Value>& args);
-  domain::Error Bind(sqlite3_stmt* stmt, const std::vector<Value>& args, size_t* next) const;
-  // The error for a failed call that returned `code`.
-  domain::Error Failure(int code) const;
-  static int OnProgress(void* self);
-
-  std::timed_mutex mu_;
-  std::atomic<bool> closed_{false};
-  sqlite3* handle_;
-  // The context of the statement now running; the progress handler
-  // interrupts it once cancelled. Guarded by mu_.
-  domain::Context running_;
+  ConnectionPool writer_;
+  ConnectionPool readers_;
 };
 
 }  // namespace mavrel::infrastructure::db

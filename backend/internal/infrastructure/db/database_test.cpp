@@ -12,7 +12,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Context;
+using base::Context;
 using testing::Status;
 using testing::TempDir;
 
@@ -65,39 +65,64 @@ TEST_F(DatabaseTest, TextIsBoundWithItsExactBytes) {
 
 TEST_F(DatabaseTest, QueryRowReportsNoRowsAndQueryErrors) {
   int64_t n = 0;
-  const domain::Error none =
-      db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
+  const base::Error none = db().QueryRow(ctx_, "SELECT n FROM t WHERE id=?", {int64_t{99}}).Scan(n);
   EXPECT_TRUE(none.Is(ErrNoRows()));
   EXPECT_EQ("SQL logic error: no such table: nope (1)",
             Status(db().QueryRow(ctx_, "SELECT x FROM nope").Scan(n)));
 }
 
-TEST_F(DatabaseTest, RowsHoldTheConnectionUntilReadToTheEnd) {
+TEST_F(DatabaseTest, ReadsWaitNeitherForTheWriterNorForOtherReads) {
   ASSERT_TRUE(db().Exec(ctx_, "INSERT INTO t(n) VALUES(1),(2)"));
   auto rows = db().Query(ctx_, "SELECT n FROM t ORDER BY n");
   ASSERT_TRUE(rows.has_value());
+  ASSERT_TRUE(rows->Next());  // the read has begun and holds its connection
 
   auto writer =
       std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)"); });
-  EXPECT_EQ(std::future_status::timeout, writer.wait_for(std::chrono::milliseconds(100)));
+  ASSERT_EQ(std::future_status::ready, writer.wait_for(std::chrono::seconds(5)));
+  ASSERT_TRUE(writer.get().has_value());
+  // A read begun after the commit sees it at once.
+  int64_t count = 0;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT COUNT(*) FROM t").Scan(count)));
+  EXPECT_EQ(3, count);
 
+  // The open read keeps the state it began with.
   std::vector<int64_t> seen;
-  while (rows->Next()) {
+  do {
     int64_t n = 0;
     ASSERT_EQ("OK", Status(rows->Scan(n)));
     seen.push_back(n);
-  }
-  EXPECT_EQ("OK", Status(rows->Err()));
+  } while (rows->Next());
+  EXPECT_EQ("OK", Status(rows->IterationError()));
   EXPECT_EQ((std::vector<int64_t>{1, 2}), seen);
-  EXPECT_TRUE(writer.get().has_value());
+}
+
+TEST_F(DatabaseTest, WritesTakeTurnsOnTheWriter) {
+  // A query that writes runs on the writer and holds it until read to the end.
+  auto returning = db().Query(ctx_, "INSERT INTO t(n) VALUES(7) RETURNING n");
+  ASSERT_TRUE(returning.has_value()) << returning.error().Text();
+  auto second =
+      std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(8)"); });
+  EXPECT_EQ(std::future_status::timeout, second.wait_for(std::chrono::milliseconds(100)));
+  ASSERT_TRUE(returning->Next());
+  int64_t n = 0;
+  EXPECT_EQ("OK", Status(returning->Scan(n)));
+  EXPECT_EQ(7, n);
+  EXPECT_FALSE(returning->Next());
+  EXPECT_TRUE(second.get().has_value());
+  int64_t sum = 0;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT SUM(n) FROM t").Scan(sum)));
+  EXPECT_EQ(15, sum);
 }
 
 TEST_F(DatabaseTest, CancelledContextFailsBeforeAndWhileWaiting) {
   const Context cancelled = Context::WithCancel();
   cancelled.Cancel();
+  int64_t n = 0;
   EXPECT_EQ("context canceled", Status(db().Exec(cancelled, "SELECT 1").error()));
+  EXPECT_EQ("context canceled", Status(db().QueryRow(cancelled, "SELECT 1").Scan(n)));
 
-  auto rows = db().Query(ctx_, "SELECT 1");
+  auto rows = db().Query(ctx_, "INSERT INTO t(n) VALUES(1) RETURNING n");
   ASSERT_TRUE(rows.has_value());
   const Context waiting = Context::WithCancel();
   auto blocked = std::async(std::launch::async, [&] { return db().Exec(waiting, "SELECT 1"); });
@@ -106,6 +131,37 @@ TEST_F(DatabaseTest, CancelledContextFailsBeforeAndWhileWaiting) {
   const auto result = blocked.get();
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().Is(Context::CanceledError()));
+}
+
+TEST_F(DatabaseTest, KeptStatementsRunAgainWithFreshArguments) {
+  ASSERT_TRUE(db().Exec(ctx_, "INSERT INTO t(name, n) VALUES('a', 1),('b', 2),('c', 3)"));
+  constexpr std::string_view kAbove = "SELECT name FROM t WHERE n > ? ORDER BY n";
+  for (int round = 0; round < 3; ++round) {
+    // Left after one row: the next run starts over.
+    auto partial = db().Query(ctx_, kAbove, {int64_t{0}});
+    ASSERT_TRUE(partial.has_value());
+    ASSERT_TRUE(partial->Next());
+    partial->Close();
+
+    auto rows = db().Query(ctx_, kAbove, {int64_t{1}});
+    ASSERT_TRUE(rows.has_value());
+    std::string names;
+    while (rows->Next()) {
+      std::string name;
+      ASSERT_EQ("OK", Status(rows->Scan(name)));
+      names += name;
+    }
+    EXPECT_EQ("bc", names);
+    // Statements of other texts in between, more than are kept.
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(db().Exec(ctx_, "UPDATE t SET n = n WHERE n = " + std::to_string(100 + i)));
+    }
+  }
+  // A kept statement still runs after the table it reads has changed shape.
+  ASSERT_TRUE(db().Exec(ctx_, "ALTER TABLE t ADD COLUMN extra TEXT"));
+  std::string first;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, kAbove, {int64_t{1}}).Scan(first)));
+  EXPECT_EQ("b", first);
 }
 
 TEST_F(DatabaseTest, CancellingInterruptsARunningStatement) {

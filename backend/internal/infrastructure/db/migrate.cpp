@@ -1,6 +1,6 @@
 #include "infrastructure/db/migrate.hpp"
 
-#include "domain/context.hpp"
+#include "base/context.hpp"
 
 namespace mavrel::infrastructure::db {
 
@@ -37,9 +37,9 @@ CREATE TABLE IF NOT EXISTS settings (
 );
 )";
 
-domain::Error Migrate(Database& db) {
-  auto done = db.Exec(domain::Context(), kSchema);
-  return done ? domain::Error() : done.error();
+base::Error Migrate(Database& db) {
+  auto done = db.Exec(base::Context(), kSchema);
+  return done ? base::Error() : done.error();
 }
 
 }  // namespace mavrel::infrastructure::db

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 #include "infrastructure/db/database.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -13,6 +13,6 @@ extern const std::string_view kSchema;
 // Runs kSchema as one execution. The first failing statement ends the run
 // and its SQLite error is returned unchanged; the statements before it stay
 // done. Existing tables are not looked at, so a second run changes nothing.
-domain::Error Migrate(Database& db);
+base::Error Migrate(Database& db);
 
 }  // namespace mavrel::infrastructure::db

@@ -7,7 +7,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Context;
+using base::Context;
 using testing::Status;
 using testing::TempDir;
 

@@ -7,12 +7,20 @@
 
 namespace mavrel::infrastructure::db {
 
-domain::Error sqliteError(sqlite3* handle, int code) {
+const base::Error& ErrForeignKey() {
+  static const base::Error kErr = base::Error::New("FOREIGN KEY constraint failed");
+  return kErr;
+}
+
+base::Error SqliteError(sqlite3* handle, int code) {
   const std::string general = sqlite3_errstr(code);
   const std::string detail = sqlite3_errmsg(handle);
   const char* busy = code == SQLITE_BUSY ? " (SQLITE_BUSY)" : "";
-  if (general == detail) return domain::Error::New(fmt::format("{} ({}){}", general, code, busy));
-  return domain::Error::New(fmt::format("{}: {} ({}){}", general, detail, code, busy));
+  std::string text = general == detail ? fmt::format("{} ({}){}", general, code, busy)
+                                       : fmt::format("{}: {} ({}){}", general, detail, code, busy);
+  if (code == SQLITE_CONSTRAINT_FOREIGNKEY)
+    return base::Error::Wrap(ErrForeignKey(), std::move(text));
+  return base::Error::New(std::move(text));
 }
 
 }  // namespace mavrel::infrastructure::db

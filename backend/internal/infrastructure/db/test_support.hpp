@@ -11,7 +11,7 @@
 #include <string>
 
 #include "infrastructure/db/migrate.hpp"
-#include "infrastructure/db/sqlite.hpp"
+#include "infrastructure/db/store.hpp"
 
 namespace mavrel::infrastructure::db::testing {
 
@@ -40,12 +40,12 @@ inline std::unique_ptr<Store> OpenMigrated(const TempDir& dir) {
   auto store = Open((dir.path() / "mavrel.db").string());
   EXPECT_TRUE(store.has_value()) << (store ? "" : store.error().Text());
   if (!store) return nullptr;
-  const domain::Error err = Migrate((*store)->DB());
+  const base::Error err = Migrate((*store)->DB());
   EXPECT_FALSE(err) << err.Text();
   return std::move(*store);
 }
 
 // The error's text, or "OK" when there is none; assertions read plainly.
-inline std::string Status(const domain::Error& err) { return err ? err.Text() : "OK"; }
+inline std::string Status(const base::Error& err) { return err ? err.Text() : "OK"; }
 
 }  // namespace mavrel::infrastructure::db::testing

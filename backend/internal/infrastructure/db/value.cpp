@@ -7,10 +7,10 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-using domain::Error;
+using base::Error;
 
 // The conversion failure without the column prefix; empty when it worked.
-std::string toInt(const Value& v, int64_t* out) {
+std::string ToInt(const Value& v, int64_t* out) {
   if (const auto* i = std::get_if<int64_t>(&v)) {
     *out = *i;
     return {};
@@ -25,7 +25,7 @@ std::string toInt(const Value& v, int64_t* out) {
   return "converting NULL to int64 is unsupported";
 }
 
-std::string toText(const Value& v, std::string* out) {
+std::string ToText(const Value& v, std::string* out) {
   if (const auto* s = std::get_if<std::string>(&v)) {
     *out = *s;
     return {};
@@ -39,15 +39,15 @@ std::string toText(const Value& v, std::string* out) {
 
 struct Assign {
   const Value& v;
-  std::string operator()(int64_t* d) const { return toInt(v, d); }
-  std::string operator()(std::string* d) const { return toText(v, d); }
+  std::string operator()(int64_t* d) const { return ToInt(v, d); }
+  std::string operator()(std::string* d) const { return ToText(v, d); }
   std::string operator()(std::optional<int64_t>* d) const {
     if (std::holds_alternative<std::monostate>(v)) {
       d->reset();
       return {};
     }
     int64_t i = 0;
-    std::string failure = toInt(v, &i);
+    std::string failure = ToInt(v, &i);
     if (failure.empty()) *d = i;
     return failure;
   }
@@ -57,7 +57,7 @@ struct Assign {
       return {};
     }
     std::string s;
-    std::string failure = toText(v, &s);
+    std::string failure = ToText(v, &s);
     if (failure.empty()) *d = std::move(s);
     return failure;
   }
@@ -70,7 +70,7 @@ Value NullableInt(const std::optional<int64_t>& v) {
   return std::monostate{};
 }
 
-Error scanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
+Error ScanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
                  std::span<const Dest> dests) {
   if (dests.size() != values.size()) {
     return Error::New(fmt::format("sql: expected {} destination arguments in Scan, not {}",

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 
 namespace mavrel::infrastructure::db {
 
@@ -30,18 +30,18 @@ class RowScanner {
   virtual ~RowScanner() = default;
 
   template <class... T>
-  domain::Error Scan(T&... dests) {
+  base::Error Scan(T&... dests) {
     const Dest list[] = {Dest(&dests)...};
     return ScanInto(list);
   }
 
  protected:
-  virtual domain::Error ScanInto(std::span<const Dest> dests) = 0;
+  virtual base::Error ScanInto(std::span<const Dest> dests) = 0;
 };
 
 // Converts one row's values into `dests`. The error names the column:
 // `sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported`.
-domain::Error scanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
-                         std::span<const Dest> dests);
+base::Error ScanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
+                       std::span<const Dest> dests);
 
 }  // namespace mavrel::infrastructure::db

@@ -5,7 +5,7 @@
 namespace mavrel::infrastructure::db {
 namespace {
 
-std::string Status(const domain::Error& err) { return err ? err.Text() : "OK"; }
+std::string Status(const base::Error& err) { return err ? err.Text() : "OK"; }
 
 TEST(ScanValuesTest, ConvertsByDestinationKind) {
   const std::vector<Value> values = {int64_t{7},       std::string("a"),  std::monostate{},
@@ -18,7 +18,7 @@ TEST(ScanValuesTest, ConvertsByDestinationKind) {
   int64_t from_text = 0;
   std::string from_int;
   const Dest dests[] = {&id, &text, &absent_int, &absent_text, &from_text, &from_int};
-  ASSERT_EQ("OK", Status(scanValues(values, names, dests)));
+  ASSERT_EQ("OK", Status(ScanValues(values, names, dests)));
   EXPECT_EQ(7, id);
   EXPECT_EQ("a", text);
   EXPECT_FALSE(absent_int.has_value());
@@ -37,21 +37,21 @@ TEST(ScanValuesTest, FailuresNameTheColumn) {
   Dest to_text[] = {&i, &i, &i, &i, &i, &s};
   EXPECT_EQ(
       R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
-      Status(scanValues(values, names, to_text)));
+      Status(ScanValues(values, names, to_text)));
 
   Dest to_int[] = {&i, &i, &i, &i, &i, &i};
   EXPECT_EQ(
       R"(sql: Scan error on column index 5, name "icon": converting NULL to int64 is unsupported)",
-      Status(scanValues(values, names, to_int)));
+      Status(ScanValues(values, names, to_int)));
 
   values[5] = std::string("1.5");
   EXPECT_EQ(
       R"(sql: Scan error on column index 5, name "icon": converting driver.Value type string ("1.5") to a int64: invalid syntax)",
-      Status(scanValues(values, names, to_int)));
+      Status(ScanValues(values, names, to_int)));
 
   Dest too_few[] = {&i};
   EXPECT_EQ("sql: expected 6 destination arguments in Scan, not 1",
-            Status(scanValues(values, names, too_few)));
+            Status(ScanValues(values, names, too_few)));
 }
 
 }  // namespace

@@ -20,32 +20,32 @@ constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHE
 constexpr std::string_view kCountTopLevel =
     "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::Category;
 using domain::entity::FormatStored;
-using domain::entity::ParseRFC3339;
+using domain::entity::ParseRfc3339;
 
 }  // namespace
 
-Result<Category> scanCategory(db::RowScanner& row) {
+Result<Category> ScanCategory(db::RowScanner& row) {
   Category c;
   std::optional<int64_t> parent_id;
   std::string created_at;
   std::string updated_at;
   if (Error err =
-          row.Scan(c.ID, c.Name, c.Type, parent_id, c.SortOrder, c.Icon, created_at, updated_at)) {
+          row.Scan(c.id, c.name, c.type, parent_id, c.sort_order, c.icon, created_at, updated_at)) {
     return Fail(err);
   }
-  c.ParentID = parent_id;
-  auto created = ParseRFC3339(created_at);
+  c.parent_id = parent_id;
+  auto created = ParseRfc3339(created_at);
   if (!created) return Fail(created.error());
-  c.CreatedAt = *created;
-  auto updated = ParseRFC3339(updated_at);
+  c.created_at = *created;
+  auto updated = ParseRfc3339(updated_at);
   if (!updated) return Fail(updated.error());
-  c.UpdatedAt = *updated;
+  c.updated_at = *updated;
   return c;
 }
 
@@ -61,10 +61,10 @@ Result<int64_t> CategoryRepo::CountByParent(const Context& ctx,
 Error CategoryRepo::Create(const Context& ctx, Category& category) const {
   auto id = db_.Exec(
       ctx, kInsertCategory,
-      {category.Name, category.Type, db::NullableInt(category.ParentID), category.SortOrder,
-       category.Icon, FormatStored(category.CreatedAt), FormatStored(category.UpdatedAt)});
+      {category.name, category.type, db::NullableInt(category.parent_id), category.sort_order,
+       category.icon, FormatStored(category.created_at), FormatStored(category.updated_at)});
   if (!id) return id.error();
-  category.ID = *id;
+  category.id = *id;
   return {};
 }
 
@@ -73,9 +73,9 @@ Error CategoryRepo::Delete(const Context& ctx, int64_t id) const {
   return done ? Error() : done.error();
 }
 
-Result<std::optional<Category>> CategoryRepo::FindByID(const Context& ctx, int64_t id) const {
+Result<std::optional<Category>> CategoryRepo::FindById(const Context& ctx, int64_t id) const {
   db::Row row = db_.QueryRow(ctx, kFindCategory, {id});
-  auto category = scanCategory(row);
+  auto category = ScanCategory(row);
   if (!category) {
     if (category.error().Is(db::ErrNoRows())) return std::nullopt;
     return Fail(category.error());
@@ -88,19 +88,19 @@ Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
   if (!rows) return Fail(rows.error());
   std::vector<Category> list;
   while (rows->Next()) {
-    auto category = scanCategory(*rows);
+    auto category = ScanCategory(*rows);
     if (!category) return Fail(category.error());
     list.push_back(std::move(*category));
   }
-  if (Error err = rows->Err()) return Fail(err);
+  if (Error err = rows->IterationError()) return Fail(err);
   return list;
 }
 
 Error CategoryRepo::Update(const Context& ctx, const Category& category) const {
-  auto done =
-      db_.Exec(ctx, kUpdateCategory,
-               {category.Name, category.Type, db::NullableInt(category.ParentID),
-                category.SortOrder, category.Icon, FormatStored(category.UpdatedAt), category.ID});
+  auto done = db_.Exec(
+      ctx, kUpdateCategory,
+      {category.name, category.type, db::NullableInt(category.parent_id), category.sort_order,
+       category.icon, FormatStored(category.updated_at), category.id});
   return done ? Error() : done.error();
 }
 

@@ -12,7 +12,7 @@ namespace mavrel::infrastructure::repository {
 // Reads the eight category columns (id, name, type, parent_id, sort_order,
 // icon, created_at, updated_at) of the scanner's current row. A NULL icon is
 // a scan error; the times keep the offset they were written with.
-domain::Result<domain::entity::Category> scanCategory(db::RowScanner& row);
+base::Result<domain::entity::Category> ScanCategory(db::RowScanner& row);
 
 // CategoryRepository over the table "categories". Shares the database handle,
 // which it does not own; keeps no state of its own.
@@ -22,17 +22,15 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
 
   // Categories whose parent_id is `parent_id`; the top-level ones (parent_id
   // NULL) when it is absent.
-  domain::Result<int64_t> CountByParent(const domain::Context& ctx,
-                                        std::optional<int64_t> parent_id) const override;
-  domain::Error Create(const domain::Context& ctx,
-                       domain::entity::Category& category) const override;
-  domain::Error Delete(const domain::Context& ctx, int64_t id) const override;
-  domain::Result<std::optional<domain::entity::Category>> FindByID(const domain::Context& ctx,
-                                                                   int64_t id) const override;
-  domain::Result<std::vector<domain::entity::Category>> List(
-      const domain::Context& ctx) const override;
-  domain::Error Update(const domain::Context& ctx,
-                       const domain::entity::Category& category) const override;
+  base::Result<int64_t> CountByParent(const base::Context& ctx,
+                                      std::optional<int64_t> parent_id) const override;
+  base::Error Create(const base::Context& ctx, domain::entity::Category& category) const override;
+  base::Error Delete(const base::Context& ctx, int64_t id) const override;
+  base::Result<std::optional<domain::entity::Category>> FindById(const base::Context& ctx,
+                                                                 int64_t id) const override;
+  base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const override;
+  base::Error Update(const base::Context& ctx,
+                     const domain::entity::Category& category) const override;
 
  private:
   db::Database& db_;

@@ -2,29 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/entity/local_time.hpp"
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
 
+using base::Context;
 using db::testing::Status;
-using domain::Context;
 using domain::entity::Category;
-using domain::entity::FormatJSON;
+using domain::entity::FormatJson;
 using domain::entity::FormatStored;
 using domain::entity::Time;
 
 using testing::At;
 
-class CategoryRepoTest : public ::testing::Test {
+class CategoryRepoTest : public testing::RepositoryFixture {
  protected:
-  void SetUp() override {
-    store_ = db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
-    repo_ = std::make_unique<CategoryRepo>(store_->DB());
-  }
   db::Database& db() { return store_->DB(); }
 
   // Creates a category and returns its id (0 on failure, with the test failed).
@@ -38,30 +32,25 @@ class CategoryRepoTest : public ::testing::Test {
                "",
                At("2024-05-01T10:00:00+08:00"),
                At("2024-05-01T10:00:00+08:00")};
-    EXPECT_EQ("OK", Status(repo_->Create(ctx_, c)));
-    return c.ID;
+    EXPECT_EQ("OK", Status(cats_->Create(ctx_, c)));
+    return c.id;
   }
-  std::vector<int64_t> ListedIDs() {
-    auto list = repo_->List(ctx_);
+  std::vector<int64_t> ListedIds() {
+    auto list = cats_->List(ctx_);
     EXPECT_TRUE(list.has_value()) << list.error().Text();
     std::vector<int64_t> ids;
-    for (const Category& c : list.value_or(std::vector<Category>{})) ids.push_back(c.ID);
+    for (const Category& c : list.value_or(std::vector<Category>{})) ids.push_back(c.id);
     return ids;
   }
-
-  db::testing::TempDir dir_;
-  std::unique_ptr<db::Store> store_;
-  std::unique_ptr<CategoryRepo> repo_;
-  Context ctx_;
 };
 
 TEST_F(CategoryRepoTest, ListsByTypeThenSortOrderThenID) {
-  EXPECT_TRUE(ListedIDs().empty());
+  EXPECT_TRUE(ListedIds().empty());
   Add("a", "expense", 2);
   Add("b", "income", 0);
   Add("c", "expense", -1);
   Add("d", "expense", 2);
-  EXPECT_EQ((std::vector<int64_t>{3, 1, 4, 2}), ListedIDs());
+  EXPECT_EQ((std::vector<int64_t>{3, 1, 4, 2}), ListedIds());
 }
 
 TEST_F(CategoryRepoTest, CreateAndReadBack) {
@@ -73,40 +62,40 @@ TEST_F(CategoryRepoTest, CreateAndReadBack) {
              "",
              At("2024-05-01T10:20:30.9+08:00"),
              At("2024-05-01T02:20:30Z")};
-  ASSERT_EQ("OK", Status(repo_->Create(ctx_, c)));
-  EXPECT_EQ(1, c.ID);
-  auto found = repo_->FindByID(ctx_, c.ID);
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
+  EXPECT_EQ(1, c.id);
+  auto found = cats_->FindById(ctx_, c.id);
   ASSERT_TRUE(found.has_value() && found->has_value());
   const Category& back = **found;
-  EXPECT_EQ("工资", back.Name);
-  EXPECT_EQ("income", back.Type);
-  EXPECT_FALSE(back.ParentID.has_value());
-  EXPECT_EQ(7, back.SortOrder);
-  EXPECT_EQ("", back.Icon);
+  EXPECT_EQ("工资", back.name);
+  EXPECT_EQ("income", back.type);
+  EXPECT_FALSE(back.parent_id.has_value());
+  EXPECT_EQ(7, back.sort_order);
+  EXPECT_EQ("", back.icon);
   EXPECT_EQ("2024-05-01T10:20:30+08:00",
-            FormatJSON(back.CreatedAt));  // fraction dropped, offset kept
-  EXPECT_EQ("2024-05-01T02:20:30Z", FormatJSON(back.UpdatedAt));
+            FormatJson(back.created_at));  // fraction dropped, offset kept
+  EXPECT_EQ("2024-05-01T02:20:30Z", FormatJson(back.updated_at));
 
-  const int64_t child = Add("奖金", "income", 0, c.ID);
-  found = repo_->FindByID(ctx_, child);
+  const int64_t child = Add("奖金", "income", 0, c.id);
+  found = cats_->FindById(ctx_, child);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ(std::optional<int64_t>(c.ID), (*found)->ParentID);
+  EXPECT_EQ(std::optional<int64_t>(c.id), (*found)->parent_id);
 }
 
 TEST_F(CategoryRepoTest, ClockReadingKeepsTheLocalOffsetAndWholeSeconds) {
-  const Time now = domain::entity::Now();
+  const Time now = clock_.Now();
   Category c{0, "x", "expense", std::nullopt, 0, "", now, now};
-  ASSERT_EQ("OK", Status(repo_->Create(ctx_, c)));
-  auto found = repo_->FindByID(ctx_, c.ID);
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
+  auto found = cats_->FindById(ctx_, c.id);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ((Time{now.unix_seconds, 0, now.offset_seconds}), (*found)->CreatedAt);
+  EXPECT_EQ((Time{now.unix_seconds, 0, now.offset_seconds}), (*found)->created_at);
 }
 
 TEST_F(CategoryRepoTest, FindByIDOfNoRowIsNoneWithoutError) {
   const int64_t id = Add("x", "expense");
-  ASSERT_EQ("OK", Status(repo_->Delete(ctx_, id)));
+  ASSERT_EQ("OK", Status(cats_->Delete(ctx_, id)));
   for (int64_t missing : {int64_t{0}, int64_t{-1}, id}) {
-    auto found = repo_->FindByID(ctx_, missing);
+    auto found = cats_->FindById(ctx_, missing);
     ASSERT_TRUE(found.has_value()) << found.error().Text();
     EXPECT_FALSE(found->has_value()) << missing;
   }
@@ -123,15 +112,15 @@ TEST_F(CategoryRepoTest, StorageRulesComeBackAsSQLiteErrors) {
       "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
       "categories.parent_id "
       "(2067)",
-      Status(repo_->Create(ctx_, dup)));
-  EXPECT_EQ(0, dup.ID);
+      Status(cats_->Create(ctx_, dup)));
+  EXPECT_EQ(0, dup.id);
   Category orphan{0, "x", "expense", 999, 0, "", Time{}, Time{}};
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo_->Create(ctx_, orphan)));
+            Status(cats_->Create(ctx_, orphan)));
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo_->Delete(ctx_, top1)));
-  EXPECT_EQ("OK", Status(repo_->Delete(ctx_, 12345)));
-  EXPECT_EQ(3u, ListedIDs().size());
+            Status(cats_->Delete(ctx_, top1)));
+  EXPECT_EQ("OK", Status(cats_->Delete(ctx_, 12345)));
+  EXPECT_EQ(3u, ListedIds().size());
 }
 
 TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
@@ -144,48 +133,48 @@ TEST_F(CategoryRepoTest, UpdateWritesFieldsButNotCreatedAt) {
              "🍜",
              At("2030-01-01T00:00:00Z"),
              At("2024-06-01T08:00:00-05:00")};
-  ASSERT_EQ("OK", Status(repo_->Update(ctx_, c)));
-  auto found = repo_->FindByID(ctx_, id);
+  ASSERT_EQ("OK", Status(cats_->Update(ctx_, c)));
+  auto found = cats_->FindById(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ("b", (*found)->Name);
-  EXPECT_EQ("income", (*found)->Type);
-  EXPECT_EQ(5, (*found)->SortOrder);
-  EXPECT_EQ("🍜", (*found)->Icon);
-  EXPECT_EQ("2024-05-01T10:00:00+08:00", FormatStored((*found)->CreatedAt));
-  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatStored((*found)->UpdatedAt));
+  EXPECT_EQ("b", (*found)->name);
+  EXPECT_EQ("income", (*found)->type);
+  EXPECT_EQ(5, (*found)->sort_order);
+  EXPECT_EQ("🍜", (*found)->icon);
+  EXPECT_EQ("2024-05-01T10:00:00+08:00", FormatStored((*found)->created_at));
+  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatStored((*found)->updated_at));
 
-  c.ID = 999;
-  EXPECT_EQ("OK", Status(repo_->Update(ctx_, c)));
-  EXPECT_EQ(std::vector<int64_t>{id}, ListedIDs());
+  c.id = 999;
+  EXPECT_EQ("OK", Status(cats_->Update(ctx_, c)));
+  EXPECT_EQ(std::vector<int64_t>{id}, ListedIds());
 }
 
 TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   const int64_t id = Add("a", "expense");
   ASSERT_TRUE(db().Exec(
       ctx_, "UPDATE categories SET created_at='2024-05-01T10:00:00.123456Z' WHERE id=?", {id}));
-  auto found = repo_->FindByID(ctx_, id);
+  auto found = cats_->FindById(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value())
-      << Status(found ? domain::Error() : found.error());
-  EXPECT_EQ(123456000, (*found)->CreatedAt.nanos);
+      << Status(found ? base::Error() : found.error());
+  EXPECT_EQ(123456000, (*found)->created_at.nanos);
 
   ASSERT_TRUE(db().Exec(ctx_, "UPDATE categories SET icon=NULL WHERE id=?", {id}));
   const std::string null_icon =
       R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)";
-  EXPECT_EQ(null_icon, Status(repo_->FindByID(ctx_, id).error()));
-  EXPECT_EQ(null_icon, Status(repo_->List(ctx_).error()));
+  EXPECT_EQ(null_icon, Status(cats_->FindById(ctx_, id).error()));
+  EXPECT_EQ(null_icon, Status(cats_->List(ctx_).error()));
 
   ASSERT_TRUE(
       db().Exec(ctx_, "UPDATE categories SET icon='', updated_at='yesterday' WHERE id=?", {id}));
-  EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(repo_->List(ctx_).error()));
+  EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(cats_->List(ctx_).error()));
 }
 
 TEST_F(CategoryRepoTest, CountByParentCountsChildrenOrTopLevel) {
   const int64_t a = Add("a", "expense");
   Add("b", "income");
   Add("a1", "expense", 0, a);
-  EXPECT_EQ(2, repo_->CountByParent(ctx_, std::nullopt).value());
-  EXPECT_EQ(1, repo_->CountByParent(ctx_, a).value());
-  EXPECT_EQ(0, repo_->CountByParent(ctx_, 42).value());
+  EXPECT_EQ(2, cats_->CountByParent(ctx_, std::nullopt).value());
+  EXPECT_EQ(1, cats_->CountByParent(ctx_, a).value());
+  EXPECT_EQ(0, cats_->CountByParent(ctx_, 42).value());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "domain/entity/time.hpp"
+#include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
@@ -18,7 +19,7 @@ namespace mavrel::infrastructure::repository::testing {
 
 // The time an RFC 3339 text names; the text must be valid.
 inline domain::entity::Time At(std::string_view text) {
-  return domain::entity::ParseRFC3339(text).value();
+  return domain::entity::ParseRfc3339(text).value();
 }
 
 class RepositoryFixture : public ::testing::Test {
@@ -37,7 +38,8 @@ class RepositoryFixture : public ::testing::Test {
     return n;
   }
 
-  domain::Context ctx_;
+  base::Context ctx_;
+  const clock::SystemClock clock_;
   db::testing::TempDir dir_;
   std::unique_ptr<db::Store> store_;
   std::unique_ptr<CategoryRepo> cats_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "infrastructure/db/sqlite_error.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -52,12 +54,12 @@ constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
 constexpr int64_t kBatch = 500;
 
-using domain::Context;
-using domain::Error;
-using domain::Fail;
-using domain::Result;
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
 using domain::entity::FormatStored;
-using domain::entity::ParseRFC3339;
+using domain::entity::ParseRfc3339;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using domain::repository::CategoryTotal;
@@ -82,7 +84,7 @@ struct Conditions {
 
 // The happened_at bounds as stored time text, on `column` (the column's name
 // or kScanHappenedAt).
-Conditions boundsConditions(const std::optional<Time>& start, const std::optional<Time>& end,
+Conditions BoundsConditions(const std::optional<Time>& start, const std::optional<Time>& end,
                             std::string_view column = "happened_at") {
   Conditions c;
   if (start) c.Add(fmt::format("{}>=?", column), FormatStored(*start));
@@ -90,57 +92,57 @@ Conditions boundsConditions(const std::optional<Time>& start, const std::optiona
   return c;
 }
 
-Conditions filterConditions(const TransactionFilter& filter) {
+Conditions FilterConditions(const TransactionFilter& filter) {
   Conditions c;
-  if (!filter.Type.empty()) c.Add("type=?", filter.Type);
-  if (filter.CategoryID) c.Add("category_id=?", *filter.CategoryID);
-  Conditions bounds = boundsConditions(filter.Start, filter.End);
+  if (!filter.type.empty()) c.Add("type=?", filter.type);
+  if (filter.category_id) c.Add("category_id=?", *filter.category_id);
+  Conditions bounds = BoundsConditions(filter.start, filter.end);
   for (size_t i = 0; i < bounds.terms.size(); ++i)
     c.Add(bounds.terms[i], std::move(bounds.args[i]));
   return c;
 }
 
-// scanTxn that also hands back the stored happened_at text.
-Result<Transaction> scanTxnRow(db::RowScanner& row, std::string* happened_text) {
+// ScanTxn that also hands back the stored happened_at text.
+Result<Transaction> ScanTxnRow(db::RowScanner& row, std::string* happened_text) {
   Transaction t;
   std::optional<std::string> note;
   std::string created_at;
   std::string updated_at;
-  if (Error err = row.Scan(t.ID, t.Type, t.Amount, t.CategoryID, note, *happened_text, created_at,
+  if (Error err = row.Scan(t.id, t.type, t.amount, t.category_id, note, *happened_text, created_at,
                            updated_at)) {
     return Fail(err);
   }
-  if (note) t.Note = std::move(*note);
+  if (note) t.note = std::move(*note);
   for (auto [text, field] :
-       {std::pair{happened_text, &t.HappenedAt}, std::pair{&created_at, &t.CreatedAt},
-        std::pair{&updated_at, &t.UpdatedAt}}) {
-    auto parsed = ParseRFC3339(*text);
+       {std::pair{happened_text, &t.happened_at}, std::pair{&created_at, &t.created_at},
+        std::pair{&updated_at, &t.updated_at}}) {
+    auto parsed = ParseRfc3339(*text);
     if (!parsed) return Fail(parsed.error());
     *field = *parsed;
   }
   return t;
 }
 
-// Reads every row of `rows` with scanTxnRow; `last_happened` gets the text
+// Reads every row of `rows` with ScanTxnRow; `last_happened` gets the text
 // of the last row.
-Result<std::vector<Transaction>> readTxns(db::Rows& rows, std::string* last_happened) {
+Result<std::vector<Transaction>> ReadTxns(db::Rows& rows, std::string* last_happened) {
   std::vector<Transaction> list;
   std::string happened;
   while (rows.Next()) {
-    auto txn = scanTxnRow(rows, &happened);
+    auto txn = ScanTxnRow(rows, &happened);
     if (!txn) return Fail(txn.error());
     list.push_back(std::move(*txn));
   }
-  if (Error err = rows.Err()) return Fail(err);
+  if (Error err = rows.IterationError()) return Fail(err);
   if (last_happened != nullptr) *last_happened = std::move(happened);
   return list;
 }
 
 }  // namespace
 
-Result<Transaction> scanTxn(db::RowScanner& row) {
+Result<Transaction> ScanTxn(db::RowScanner& row) {
   std::string happened;
-  return scanTxnRow(row, &happened);
+  return ScanTxnRow(row, &happened);
 }
 
 Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t category_id) const {
@@ -152,11 +154,17 @@ Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t cat
 }
 
 Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
-  auto id = db_.Exec(ctx, kInsertTxn,
-                     {txn.Type, txn.Amount, txn.CategoryID, txn.Note, FormatStored(txn.HappenedAt),
-                      FormatStored(txn.CreatedAt), FormatStored(txn.UpdatedAt)});
-  if (!id) return id.error();
-  txn.ID = *id;
+  auto id =
+      db_.Exec(ctx, kInsertTxn,
+               {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
+                FormatStored(txn.created_at), FormatStored(txn.updated_at)});
+  if (!id) {
+    if (id.error().Is(db::ErrForeignKey())) {
+      return base::Error::Wrap(domain::repository::ErrCategoryMissing(), id.error().Text());
+    }
+    return id.error();
+  }
+  txn.id = *id;
   return {};
 }
 
@@ -165,9 +173,9 @@ Error TransactionRepo::Delete(const Context& ctx, int64_t id) const {
   return done ? Error() : done.error();
 }
 
-Result<std::optional<Transaction>> TransactionRepo::FindByID(const Context& ctx, int64_t id) const {
+Result<std::optional<Transaction>> TransactionRepo::FindById(const Context& ctx, int64_t id) const {
   db::Row row = db_.QueryRow(ctx, kFindTxn, {id});
-  auto txn = scanTxn(row);
+  auto txn = ScanTxn(row);
   if (!txn) {
     if (txn.error().Is(db::ErrNoRows())) return std::nullopt;
     return Fail(txn.error());
@@ -177,14 +185,14 @@ Result<std::optional<Transaction>> TransactionRepo::FindByID(const Context& ctx,
 
 Result<TransactionPage> TransactionRepo::List(const Context& ctx,
                                               const TransactionFilter& filter) const {
-  const Conditions cond = filterConditions(filter);
+  const Conditions cond = FilterConditions(filter);
   const std::string where = cond.Where();
   TransactionPage page;
-  if (Error err = db_.QueryRow(ctx, std::string(kCountTxns) + where, cond.args).Scan(page.Total)) {
+  if (Error err = db_.QueryRow(ctx, std::string(kCountTxns) + where, cond.args).Scan(page.total)) {
     return Fail(err);
   }
-  const int64_t size = filter.Size <= 0 ? kDefaultSize : std::min(filter.Size, kMaxSize);
-  const int64_t number = filter.Page <= 0 ? 1 : filter.Page;
+  const int64_t size = filter.size <= 0 ? kDefaultSize : std::min(filter.size, kMaxSize);
+  const int64_t number = filter.page <= 0 ? 1 : filter.page;
   int64_t offset = 0;
   // An offset past the 64-bit range lies past every row.
   if (__builtin_mul_overflow(number - 1, size, &offset)) return page;
@@ -193,22 +201,22 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
                             fmt::format(kLimitOffset, size, offset),
                         cond.args);
   if (!rows) return Fail(rows.error());
-  auto items = readTxns(*rows, nullptr);
+  auto items = ReadTxns(*rows, nullptr);
   if (!items) return Fail(items.error());
-  page.Items = std::move(*items);
+  page.items = std::move(*items);
   return page;
 }
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
   auto done = db_.Exec(ctx, kUpdateTxn,
-                       {txn.Type, txn.Amount, txn.CategoryID, txn.Note,
-                        FormatStored(txn.HappenedAt), FormatStored(txn.UpdatedAt), txn.ID});
+                       {txn.type, txn.amount, txn.category_id, txn.note,
+                        FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
   return done ? Error() : done.error();
 }
 
 Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filter,
                                const std::function<Error(const Transaction&)>& visit) const {
-  const Conditions base = filterConditions(filter);
+  const Conditions base = FilterConditions(filter);
   const std::string batch_tail = std::string(kNewestFirst) + fmt::format(" LIMIT {}", kBatch);
   std::optional<std::pair<std::string, int64_t>> last;  // happened_at text and id of the last row
   for (;;) {
@@ -222,22 +230,22 @@ Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filt
     // any of them is visited.
     auto rows = db_.Query(ctx, std::string(kSelectTxns) + cond.Where() + batch_tail, cond.args);
     if (!rows) return rows.error();
-    auto batch = readTxns(*rows, &last_happened);
+    auto batch = ReadTxns(*rows, &last_happened);
     if (!batch) return batch.error();
     for (const Transaction& txn : *batch) {
       if (Error err = visit(txn)) return err;
     }
     if (static_cast<int64_t>(batch->size()) < kBatch) return {};
-    last.emplace(std::move(last_happened), batch->back().ID);
+    last.emplace(std::move(last_happened), batch->back().id);
   }
 }
 
 Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::optional<Time>& start,
                                            const std::optional<Time>& end) const {
-  const Conditions cond = boundsConditions(start, end, kScanHappenedAt);
+  const Conditions cond = BoundsConditions(start, end, kScanHappenedAt);
   TypeTotals totals;
   if (Error err = db_.QueryRow(ctx, std::string(kTotals) + cond.Where(), cond.args)
-                      .Scan(totals.Income, totals.Expense, totals.Count)) {
+                      .Scan(totals.income, totals.expense, totals.count)) {
     return Fail(err);
   }
   return totals;
@@ -245,16 +253,16 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::option
 
 Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
     const Context& ctx, const std::optional<Time>& start, const std::optional<Time>& end) const {
-  const Conditions cond = boundsConditions(start, end, kScanHappenedAt);
+  const Conditions cond = BoundsConditions(start, end, kScanHappenedAt);
   auto rows = db_.Query(ctx, fmt::format(kTotalsByCategory, cond.Where()), cond.args);
   if (!rows) return Fail(rows.error());
   std::vector<CategoryTotal> list;
   while (rows->Next()) {
     CategoryTotal row;
-    if (Error err = rows->Scan(row.CategoryID, row.TotalAmount, row.Count)) return Fail(err);
+    if (Error err = rows->Scan(row.category_id, row.total_amount, row.count)) return Fail(err);
     list.push_back(row);
   }
-  if (Error err = rows->Err()) return Fail(err);
+  if (Error err = rows->IterationError()) return Fail(err);
   return list;
 }
 

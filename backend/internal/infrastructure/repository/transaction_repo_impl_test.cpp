@@ -13,11 +13,11 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
+using base::Context;
+using base::Error;
 using db::testing::Status;
-using domain::Context;
-using domain::Error;
 using domain::entity::Category;
-using domain::entity::FormatJSON;
+using domain::entity::FormatJson;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using domain::repository::TransactionFilter;
@@ -29,29 +29,27 @@ TransactionFilter Filter(std::string type, std::optional<int64_t> category = std
                          std::optional<Time> end = std::nullopt, int64_t page = 0,
                          int64_t size = 0) {
   TransactionFilter f;
-  f.Type = std::move(type);
-  f.CategoryID = category;
-  f.Start = start;
-  f.End = end;
-  f.Page = page;
-  f.Size = size;
+  f.type = std::move(type);
+  f.category_id = category;
+  f.start = start;
+  f.end = end;
+  f.page = page;
+  f.size = size;
   return f;
 }
 
-class TransactionRepoTest : public ::testing::Test {
+class TransactionRepoTest : public testing::RepositoryFixture {
  protected:
   void SetUp() override {
-    store_ = db::testing::OpenMigrated(dir_);
-    ASSERT_TRUE(store_);
-    repo_ = std::make_unique<TransactionRepo>(store_->DB());
-    CategoryRepo cats(store_->DB());
+    RepositoryFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     for (const char* type : {"expense", "income"}) {
       Category c{0, "c", type, std::nullopt, 0, "", Time{}, Time{}};
-      ASSERT_EQ("OK", Status(cats.Create(ctx_, c)));
+      ASSERT_EQ("OK", Status(cats_->Create(ctx_, c)));
     }
   }
   db::Database& db() { return store_->DB(); }
-  TransactionRepo& repo() { return *repo_; }
+  TransactionRepo& repo() { return *txns_; }
 
   int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
     Transaction t{0,
@@ -63,7 +61,7 @@ class TransactionRepoTest : public ::testing::Test {
                   At("2024-01-01T00:00:00Z"),
                   At("2024-01-01T00:00:00Z")};
     EXPECT_EQ("OK", Status(repo().Create(ctx_, t)));
-    return t.ID;
+    return t.id;
   }
   // Inserts n expense entries in category 1 with ids 1..n, entry x at
   // 2024-01-01 plus x minutes (UTC), all in one statement.
@@ -82,15 +80,10 @@ class TransactionRepoTest : public ::testing::Test {
     EXPECT_TRUE(page.has_value()) << page.error().Text();
     std::vector<int64_t> ids;
     if (!page) return ids;
-    for (const Transaction& t : page->Items) ids.push_back(t.ID);
-    if (total != nullptr) *total = page->Total;
+    for (const Transaction& t : page->items) ids.push_back(t.id);
+    if (total != nullptr) *total = page->total;
     return ids;
   }
-
-  db::testing::TempDir dir_;
-  std::unique_ptr<db::Store> store_;
-  std::unique_ptr<TransactionRepo> repo_;
-  Context ctx_;
 };
 
 TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
@@ -103,35 +96,35 @@ TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
                 At("2024-05-02T01:02:03.5Z"),
                 At("2024-05-02T01:02:03.5Z")};
   ASSERT_EQ("OK", Status(repo().Create(ctx_, t)));
-  EXPECT_EQ(1, t.ID);
-  EXPECT_EQ(750'000'000, t.HappenedAt.nanos);  // the object keeps its unshortened value
-  auto found = repo().FindByID(ctx_, 1);
+  EXPECT_EQ(1, t.id);
+  EXPECT_EQ(750'000'000, t.happened_at.nanos);  // the object keeps its unshortened value
+  auto found = repo().FindById(ctx_, 1);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ("income", (*found)->Type);
-  EXPECT_EQ(1234, (*found)->Amount);
-  EXPECT_EQ(2, (*found)->CategoryID);
-  EXPECT_EQ("午饭", (*found)->Note);
-  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJSON((*found)->HappenedAt));
-  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJSON((*found)->CreatedAt));
+  EXPECT_EQ("income", (*found)->type);
+  EXPECT_EQ(1234, (*found)->amount);
+  EXPECT_EQ(2, (*found)->category_id);
+  EXPECT_EQ("午饭", (*found)->note);
+  EXPECT_EQ("2024-05-01T20:05:09+08:00", FormatJson((*found)->happened_at));
+  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJson((*found)->created_at));
 
   Transaction changed = **found;
-  changed.Type = "expense";
-  changed.Note = "";
-  changed.HappenedAt = Time{};
-  changed.CreatedAt = At("2030-01-01T00:00:00Z");
-  changed.UpdatedAt = At("2024-06-01T08:00:00-05:00");
+  changed.type = "expense";
+  changed.note = "";
+  changed.happened_at = Time{};
+  changed.created_at = At("2030-01-01T00:00:00Z");
+  changed.updated_at = At("2024-06-01T08:00:00-05:00");
   ASSERT_EQ("OK", Status(repo().Update(ctx_, changed)));
-  found = repo().FindByID(ctx_, 1);
+  found = repo().FindById(ctx_, 1);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ("expense", (*found)->Type);
-  EXPECT_EQ("", (*found)->Note);
-  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJSON((*found)->HappenedAt));
-  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJSON((*found)->CreatedAt));
-  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatJSON((*found)->UpdatedAt));
+  EXPECT_EQ("expense", (*found)->type);
+  EXPECT_EQ("", (*found)->note);
+  EXPECT_EQ("0001-01-01T00:00:00Z", FormatJson((*found)->happened_at));
+  EXPECT_EQ("2024-05-02T01:02:03Z", FormatJson((*found)->created_at));
+  EXPECT_EQ("2024-06-01T08:00:00-05:00", FormatJson((*found)->updated_at));
 
   ASSERT_EQ("OK", Status(repo().Delete(ctx_, 1)));
   EXPECT_EQ("OK", Status(repo().Delete(ctx_, 1)));
-  found = repo().FindByID(ctx_, 1);
+  found = repo().FindById(ctx_, 1);
   ASSERT_TRUE(found.has_value());
   EXPECT_FALSE(found->has_value());
   EXPECT_EQ(2, Add("expense", 1, 1, "2024-01-01T00:00:00Z"));  // ids are never reused
@@ -139,9 +132,10 @@ TEST_F(TransactionRepoTest, CreateReadUpdateDelete) {
 
 TEST_F(TransactionRepoTest, StorageRefusesUnknownCategory) {
   Transaction t{0, "expense", 1, 99, "", Time{}, Time{}, Time{}};
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(repo().Create(ctx_, t)));
-  EXPECT_EQ(0, t.ID);
+  const base::Error err = repo().Create(ctx_, t);
+  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(err));
+  EXPECT_TRUE(err.Is(domain::repository::ErrCategoryMissing()));
+  EXPECT_EQ(0, t.id);
   int64_t total = -1;
   EXPECT_TRUE(IDs({}, &total).empty());
   EXPECT_EQ(0, total);
@@ -208,8 +202,8 @@ TEST_F(TransactionRepoTest, ConditionsCombine) {
   };
   for (const Case& c : cases) {
     int64_t total = -1;
-    EXPECT_EQ(c.ids, IDs(c.filter, &total)) << c.filter.Type;
-    if (c.filter.Size == 0) {
+    EXPECT_EQ(c.ids, IDs(c.filter, &total)) << c.filter.type;
+    if (c.filter.size == 0) {
       EXPECT_EQ(static_cast<int64_t>(c.ids.size()), total);
     }
   }
@@ -221,10 +215,10 @@ TEST_F(TransactionRepoTest, RowsWrittenByOtherTools) {
       ctx_,
       "UPDATE transactions SET note=NULL, happened_at='2024-05-01T10:00:00.5-03:30' WHERE id=?",
       {id}));
-  auto found = repo().FindByID(ctx_, id);
+  auto found = repo().FindById(ctx_, id);
   ASSERT_TRUE(found.has_value() && found->has_value());
-  EXPECT_EQ("", (*found)->Note);
-  EXPECT_EQ("2024-05-01T10:00:00.5-03:30", FormatJSON((*found)->HappenedAt));
+  EXPECT_EQ("", (*found)->note);
+  EXPECT_EQ("2024-05-01T10:00:00.5-03:30", FormatJson((*found)->happened_at));
 
   ASSERT_TRUE(db().Exec(ctx_, "UPDATE transactions SET created_at='bad' WHERE id=?", {id}));
   EXPECT_EQ(R"(parsing time "bad": not an RFC 3339 time)", Status(repo().List(ctx_, {}).error()));
@@ -263,7 +257,7 @@ TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
 
   std::vector<int64_t> seen;
   EXPECT_EQ("OK", Status(repo().ForEach(ctx_, Filter("expense"), [&](const Transaction& t) {
-              seen.push_back(t.ID);
+              seen.push_back(t.id);
               return Error();
             })));
   EXPECT_EQ(expected, seen);
@@ -273,7 +267,7 @@ TEST_F(TransactionRepoTest, ForEachVisitsEveryMatchInListOrder) {
   EXPECT_TRUE(repo()
                   .ForEach(ctx_, {},
                            [&](const Transaction& t) {
-                             seen.push_back(t.ID);
+                             seen.push_back(t.id);
                              return seen.size() == 3 ? stop : Error();
                            })
                   .Is(stop));
@@ -286,12 +280,13 @@ TEST_F(TransactionRepoTest, ForEachReleasesTheConnectionWhileVisiting) {
   int visits = 0;
   const Error err = repo().ForEach(ctx_, {}, [&](const Transaction& t) {
     ++visits;
-    auto other = std::async(std::launch::async, [&] { return repo().FindByID(guard, t.ID); });
+    auto other = std::async(std::launch::async, [&] { return repo().FindById(guard, t.id); });
     if (other.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
       guard.Cancel();
       return Error::New("connection held while visiting");
     }
-    return other.get() ? Error() : other.get().error();
+    const auto found = other.get();  // a future yields its value once
+    return found ? Error() : found.error();
   });
   EXPECT_EQ("OK", Status(err));
   EXPECT_EQ(3, visits);
@@ -304,19 +299,19 @@ TEST_F(TransactionRepoTest, TotalsOverEveryEntryInTheBounds) {
 
   auto all = repo().Totals(ctx_, std::nullopt, std::nullopt);
   ASSERT_TRUE(all.has_value()) << all.error().Text();
-  EXPECT_EQ(1007, all->Income);
-  EXPECT_EQ(120 * 121 / 2, all->Expense);
-  EXPECT_EQ(122, all->Count);
+  EXPECT_EQ(1007, all->income);
+  EXPECT_EQ(120 * 121 / 2, all->expense);
+  EXPECT_EQ(122, all->count);
 
   auto bounded = repo().Totals(ctx_, At("2024-01-01T00:00:00Z"), At("2024-01-01T01:00:00Z"));
   ASSERT_TRUE(bounded.has_value());
-  EXPECT_EQ(1000, bounded->Income);
-  EXPECT_EQ(60 * 61 / 2, bounded->Expense);
-  EXPECT_EQ(61, bounded->Count);
+  EXPECT_EQ(1000, bounded->income);
+  EXPECT_EQ(60 * 61 / 2, bounded->expense);
+  EXPECT_EQ(61, bounded->count);
 
   auto none = repo().Totals(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
   ASSERT_TRUE(none.has_value());
-  EXPECT_EQ(0, none->Income + none->Expense + none->Count);
+  EXPECT_EQ(0, none->income + none->expense + none->count);
 }
 
 TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
@@ -333,7 +328,7 @@ TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
   auto rows = repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt);
   ASSERT_TRUE(rows.has_value()) << rows.error().Text();
   std::vector<std::tuple<int64_t, int64_t, int64_t>> got;
-  for (const auto& r : *rows) got.emplace_back(r.CategoryID, r.TotalAmount, r.Count);
+  for (const auto& r : *rows) got.emplace_back(r.category_id, r.total_amount, r.count);
   const std::vector<std::tuple<int64_t, int64_t, int64_t>> expected = {
       {2, 30, 1}, {3, 20, 1}, {1, 50, 2}, {4, 50, 1}};
   EXPECT_EQ(expected, got);
@@ -341,7 +336,7 @@ TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
   rows = repo().TotalsByCategory(ctx_, At("2024-05-01T00:00:00Z"), At("2024-05-01T11:00:00Z"));
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(1u, rows->size());
-  EXPECT_EQ(50, (*rows)[0].TotalAmount);
+  EXPECT_EQ(50, (*rows)[0].total_amount);
   rows = repo().TotalsByCategory(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
   ASSERT_TRUE(rows.has_value());
   EXPECT_TRUE(rows->empty());

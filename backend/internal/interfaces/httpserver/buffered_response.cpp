@@ -5,32 +5,27 @@
 #include <algorithm>
 #include <charconv>
 
-#include "domain/entity/local_time.hpp"
-#include "domain/entity/time.hpp"
+#include "base/ascii.hpp"
+#include "base/calendar.hpp"
 #include "interfaces/httpserver/status_text.hpp"
+#include "platform/platform.hpp"
 
 namespace mavrel::interfaces::httpserver {
 namespace {
 
-const domain::Error& ErrBodyNotAllowed() {
-  static const domain::Error kErr =
-      domain::Error::New("http: request method or response status code does not allow body");
+const base::Error& ErrBodyNotAllowed() {
+  static const base::Error kErr =
+      base::Error::New("http: request method or response status code does not allow body");
   return kErr;
 }
 
-const domain::Error& ErrContentLength() {
-  static const domain::Error kErr =
-      domain::Error::New("http: wrote more than the declared Content-Length");
+const base::Error& ErrContentLength() {
+  static const base::Error kErr =
+      base::Error::New("http: wrote more than the declared Content-Length");
   return kErr;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 // "content-type" → "Content-Type"; names with bytes outside a token stay as given.
 std::string CanonicalHeaderKey(std::string_view name) {
@@ -44,14 +39,14 @@ std::string CanonicalHeaderKey(std::string_view name) {
   std::string out(name);
   bool upper = true;
   for (char& c : out) {
-    c = upper ? Upper(c) : Lower(c);
+    c = upper ? Upper(c) : base::AsciiLower(c);
     upper = c == '-';
   }
   return out;
 }
 
 // "Mon, 02 Jan 2006 15:04:05 GMT".
-std::string HTTPDate(int64_t unix_seconds) {
+std::string HttpDate(int64_t unix_seconds) {
   static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -60,9 +55,16 @@ std::string HTTPDate(int64_t unix_seconds) {
   int64_t year = 0;
   int month = 0;
   int day = 0;
-  domain::entity::CivilFromDays(days, &year, &month, &day);
+  base::CivilFromDays(days, &year, &month, &day);
   return fmt::format("{}, {:02d} {} {:04d} {:02d}:{:02d}:{:02d} GMT", kDays[((days % 7) + 7) % 7],
                      day, kMonths[month - 1], year, secs / 3600, secs / 60 % 60, secs % 60);
+}
+
+int64_t NowUnixSeconds() {
+  int64_t seconds = 0;
+  int32_t nanos = 0;
+  platform::NowUnix(&seconds, &nanos);
+  return seconds;
 }
 
 }  // namespace
@@ -75,13 +77,14 @@ BufferedResponse::BufferedResponse(ByteSink sink, const Logger& logger, Response
 
 const std::string* BufferedResponse::FindHeader(std::string_view name) const {
   for (const auto& [key, value] : headers_) {
-    if (EqualFold(key, name)) return &value;
+    if (base::EqualsIgnoringAsciiCase(key, name)) return &value;
   }
   return nullptr;
 }
 
 void BufferedResponse::DeleteHeader(std::string_view name) {
-  std::erase_if(headers_, [&](const auto& h) { return EqualFold(h.first, name); });
+  std::erase_if(headers_,
+                [&](const auto& h) { return base::EqualsIgnoringAsciiCase(h.first, name); });
 }
 
 bool BufferedResponse::ShuttingDown() const {
@@ -112,7 +115,7 @@ void BufferedResponse::WriteHeader(int status) {
   }
 }
 
-domain::Error BufferedResponse::Write(std::string_view bytes) {
+base::Error BufferedResponse::Write(std::string_view bytes) {
   if (status_ == 0) WriteHeader(200);
   if (broken_) return broken_;
   if (!BodyAllowedForStatus(status_)) return ErrBodyNotAllowed();
@@ -130,12 +133,12 @@ domain::Error BufferedResponse::Write(std::string_view bytes) {
     } else if (options_.http11) {
       framing = Framing::kChunked;
     }
-    if (domain::Error err = SendHead(framing)) return err;
+    if (base::Error err = SendHead(framing)) return err;
   }
   return FlushBuffer();
 }
 
-domain::Error BufferedResponse::Finish() {
+base::Error BufferedResponse::Finish() {
   if (status_ == 0) WriteHeader(200);
   if (broken_) return broken_;
   if (!head_sent_) {
@@ -147,17 +150,17 @@ domain::Error BufferedResponse::Finish() {
       DeleteHeader("Content-Length");
       headers_.emplace_back("Content-Length", std::to_string(written_));
     }
-    if (domain::Error err = SendHead(Framing::kLength)) return err;
+    if (base::Error err = SendHead(Framing::kLength)) return err;
   }
-  if (domain::Error err = FlushBuffer()) return err;
+  if (base::Error err = FlushBuffer()) return err;
   if (framing_ == Framing::kChunked) {
-    if (domain::Error err = Send("0\r\n\r\n")) return err;
+    if (base::Error err = Send("0\r\n\r\n")) return err;
   }
   if (declared_length_ && !options_.head && written_ != *declared_length_) keep_alive_ = false;
   return {};
 }
 
-domain::Error BufferedResponse::SendHead(Framing framing) {
+base::Error BufferedResponse::SendHead(Framing framing) {
   head_sent_ = true;
   framing_ = framing;
   if (!BodyAllowedForStatus(status_)) {
@@ -167,7 +170,7 @@ domain::Error BufferedResponse::SendHead(Framing framing) {
   DeleteHeader("Transfer-Encoding");
   // A handler asks for the connection to end by setting "Connection: close".
   if (const std::string* connection = FindHeader("Connection");
-      connection && EqualFold(*connection, "close")) {
+      connection && base::EqualsIgnoringAsciiCase(*connection, "close")) {
     keep_alive_ = false;
   }
   DeleteHeader("Connection");
@@ -180,7 +183,7 @@ domain::Error BufferedResponse::SendHead(Framing framing) {
     headers_.emplace_back("Connection", "keep-alive");
   }
   if (!FindHeader("Date")) {
-    headers_.emplace_back("Date", HTTPDate(domain::entity::Now().unix_seconds));
+    headers_.emplace_back("Date", HttpDate(NowUnixSeconds()));
   }
   std::stable_sort(headers_.begin(), headers_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -200,7 +203,7 @@ domain::Error BufferedResponse::SendHead(Framing framing) {
   return Send(head);
 }
 
-domain::Error BufferedResponse::FlushBuffer() {
+base::Error BufferedResponse::FlushBuffer() {
   if (buffer_.empty()) return {};
   std::string out;
   if (framing_ == Framing::kChunked) {
@@ -214,9 +217,9 @@ domain::Error BufferedResponse::FlushBuffer() {
   return Send(out);
 }
 
-domain::Error BufferedResponse::Send(std::string_view bytes) {
+base::Error BufferedResponse::Send(std::string_view bytes) {
   if (broken_) return broken_;
-  if (domain::Error err = sink_(bytes)) {
+  if (base::Error err = sink_(bytes)) {
     broken_ = err;
     keep_alive_ = false;
     options_.context.Cancel();

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/context.hpp"
-#include "domain/error.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 
@@ -18,14 +18,14 @@ namespace mavrel::interfaces::httpserver {
 
 // Where the bytes of an answer go: the connection. Returns an error when the
 // peer no longer takes data.
-using ByteSink = std::function<domain::Error(std::string_view bytes)>;
+using ByteSink = std::function<base::Error(std::string_view bytes)>;
 
 // How the request that is being answered was sent.
 struct ResponseOptions {
-  bool head = false;        // a HEAD request: the body is counted, never sent
-  bool http11 = true;       // HTTP/1.1 (else 1.0: no chunked encoding)
-  bool keep_alive = true;   // the request lets the connection be reused
-  domain::Context context;  // cancelled when a write to the peer fails
+  bool head = false;       // a HEAD request: the body is counted, never sent
+  bool http11 = true;      // HTTP/1.1 (else 1.0: no chunked encoding)
+  bool keep_alive = true;  // the request lets the connection be reused
+  base::Context context;   // cancelled when a write to the peer fails
   // Set once the server is shutting down: answers then close the connection.
   const std::atomic<bool>* shutting_down = nullptr;
 };
@@ -46,12 +46,12 @@ class BufferedResponse final : public ResponseWriter {
 
   void SetHeader(std::string_view name, std::string_view value) override;
   void WriteHeader(int status) override;
-  domain::Error Write(std::string_view bytes) override;
+  base::Error Write(std::string_view bytes) override;
   bool HeaderWritten() const override { return status_ != 0; }
 
   // Completes the answer once the handler has returned (sends a 200 with an
   // empty body when the handler wrote nothing). Returns the write error, if any.
-  domain::Error Finish();
+  base::Error Finish();
   // True when the connection may carry another request after this answer.
   bool KeepAlive() const { return keep_alive_; }
 
@@ -62,10 +62,10 @@ class BufferedResponse final : public ResponseWriter {
   void DeleteHeader(std::string_view name);
   bool ShuttingDown() const;
   // Sends the status line and the header block with the given framing.
-  domain::Error SendHead(Framing framing);
+  base::Error SendHead(Framing framing);
   // Sends what the buffer holds, framed as chosen.
-  domain::Error FlushBuffer();
-  domain::Error Send(std::string_view bytes);
+  base::Error FlushBuffer();
+  base::Error Send(std::string_view bytes);
 
   ByteSink sink_;
   const Logger& logger_;
@@ -79,7 +79,7 @@ class BufferedResponse final : public ResponseWriter {
   std::string buffer_;
   bool head_sent_ = false;
   Framing framing_ = Framing::kLength;
-  domain::Error broken_;
+  base::Error broken_;
 };
 
 }  // namespace mavrel::interfaces::httpserver

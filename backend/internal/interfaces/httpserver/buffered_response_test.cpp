@@ -24,9 +24,9 @@ class BufferedResponseTest : public ::testing::Test {
  protected:
   BufferedResponse Make(ResponseOptions options = {}) {
     return BufferedResponse(
-        [this](std::string_view bytes) -> domain::Error {
+        [this](std::string_view bytes) -> base::Error {
           if (fail_after_ >= 0 && sends_ >= fail_after_)
-            return domain::Error::New("write: broken pipe");
+            return base::Error::New("write: broken pipe");
           ++sends_;
           out_.append(bytes);
           return {};
@@ -171,8 +171,8 @@ TEST_F(BufferedResponseTest, SecondWriteHeaderIsIgnoredAndLogged) {
 
 TEST_F(BufferedResponseTest, PeerGoneFailsWritesAndCancelsTheContext) {
   ResponseOptions options;
-  options.context = domain::Context::WithCancel();
-  const domain::Context ctx = options.context;
+  options.context = base::Context::WithCancel();
+  const base::Context ctx = options.context;
   fail_after_ = 1;  // the head goes out, the first chunk does not
   auto w = Make(options);
   ASSERT_FALSE(w.Write(std::string(70000, 'x')).Text().empty());

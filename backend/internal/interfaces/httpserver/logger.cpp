@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "domain/entity/local_time.hpp"
+#include "base/calendar.hpp"
+#include "platform/platform.hpp"
 
 namespace mavrel::interfaces::httpserver {
 
@@ -17,7 +18,10 @@ Logger::Logger()
 Logger::Logger(Sink sink) : sink_(std::move(sink)) {}
 
 void Logger::Print(std::string_view message) const {
-  const domain::entity::CivilTime c = domain::entity::ToCivil(domain::entity::Now());
+  int64_t now = 0;
+  int32_t nanos = 0;
+  platform::NowUnix(&now, &nanos);
+  const base::CivilTime c = base::CivilFromSeconds(now + platform::LocalOffsetAt(now));
   std::string line = fmt::format("{:04d}/{:02d}/{:02d} {:02d}:{:02d}:{:02d} ", c.year, c.month,
                                  c.day, c.hour, c.minute, c.second);
   line.append(message);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/context.hpp"
+#include "base/context.hpp"
 
 namespace mavrel::interfaces::httpserver {
 
@@ -23,7 +23,7 @@ struct Request {
   // Values of "{name}" wildcards, filled by the multiplexer.
   std::map<std::string, std::string> path_values;
   // Cancelled when the peer goes away or the server stops waiting.
-  domain::Context context;
+  base::Context context;
 
   // The first value of the header named `name` (compared without case).
   std::optional<std::string> Header(std::string_view name) const;

@@ -1,24 +1,38 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/ascii.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 
 namespace mavrel::interfaces::httpserver {
 
-// A ResponseWriter for tests: keeps the status, headers and body as written.
+// An in-memory ResponseWriter for tests, with the server's rules: headers
+// count until the status is sent, the first Write sends 200, a second status
+// is ignored (and counted). Header names compare without case. Can be told
+// to fail once a byte budget is spent.
 class ResponseRecorder final : public ResponseWriter {
  public:
   void SetHeader(std::string_view name, std::string_view value) override {
-    if (status == 0) headers[Lower(name)] = std::string(value);
+    if (status == 0) headers[base::AsciiLower(name)] = std::string(value);
   }
   void WriteHeader(int code) override {
-    if (status == 0) status = code;
+    if (status != 0) {
+      ++ignored_statuses;
+      return;
+    }
+    status = code;
   }
-  domain::Error Write(std::string_view bytes) override {
+  base::Error Write(std::string_view bytes) override {
     if (status == 0) status = 200;
+    ++writes;
+    if (fail_after && body.size() + bytes.size() > *fail_after) {
+      body.append(bytes.substr(0, *fail_after - body.size()));
+      return gone;
+    }
     body.append(bytes);
     return {};
   }
@@ -26,21 +40,18 @@ class ResponseRecorder final : public ResponseWriter {
 
   // The header's value, "" when absent; `name` in any case.
   std::string Header(std::string_view name) const {
-    const auto it = headers.find(Lower(name));
+    const auto it = headers.find(base::AsciiLower(name));
     return it == headers.end() ? std::string() : it->second;
   }
-  bool HasHeader(std::string_view name) const { return headers.count(Lower(name)) > 0; }
+  bool HasHeader(std::string_view name) const { return headers.count(base::AsciiLower(name)) > 0; }
 
-  int status = 0;
+  int status = 0;                              // 0 until a status is sent
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
-
- private:
-  static std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return out;
-  }
+  int writes = 0;
+  int ignored_statuses = 0;
+  std::optional<size_t> fail_after;  // bytes taken before writes fail
+  base::Error gone = base::Error::New("write: broken pipe");
 };
 
 }  // namespace mavrel::interfaces::httpserver

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 
 namespace mavrel::interfaces::httpserver {
 
@@ -21,7 +21,7 @@ class ResponseWriter {
   // Sends the status. A second call is ignored (and logged).
   virtual void WriteHeader(int status) = 0;
   // Writes body bytes; an error when the peer no longer takes data.
-  virtual domain::Error Write(std::string_view bytes) = 0;
+  virtual base::Error Write(std::string_view bytes) = 0;
   // True once the status has been sent.
   virtual bool HeaderWritten() const = 0;
 };

@@ -63,7 +63,7 @@ void ServeMux::Handle(const std::string& pattern, Handler handler) {
   routes_.push_back(std::move(route));
 }
 
-void ServeMux::ServeHTTP(ResponseWriter& writer, const Request& request) const {
+void ServeMux::ServeHttp(ResponseWriter& writer, const Request& request) const {
   if (request.target == "*") {
     writer.SetHeader("Connection", "close");
     writer.WriteHeader(400);

@@ -19,7 +19,7 @@ class ServeMux {
   void Handle(const std::string& pattern, Handler handler);
   // Routes one request. The chosen handler sees the request with
   // `path_values` filled for its wildcards.
-  void ServeHTTP(ResponseWriter& writer, const Request& request) const;
+  void ServeHttp(ResponseWriter& writer, const Request& request) const;
 
  private:
   struct Segment {

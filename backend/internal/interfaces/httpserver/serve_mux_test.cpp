@@ -45,7 +45,7 @@ class ServeMuxTest : public ::testing::Test {
   std::string Route(const std::string& method, const std::string& target) {
     ResponseRecorder rec;
     Request req = MakeRequest(method, target);
-    mux_.ServeHTTP(rec, req);
+    mux_.ServeHttp(rec, req);
     return rec.body;
   }
 
@@ -92,14 +92,14 @@ TEST_F(ServeMuxTest, UncleanPathsRedirectToTheCleanOneWithTheQuery) {
   };
   for (const auto& [target, location] : cases) {
     ResponseRecorder rec;
-    mux_.ServeHTTP(rec, MakeRequest("GET", target));
+    mux_.ServeHttp(rec, MakeRequest("GET", target));
     EXPECT_EQ(307, rec.status) << target;
     EXPECT_EQ(location, rec.Header("Location")) << target;
     EXPECT_EQ("text/html; charset=utf-8", rec.Header("Content-Type"));
     EXPECT_EQ(std::string("<a href=\"") + location + "\">Temporary Redirect</a>.\n\n", rec.body);
   }
   ResponseRecorder post;
-  mux_.ServeHTTP(post, MakeRequest("POST", "/api//categories?a=1&b=2"));
+  mux_.ServeHttp(post, MakeRequest("POST", "/api//categories?a=1&b=2"));
   EXPECT_EQ(307, post.status);
   EXPECT_EQ("/api/categories?a=1&b=2", post.Header("Location"));
   EXPECT_FALSE(post.HasHeader("Content-Type"));
@@ -110,7 +110,7 @@ TEST(ServeMuxFallbackTest, WithoutACatchAllUnmatchedIs404) {
   ServeMux mux;
   mux.Handle("GET /api/x", [](ResponseWriter& w, const Request&) { w.Write("x"); });
   ResponseRecorder rec;
-  mux.ServeHTTP(rec, MakeRequest("POST", "/api/x"));
+  mux.ServeHttp(rec, MakeRequest("POST", "/api/x"));
   EXPECT_EQ(404, rec.status);
   EXPECT_EQ("404 page not found\n", rec.body);
   EXPECT_EQ("text/plain; charset=utf-8", rec.Header("Content-Type"));
@@ -124,7 +124,7 @@ TEST(ServeMuxFallbackTest, SubtreePatternsAndAsteriskTarget) {
   mux.Handle("GET /files/x", [](ResponseWriter& w, const Request&) { w.Write("get"); });
   const auto route = [&](const char* method, const char* target) {
     ResponseRecorder rec;
-    mux.ServeHTTP(rec, MakeRequest(method, target));
+    mux.ServeHttp(rec, MakeRequest(method, target));
     return std::to_string(rec.status) + " " + rec.body;
   };
   EXPECT_EQ("200 files", route("GET", "/files/"));
@@ -135,7 +135,7 @@ TEST(ServeMuxFallbackTest, SubtreePatternsAndAsteriskTarget) {
 
   ResponseRecorder rec;
   Request star = MakeRequest("OPTIONS", "*");
-  mux.ServeHTTP(rec, star);
+  mux.ServeHttp(rec, star);
   EXPECT_EQ(400, rec.status);
   EXPECT_EQ("close", rec.Header("Connection"));
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "domain/error.hpp"
+#include "base/error.hpp"
 #include "interfaces/httpserver/handler.hpp"
 #include "interfaces/httpserver/logger.hpp"
 
@@ -16,26 +16,31 @@ namespace mavrel::interfaces::httpserver {
 // connections run at the same time. No time limits are set on reading,
 // writing or idling. Oversized or malformed requests are answered 431, 413
 // or 400 and the connection closed.
-class Server {
+class HttpServer {
  public:
   static constexpr size_t kWorkers = 8;
   static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
   // `handler` and `logger` must outlive the server.
-  Server(Handler handler, const Logger& logger);
-  ~Server();
+  HttpServer(Handler handler, const Logger& logger);
+  ~HttpServer();
 
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Lets requests to exactly `path` carry bodies of up to `limit` bytes
+  // instead of kMaxBodyBytes; a larger body is refused with 413 and
+  // `json_refusal` as a JSON body. Call before Serve.
+  void AllowLargeBody(std::string path, size_t limit, std::string json_refusal);
 
   // Opens the TCP listener on `host`:`port` (port 0 picks a free one). The
   // error reads like "listen tcp 127.0.0.1:18080: bind: Address already in use".
-  domain::Error Listen(const std::string& host, uint16_t port);
+  base::Error Listen(const std::string& host, uint16_t port);
   // The port the listener is bound to.
   uint16_t Port() const;
   // Serves on the listener until Shutdown is called, then returns
   // ErrServerClosed(); any other error means serving failed.
-  domain::Error Serve();
+  base::Error Serve();
   // Stops accepting, closes idle connections, and waits until every running
   // request has finished or `grace` has passed; then makes Serve return.
   // Connections that are mid-request finish that answer and are closed.
@@ -43,7 +48,7 @@ class Server {
   bool Shutdown(std::chrono::milliseconds grace);
 
   // The value Serve returns after Shutdown; compare by identity.
-  static const domain::Error& ErrServerClosed();
+  static const base::Error& ErrServerClosed();
 
  private:
   struct Impl;

@@ -66,7 +66,7 @@ class Client {
 class ServerTest : public ::testing::Test {
  protected:
   void Start(Handler handler) {
-    server_ = std::make_unique<Server>(std::move(handler), logger_);
+    server_ = std::make_unique<HttpServer>(std::move(handler), logger_);
     ASSERT_FALSE(server_->Listen("127.0.0.1", 0));
     serving_ = std::async(std::launch::async, [this] { return server_->Serve(); });
   }
@@ -78,8 +78,8 @@ class ServerTest : public ::testing::Test {
   }
 
   Logger logger_{[](std::string_view) {}};
-  std::unique_ptr<Server> server_;
-  std::future<domain::Error> serving_;
+  std::unique_ptr<HttpServer> server_;
+  std::future<base::Error> serving_;
 };
 
 Handler Echo() {
@@ -167,7 +167,7 @@ TEST_F(ServerTest, ShutdownClosesIdleConnectionsAndLetsRunningRequestsFinish) {
   EXPECT_NE(std::string::npos, answer.find("\r\nConnection: close\r\n")) << answer;
   EXPECT_TRUE(answer.ends_with("done"));
   EXPECT_TRUE(drained.get());
-  EXPECT_TRUE(serving_.get().Is(Server::ErrServerClosed()));
+  EXPECT_TRUE(serving_.get().Is(HttpServer::ErrServerClosed()));
   server_.reset();
 }
 
@@ -187,17 +187,17 @@ TEST_F(ServerTest, ShutdownGivesUpAfterTheGraceTime) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 2s);
-  EXPECT_TRUE(serving_.get().Is(Server::ErrServerClosed()));
+  EXPECT_TRUE(serving_.get().Is(HttpServer::ErrServerClosed()));
   release = true;  // lets the pool wind down when the server goes
   server_.reset();
 }
 
 TEST(ServerListenTest, TakenPortIsAnError) {
   Logger logger([](std::string_view) {});
-  Server first(Echo(), logger);
+  HttpServer first(Echo(), logger);
   ASSERT_FALSE(first.Listen("127.0.0.1", 0));
-  Server second(Echo(), logger);
-  const domain::Error err = second.Listen("127.0.0.1", first.Port());
+  HttpServer second(Echo(), logger);
+  const base::Error err = second.Listen("127.0.0.1", first.Port());
   ASSERT_TRUE(err);
   EXPECT_EQ(
       "listen tcp 127.0.0.1:" + std::to_string(first.Port()) + ": bind: Address already in use",

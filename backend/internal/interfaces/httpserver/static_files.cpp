@@ -2,114 +2,18 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
+#include "interfaces/httpserver/byte_ranges.hpp"
+#include "interfaces/httpserver/content_coding.hpp"
+#include "interfaces/httpserver/content_type.hpp"
+#include "interfaces/httpserver/entity_tag.hpp"
 #include "interfaces/httpserver/replies.hpp"
 #include "interfaces/httpserver/url_path.hpp"
 
 namespace mavrel::interfaces::httpserver {
 namespace {
-
-std::string_view ContentTypeByExtension(std::string_view name) {
-  static const std::map<std::string_view, std::string_view, std::less<>> kTypes = {
-      {".avif", "image/avif"},
-      {".css", "text/css; charset=utf-8"},
-      {".gif", "image/gif"},
-      {".htm", "text/html; charset=utf-8"},
-      {".html", "text/html; charset=utf-8"},
-      {".jpeg", "image/jpeg"},
-      {".jpg", "image/jpeg"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".json", "application/json"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".pdf", "application/pdf"},
-      {".png", "image/png"},
-      {".svg", "image/svg+xml"},
-      {".wasm", "application/wasm"},
-      {".webp", "image/webp"},
-      {".xml", "text/xml; charset=utf-8"},
-  };
-  const size_t dot = name.find_last_of("./");
-  if (dot != std::string_view::npos && name[dot] == '.') {
-    std::string ext(name.substr(dot));
-    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (const auto it = kTypes.find(ext); it != kTypes.end()) return it->second;
-  }
-  return "application/octet-stream";
-}
-
-struct ByteRange {
-  int64_t start = 0;
-  int64_t length = 0;
-};
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<int64_t> ParseInt64(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int64_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-enum class RangeError { kNone, kInvalid, kNoOverlap };
-
-// Reads "bytes=a-b, c-, -n" against a body of `size` bytes.
-RangeError ParseRanges(std::string_view header, int64_t size, std::vector<ByteRange>* out) {
-  constexpr std::string_view kPrefix = "bytes=";
-  if (header.substr(0, kPrefix.size()) != kPrefix) return RangeError::kInvalid;
-  header.remove_prefix(kPrefix.size());
-  bool no_overlap = false;
-  while (true) {
-    const size_t comma = header.find(',');
-    const std::string_view part = TrimBlanks(header.substr(0, comma));
-    if (!part.empty()) {
-      const size_t dash = part.find('-');
-      if (dash == std::string_view::npos) return RangeError::kInvalid;
-      const std::string_view first = TrimBlanks(part.substr(0, dash));
-      const std::string_view last = TrimBlanks(part.substr(dash + 1));
-      ByteRange r;
-      if (first.empty()) {
-        // A suffix: the last n bytes.
-        if (last.empty() || last.front() == '-') return RangeError::kInvalid;
-        std::optional<int64_t> n = ParseInt64(last);
-        if (!n || *n < 0) return RangeError::kInvalid;
-        if (*n > size) n = size;
-        r.start = size - *n;
-        r.length = size - r.start;
-        out->push_back(r);
-      } else {
-        const std::optional<int64_t> start = ParseInt64(first);
-        if (!start || *start < 0) return RangeError::kInvalid;
-        if (*start >= size) {
-          no_overlap = true;
-        } else {
-          r.start = *start;
-          if (last.empty()) {
-            r.length = size - r.start;
-          } else {
-            std::optional<int64_t> end = ParseInt64(last);
-            if (!end || r.start > *end) return RangeError::kInvalid;
-            if (*end >= size) end = size - 1;
-            r.length = *end - r.start + 1;
-          }
-          out->push_back(r);
-        }
-      }
-    }
-    if (comma == std::string_view::npos) break;
-    header.remove_prefix(comma + 1);
-  }
-  if (no_overlap && out->empty()) return RangeError::kNoOverlap;
-  return RangeError::kNone;
-}
 
 // A directory entry's link: escaped as a path, and kept from reading as a
 // scheme when its first segment holds a colon.
@@ -120,13 +24,26 @@ std::string EntryHref(std::string_view name) {
   return href;
 }
 
+// A strong tag of `contents`: their 64-bit FNV-1a hash in hex, quoted, with
+// `suffix` for a compressed form.
+std::string ContentTag(std::string_view contents, std::string_view suffix) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : contents) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return fmt::format("\"{:016x}{}\"", hash, suffix);
+}
+
 }  // namespace
 
 FileServer::FileServer(const std::vector<EmbeddedFile>& files) {
   dirs_[""];
   for (const EmbeddedFile& file : files) {
     const std::string path(file.path);
-    files_.emplace(path, file.contents);
+    files_.emplace(path,
+                   File{file, ContentTag(file.contents, ""), ContentTag(file.contents, "-gzip"),
+                        ContentTag(file.contents, "-br")});
     std::string child = path;
     bool is_dir = false;
     while (true) {
@@ -141,7 +58,7 @@ FileServer::FileServer(const std::vector<EmbeddedFile>& files) {
   }
 }
 
-void FileServer::ServeHTTP(ResponseWriter& writer, const Request& request) const {
+void FileServer::ServeHttp(ResponseWriter& writer, const Request& request) const {
   const std::string url =
       (!request.path.empty() && request.path.front() == '/') ? request.path : "/" + request.path;
   constexpr std::string_view kIndexPage = "/index.html";
@@ -178,16 +95,57 @@ void FileServer::ServeHTTP(ResponseWriter& writer, const Request& request) const
 }
 
 void FileServer::ServeContent(ResponseWriter& writer, const Request& request, std::string_view name,
-                              std::string_view contents) const {
+                              const File& file) const {
+  const std::string_view contents = file.forms.contents;
   const int64_t size = static_cast<int64_t>(contents.size());
+
+  // A conditional range request gets the whole body unless its tag is the
+  // plain contents' own.
+  std::optional<std::string> range_header = request.Header("Range");
+  if (const auto if_range = request.Header("If-Range");
+      if_range && !IfRangeMatches(*if_range, file.etag)) {
+    range_header.reset();
+  }
+  // Byte ranges count the plain bytes, so a Range request is never compressed.
+  const ContentCoding coding =
+      range_header && !range_header->empty()
+          ? ContentCoding::kIdentity
+          : ChooseContentCoding(request.Header("Accept-Encoding").value_or(""),
+                                !file.forms.gzip.empty(), !file.forms.brotli.empty());
+  std::string_view form = contents;
+  const std::string* etag = &file.etag;
+  if (coding == ContentCoding::kGzip) {
+    form = file.forms.gzip;
+    etag = &file.gzip_etag;
+  } else if (coding == ContentCoding::kBrotli) {
+    form = file.forms.brotli;
+    etag = &file.brotli_etag;
+  }
+  // Set on the answers that carry the file or confirm the cached copy.
+  const auto set_caching = [&] {
+    writer.SetHeader("Cache-Control",
+                     file.forms.immutable ? kImmutableCaching : kRevalidateCaching);
+    writer.SetHeader("ETag", *etag);
+    if (!file.forms.gzip.empty() || !file.forms.brotli.empty()) {
+      writer.SetHeader("Vary", "Accept-Encoding");
+    }
+  };
+
+  if (request.method == "GET" || request.method == "HEAD") {
+    // A cached copy of any of the file's forms is still good.
+    if (const auto none_match = request.Header("If-None-Match");
+        none_match &&
+        (NoneMatchNames(*none_match, file.etag) || NoneMatchNames(*none_match, file.gzip_etag) ||
+         NoneMatchNames(*none_match, file.brotli_etag))) {
+      set_caching();
+      writer.WriteHeader(304);
+      return;
+    }
+  }
   writer.SetHeader("Content-Type", ContentTypeByExtension(name));
 
-  // With no validators to compare, a conditional range request gets the whole body.
-  std::optional<std::string> range_header = request.Header("Range");
-  if (request.Header("If-Range")) range_header.reset();
-
   int status = 200;
-  std::string_view body = contents;
+  std::string_view body = form;
   if (range_header && !range_header->empty()) {
     std::vector<ByteRange> ranges;
     switch (ParseRanges(*range_header, size, &ranges)) {
@@ -212,6 +170,10 @@ void FileServer::ServeContent(ResponseWriter& writer, const Request& request, st
       writer.SetHeader("Content-Range",
                        fmt::format("bytes {}-{}/{}", r.start, r.start + r.length - 1, size));
     }
+  }
+  set_caching();
+  if (coding != ContentCoding::kIdentity) {
+    writer.SetHeader("Content-Encoding", ContentCodingName(coding));
   }
   writer.SetHeader("Accept-Ranges", "bytes");
   writer.SetHeader("Content-Length", std::to_string(body.size()));

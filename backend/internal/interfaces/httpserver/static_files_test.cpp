@@ -26,7 +26,7 @@ class FileServerTest : public ::testing::Test {
     if (q != std::string::npos) req.raw_query = target.substr(q + 1);
     req.headers = std::move(headers);
     ResponseRecorder rec;
-    server_.ServeHTTP(rec, req);
+    server_.ServeHttp(rec, req);
     return rec;
   }
 
@@ -115,7 +115,7 @@ TEST_F(FileServerTest, ByteRanges) {
       EXPECT_EQ(std::to_string(c.body.size()), rec.Header("Content-Length"));
     }
   }
-  // A conditional range cannot be checked without validators: whole body.
+  // A conditional range whose tag is not the file's: whole body.
   const ResponseRecorder rec =
       Serve("GET", "/assets/index-A1.js", {{"Range", "bytes=0-1"}, {"If-Range", "\"x\""}});
   EXPECT_EQ(200, rec.status);
@@ -130,19 +130,138 @@ TEST_F(FileServerTest, HeadOverTheWireHasTheLengthButNoBody) {
   BufferedResponse w(
       [&](std::string_view b) {
         wire.append(b);
-        return domain::Error();
+        return base::Error();
       },
       logger, options);
   Request req;
   req.method = "HEAD";
   req.target = req.path = "/assets/index-B2.css";
-  server_.ServeHTTP(w, req);
+  server_.ServeHttp(w, req);
   ASSERT_FALSE(w.Finish());
   EXPECT_TRUE(wire.starts_with("HTTP/1.1 200 OK\r\n"));
   EXPECT_NE(std::string::npos,
             wire.find("\r\nContent-Length: " + std::to_string(kStyle.size()) + "\r\n"));
   EXPECT_NE(std::string::npos, wire.find("\r\nContent-Type: text/css; charset=utf-8\r\n"));
   EXPECT_TRUE(wire.ends_with("\r\n\r\n"));
+}
+
+// A page and a script with stand-in compressed forms: the server sends them
+// as they are, so their bytes show which form went out.
+class CompressedFilesTest : public FileServerTest {
+ protected:
+  static constexpr std::string_view kPageGzip = "page-gzip";
+  static constexpr std::string_view kScriptGzip = "script-gzip";
+  static constexpr std::string_view kScriptBrotli = "script-br";
+
+  CompressedFilesTest() {
+    server_ = FileServer({{"index.html", kPage, kPageGzip, {}, false},
+                          {"assets/index-A1.js", kScript, kScriptGzip, kScriptBrotli, true},
+                          {"assets/index-B2.css", kStyle}});
+  }
+};
+
+TEST_F(CompressedFilesTest, AcceptEncodingPicksTheForm) {
+  const struct {
+    const char* target;
+    const char* accept;  // nullptr: no header
+    const char* coding;
+    std::string_view body;
+  } cases[] = {
+      {"/assets/index-A1.js", nullptr, "", kScript},
+      {"/assets/index-A1.js", "gzip", "gzip", kScriptGzip},
+      {"/assets/index-A1.js", "gzip, deflate, br", "br", kScriptBrotli},
+      {"/assets/index-A1.js", "BR;q=0, x-gzip", "gzip", kScriptGzip},
+      {"/assets/index-A1.js", "gzip;q=0.5, br;q=0.4", "gzip", kScriptGzip},
+      {"/assets/index-A1.js", "*", "br", kScriptBrotli},
+      {"/assets/index-A1.js", "*;q=0.1, br;q=0", "gzip", kScriptGzip},
+      {"/assets/index-A1.js", "gzip;q=0, deflate", "", kScript},
+      {"/assets/index-A1.js", "identity", "", kScript},
+      {"/", "gzip, deflate, br", "gzip", kPageGzip},
+      {"/", "br", "", kPage},
+      {"/assets/index-B2.css", "gzip, br", "", kStyle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + (c.accept ? c.accept : "(none)"));
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (c.accept != nullptr) headers.emplace_back("Accept-Encoding", c.accept);
+    const ResponseRecorder rec = Serve("GET", c.target, headers);
+    EXPECT_EQ(200, rec.status);
+    EXPECT_EQ(c.body, rec.body);
+    EXPECT_EQ(c.coding, rec.Header("Content-Encoding"));
+    EXPECT_EQ(std::to_string(c.body.size()), rec.Header("Content-Length"));
+    const bool has_forms = std::string_view(c.target) != "/assets/index-B2.css";
+    EXPECT_EQ(has_forms ? "Accept-Encoding" : "", rec.Header("Vary"));
+
+    const ResponseRecorder head = Serve("HEAD", c.target, headers);
+    EXPECT_EQ("", head.body);
+    EXPECT_EQ(rec.Header("Content-Length"), head.Header("Content-Length"));
+    EXPECT_EQ(rec.Header("Content-Encoding"), head.Header("Content-Encoding"));
+    EXPECT_EQ(rec.Header("ETag"), head.Header("ETag"));
+  }
+}
+
+TEST_F(CompressedFilesTest, RangesCountThePlainBytes) {
+  const ResponseRecorder rec = Serve("GET", "/assets/index-A1.js",
+                                     {{"Accept-Encoding", "gzip, br"}, {"Range", "bytes=0-6"}});
+  EXPECT_EQ(206, rec.status);
+  EXPECT_EQ(kScript.substr(0, 7), rec.body);
+  EXPECT_EQ("", rec.Header("Content-Encoding"));
+  EXPECT_EQ("Accept-Encoding", rec.Header("Vary"));
+  const std::string plain_tag = rec.Header("ETag");
+
+  // If-Range holding the plain bytes' tag keeps the range; any other tag
+  // gets the whole file, compressed as accepted.
+  const ResponseRecorder same =
+      Serve("GET", "/assets/index-A1.js", {{"Range", "bytes=0-6"}, {"If-Range", plain_tag}});
+  EXPECT_EQ(206, same.status);
+  EXPECT_EQ(kScript.substr(0, 7), same.body);
+  const ResponseRecorder other =
+      Serve("GET", "/assets/index-A1.js",
+            {{"Accept-Encoding", "gzip"}, {"Range", "bytes=0-6"}, {"If-Range", "\"x\""}});
+  EXPECT_EQ(200, other.status);
+  EXPECT_EQ(kScriptGzip, other.body);
+}
+
+TEST_F(CompressedFilesTest, CachingHeadersAndRevalidation) {
+  const ResponseRecorder page = Serve("GET", "/", {{"Accept-Encoding", "gzip"}});
+  EXPECT_EQ("no-cache", page.Header("Cache-Control"));
+  const std::string page_tag = page.Header("ETag");
+  ASSERT_TRUE(page_tag.size() > 2 && page_tag.front() == '"' && page_tag.back() == '"');
+  const ResponseRecorder script = Serve("GET", "/assets/index-A1.js");
+  EXPECT_EQ("public, max-age=31536000, immutable", script.Header("Cache-Control"));
+  // Each form has a tag of its own.
+  const ResponseRecorder plain_page = Serve("GET", "/");
+  EXPECT_NE(page_tag, plain_page.Header("ETag"));
+
+  const struct {
+    const char* method;
+    std::string if_none_match;
+    int status;
+  } cases[] = {
+      {"GET", page_tag, 304},
+      {"HEAD", page_tag, 304},
+      {"GET", "W/" + page_tag, 304},
+      {"GET", "\"other\", " + page_tag, 304},
+      {"GET", plain_page.Header("ETag"), 304},  // a copy of another form is as good
+      {"GET", "*", 304},
+      {"GET", "\"other\"", 200},
+      {"GET", page_tag.substr(1), 200},  // unquoted
+      {"POST", page_tag, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.if_none_match);
+    const ResponseRecorder rec =
+        Serve(c.method, "/", {{"Accept-Encoding", "gzip"}, {"If-None-Match", c.if_none_match}});
+    EXPECT_EQ(c.status, rec.status);
+    EXPECT_EQ(page_tag, rec.Header("ETag"));
+    EXPECT_EQ("no-cache", rec.Header("Cache-Control"));
+    EXPECT_EQ("Accept-Encoding", rec.Header("Vary"));
+    if (c.status == 304) {
+      EXPECT_EQ("", rec.body);
+      EXPECT_FALSE(rec.HasHeader("Content-Length"));
+      EXPECT_FALSE(rec.HasHeader("Content-Encoding"));
+    }
+  }
 }
 
 }  // namespace

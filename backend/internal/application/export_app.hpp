@@ -1,0 +1,31 @@
+#pragma once
+
+#include "application/transactions_csv.hpp"
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "domain/repository/category_repository.hpp"
+#include "domain/repository/transaction_filter.hpp"
+#include "domain/repository/transaction_repository.hpp"
+
+namespace mavrel::application {
+
+// The CSV download: every entry matching a filter, categories by name.
+class ExportApp {
+ public:
+  ExportApp(const domain::repository::TransactionRepository& txn_repo,
+            const domain::repository::CategoryRepository& cat_repo);
+
+  // Reads the category names, then writes the file of every entry matching
+  // the filter's conditions (its page and size are ignored) to `sink`, as
+  // WriteTransactionsCsv does. A failure to read the categories comes back
+  // before anything reaches the sink.
+  base::Error WriteCsv(const base::Context& ctx,
+                       const domain::repository::TransactionFilter& filter,
+                       const ByteSink& sink) const;
+
+ private:
+  const domain::repository::TransactionRepository& txn_repo_;
+  const domain::repository::CategoryRepository& cat_repo_;
+};
+
+}  // namespace mavrel::application

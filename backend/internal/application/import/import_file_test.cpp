@@ -1,0 +1,175 @@
+#include "application/import/import_file.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace mavrel::application::import {
+namespace {
+
+using V = std::vector<std::string>;
+
+std::string Fixture(std::string_view name) {
+  std::ifstream in(fmt::format("{}/{}", IMPORT_TESTDATA_DIR, name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "line type fen category|note|wall clock[ offset]"
+V Rows(const ImportFile& f) {
+  V out;
+  for (const FileRow& r : f.rows) {
+    const auto& c = r.happened_at.civil;
+    std::string s = fmt::format("{} {} {} {}|{}|{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", r.line,
+                                r.type, r.amount, r.category, r.note, c.year, c.month, c.day,
+                                c.hour, c.minute, c.second);
+    if (r.happened_at.offset_seconds) s += fmt::format(" {}", *r.happened_at.offset_seconds);
+    out.push_back(s);
+  }
+  return out;
+}
+
+V Issues(const std::vector<RowIssue>& issues) {
+  V out;
+  for (const RowIssue& i : issues) out.push_back(fmt::format("{}: {}", i.line, i.reason));
+  return out;
+}
+
+struct Case {
+  std::string_view name;
+  std::string text;
+  std::optional<std::string_view> columns;
+  Layout layout;
+  V rows, skipped, errors;
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.name);
+  std::vector<ColumnRole> roles;
+  if (c.columns) roles = ParseColumnRoles(*c.columns).value();
+  const ImportFile f = ReadImportFile(c.text, c.columns ? &roles : nullptr);
+  EXPECT_EQ(LayoutName(c.layout), LayoutName(f.layout));
+  EXPECT_EQ(c.rows, Rows(f));
+  EXPECT_EQ(c.skipped, Issues(f.skipped));
+  EXPECT_EQ(c.errors, Issues(f.errors));
+}
+
+TEST(ReadImportFile, Fixtures) {
+  const Case cases[] = {
+      {"own export, apostrophes taken off, quoted note over two lines",
+       Fixture("mavrel_export.csv"),
+       std::nullopt,
+       Layout::kMavrel,
+       {"2 expense 1800 餐饮|牛肉面, 加蛋|2024-05-03 12:30:15",
+        "3 income 1200000 工资|五月工资|2024-05-01 09:00:00",
+        "4 expense 29 餐饮|=1+1|2024-05-01 09:00:00",
+        "5 expense 350 交通|说 \"你好\"\n第二行|2024-04-30 23:59:59",
+        "7 expense 123456 住房|-房租|2024-04-30 08:00:00"},
+       {},
+       {}},
+      {"Alipay: information and closing lines, padded cells",
+       Fixture("alipay.csv"),
+       std::nullopt,
+       Layout::kAlipay,
+       {"6 expense 1800 餐饮美食|兰州拉面馆 牛肉面|2024-05-03 12:30:15",
+        "7 income 20000 转账红包|张三 转账|2024-05-02 18:00:00",
+        "10 expense 400 交通出行|地铁 单程票|2024-05-01 08:15:00"},
+       {"8: 收/支为「不计收支」，不记账", "9: 交易状态为「交易关闭」，不记账"},
+       {}},
+      {"WeChat: sixteen information lines, yen amounts, / for nothing",
+       Fixture("wechat.csv"),
+       std::nullopt,
+       Layout::kWeChat,
+       {"18 expense 2600 商户消费|咖啡店 拿铁|2024-05-04 19:20:00",
+        "19 income 5000 微信红包|李四|2024-05-04 12:00:00",
+        "21 expense 1250 商户消费|早餐铺 包子,豆浆|2024-05-02 08:30:00"},
+       {"20: 收/支为「/」，不记账"},
+       {}},
+      {"other table with roles: sign gives the type, header row recognised",
+       Fixture("columns.csv"),
+       "time,note,amount,-",
+       Layout::kColumns,
+       {"2 expense 5680 未分类|超市购物|2024-05-05 00:00:00",
+        "3 income 1200 未分类|退款|2024-05-06 09:30:00",
+        "4 expense 2500 未分类|午饭|2024-05-07 00:00:00"},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(ReadImportFile, UnreadableRowsNameTheirLine) {
+  constexpr std::string_view kHeader = "ID,类型,金额(元),分类,备注,发生时间,创建时间\n";
+  const Case cases[] = {
+      {"own export",
+       std::string(kHeader) +
+           "1,支出,abc,餐饮,,2024-05-01 12:00:00,\n"
+           "2,转账,1.00,餐饮,,2024-05-01 12:00:00,\n"
+           "\"3\n\",支出,1.00,餐饮,,2024-13-01 12:00:00,\n"
+           "4,支出,1.00,餐饮\n"
+           "5,支出,0.00,餐饮,,2024-05-01 12:00:00,\n"
+           "6,支出,1.00,,,2024-05-01 12:00:00,\n",
+       std::nullopt,
+       Layout::kMavrel,
+       {"8 expense 100 未分类||2024-05-01 12:00:00"},
+       {"7: 金额为 0，不记账"},
+       {"2: 金额无法识别: abc", "3: 类型无法识别: 转账", "4: 时间无法识别: 2024-13-01 12:00:00",
+        "6: 应有 7 列，实际 4 列"}},
+      {"open quote",
+       std::string(kHeader) + "1,支出,1.00,餐饮,\"open,2024-05-01 12:00:00,\n",
+       std::nullopt,
+       Layout::kMavrel,
+       {},
+       {},
+       {"2: 引号未闭合"}},
+      {"a short bill row followed by rows is an error, closing lines are not",
+       "交易时间,交易类型,交易对方,商品,收/支,金额(元)\n"
+       "2024-05-01 12:00:00,商户消费,店\n"
+       "2024-05-01 11:00:00,商户消费,店,面,支出,¥1.00\n"
+       "共2笔\n"
+       "2024-05-01 10:00:00,商户消费\n",
+       std::nullopt,
+       Layout::kWeChat,
+       {"3 expense 100 商户消费|店 面|2024-05-01 11:00:00"},
+       {},
+       {"2: 应有 6 列，实际 3 列", "5: 应有 6 列，实际 2 列"}},
+      {"roles without a header row; type column with a signed amount",
+       "2024-05-01 12:00:00+08:00,支出,-3.00,餐饮,x\n"
+       "2024-05-02,收入,5,工资,\n"
+       "2024-05-03,转账,5,工资,\n"
+       "2024-05-04,不计收支,5,工资,\n"
+       "2024-05-05,支出,5\n",
+       "time,type,amount,category,note",
+       Layout::kColumns,
+       {"1 expense 300 餐饮|x|2024-05-01 12:00:00 28800", "2 income 500 工资||2024-05-02 00:00:00"},
+       {"4: 收/支为「不计收支」，不记账"},
+       {"3: 收/支无法识别: 转账", "5: 应有 5 列，实际 3 列"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(ReadImportFile, UnknownLayoutShowsHeaderAndSample) {
+  const ImportFile f = ReadImportFile("\n日期,金额\n2024-05-01,1\n\n2024-05-02,2\n", nullptr);
+  EXPECT_EQ(Layout::kUnknown, f.layout);
+  EXPECT_EQ((V{"日期", "金额"}), f.header);
+  ASSERT_EQ(2u, f.sample.size());
+  EXPECT_EQ((V{"2024-05-02", "2"}), f.sample[1]);
+  EXPECT_TRUE(f.rows.empty());
+}
+
+TEST(ParseColumnRoles, Errors) {
+  EXPECT_TRUE(ParseColumnRoles("time,amount").has_value());
+  EXPECT_TRUE(ParseColumnRoles("-,note,time,note,amount,type,category").has_value());
+  EXPECT_EQ("须指定一列时间和一列金额", ParseColumnRoles("time,note").error().Text());
+  EXPECT_EQ("须指定一列时间和一列金额", ParseColumnRoles("time,amount,amount").error().Text());
+  EXPECT_EQ("类型和分类各最多一列", ParseColumnRoles("time,amount,type,type").error().Text());
+  EXPECT_EQ("未知的列含义: date", ParseColumnRoles("date,amount").error().Text());
+}
+
+}  // namespace
+}  // namespace mavrel::application::import

@@ -1,0 +1,229 @@
+#include "application/import_app.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "application/errors.hpp"
+#include "application/import_errors.hpp"
+
+namespace mavrel::application {
+namespace {
+
+using domain::entity::Category;
+using domain::entity::Time;
+using domain::entity::Transaction;
+using domain::repository::ImportEntry;
+
+// UTC+08:00 all year, and a clock that reads 2024-06-01 09:00 there.
+class FixedClock final : public domain::Clock {
+ public:
+  static constexpr int32_t kOffset = 8 * 3600;
+  Time Now() const override {
+    return Time{base::SecondsFromCivil({2024, 6, 1, 9, 0, 0}) - kOffset, 0, kOffset};
+  }
+  int32_t LocalOffsetAt(int64_t) const override { return kOffset; }
+  std::optional<int64_t> LocalToUnix(const base::CivilTime& wall) const override {
+    return base::SecondsFromCivil(wall) - kOffset;
+  }
+};
+
+class FakeCategories final : public domain::repository::CategoryRepository {
+ public:
+  std::vector<Category> list;
+  base::Result<int64_t> CountByParent(const base::Context&, std::optional<int64_t>) const override {
+    return 0;
+  }
+  base::Error Create(const base::Context&, Category&) const override { return {}; }
+  base::Error Delete(const base::Context&, int64_t) const override { return {}; }
+  base::Result<std::optional<Category>> FindById(const base::Context&, int64_t) const override {
+    return std::nullopt;
+  }
+  base::Result<std::vector<Category>> List(const base::Context&) const override { return list; }
+  base::Error Update(const base::Context&, const Category&) const override { return {}; }
+};
+
+// Stored entries by "type amount note happened-at"; InsertAll keeps what it
+// was given and numbers new categories from 100.
+class FakeImports final : public domain::repository::ImportRepository {
+ public:
+  std::vector<std::string> stored;
+  mutable std::vector<Category> categories;
+  mutable std::vector<ImportEntry> entries;
+
+  static std::string Key(const Transaction& t) {
+    return fmt::format("{} {} {} {}", t.type, t.amount, t.note,
+                       domain::entity::FormatStored(t.happened_at));
+  }
+  base::Result<std::vector<bool>> FindStored(
+      const base::Context&, std::span<const Transaction* const> txns) const override {
+    std::vector<bool> found;
+    for (const Transaction* t : txns)
+      found.push_back(std::find(stored.begin(), stored.end(), Key(*t)) != stored.end());
+    return found;
+  }
+  base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
+                        std::vector<ImportEntry>& txns) const override {
+    for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
+    for (ImportEntry& e : txns) {
+      if (e.new_category) e.txn.category_id = cats[*e.new_category].id;
+    }
+    categories = cats;
+    entries = txns;
+    return {};
+  }
+};
+
+Category Cat(int64_t id, std::string name, std::string type) {
+  Category c;
+  c.id = id;
+  c.name = std::move(name);
+  c.type = std::move(type);
+  return c;
+}
+
+class ImportAppTest : public ::testing::Test {
+ protected:
+  ImportAppTest() : app_(cats_, imports_, clock_) {
+    cats_.list = {Cat(1, "餐饮", "expense"), Cat(2, "工资", "income"), Cat(3, "交通", "expense")};
+  }
+
+  // Entries as InsertAll received them: "category_id type amount note happened-at".
+  std::vector<std::string> Written() const {
+    std::vector<std::string> out;
+    for (const ImportEntry& e : imports_.entries)
+      out.push_back(fmt::format("{} {}", e.txn.category_id, FakeImports::Key(e.txn)));
+    return out;
+  }
+
+  base::Context ctx_;
+  FixedClock clock_;
+  FakeCategories cats_;
+  FakeImports imports_;
+  ImportApp app_;
+};
+
+constexpr std::string_view kExport =
+    "\xEF\xBB\xBFID,类型,金额(元),分类,备注,发生时间,创建时间\n"
+    "9,支出,18.00,餐饮,面,2024-05-03 12:30:15,2024-05-03 12:31:00\n"
+    "8,支出,18.00,餐饮,面,2024-05-03 12:30:15,2024-05-03 12:31:00\n"
+    "7,支出,3.00,零食,,2024-05-03 12:30:15,2024-05-03 12:31:00\n"
+    "6,收入,1.00,零食,退款,2024-05-02 08:00:00,2024-05-03 12:31:00\n";
+
+TEST_F(ImportAppTest, PreviewResolvesCategoriesTimesAndDuplicates) {
+  imports_.stored = {"income 100 退款 2024-05-02T08:00:00+08:00"};
+  const auto plan = app_.Preview(ctx_, kExport, {});
+  ASSERT_TRUE(plan) << plan.error().Text();
+  EXPECT_EQ(import::Layout::kMavrel, plan->layout);
+  ASSERT_EQ(4u, plan->entries.size());
+  const PlannedEntry& first = plan->entries[0];
+  EXPECT_EQ(2, first.line);
+  EXPECT_EQ(1, first.txn.category_id);
+  EXPECT_EQ("2024-05-03T12:30:15+08:00", domain::entity::FormatStored(first.txn.happened_at));
+  // 零食 exists for neither type: one new category per type, in file order.
+  ASSERT_EQ(2u, plan->new_categories.size());
+  EXPECT_EQ("零食", plan->new_categories[0].name);
+  EXPECT_EQ("expense", plan->new_categories[0].type);
+  EXPECT_EQ("income", plan->new_categories[1].type);
+  EXPECT_EQ(std::optional<size_t>(1), plan->entries[3].new_category);
+  // Row 3 repeats row 2, row 5 is stored already.
+  std::vector<bool> duplicate;
+  for (const PlannedEntry& e : plan->entries) duplicate.push_back(e.duplicate);
+  EXPECT_EQ((std::vector<bool>{false, true, false, true}), duplicate);
+  EXPECT_EQ(2, plan->duplicates);
+  EXPECT_TRUE(imports_.entries.empty());
+}
+
+TEST_F(ImportAppTest, ImportWritesOldestFirstAndOnlyCategoriesInUse) {
+  ImportChoices choices;
+  choices.map = {{"零食", 3}};
+  auto outcome = app_.Import(ctx_, kExport, choices);
+  ASSERT_TRUE(outcome) << outcome.error().Text();
+  EXPECT_EQ(3, outcome->entries_created);
+  EXPECT_EQ(0, outcome->categories_created);
+  EXPECT_EQ(1, outcome->rows_skipped);
+  // The file lists the newest first; storage gets the oldest first, so that
+  // entries of the same time list in the file's order again.
+  EXPECT_EQ((std::vector<std::string>{"3 income 100 退款 2024-05-02T08:00:00+08:00",
+                                      "3 expense 300  2024-05-03T12:30:15+08:00",
+                                      "1 expense 1800 面 2024-05-03T12:30:15+08:00"}),
+            Written());
+  EXPECT_EQ("2024-06-01T09:00:00+08:00",
+            domain::entity::FormatStored(imports_.entries[0].txn.created_at));
+
+  choices = {};
+  choices.skip_duplicates = false;
+  outcome = app_.Import(ctx_, kExport, choices);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(4, outcome->entries_created);
+  EXPECT_EQ(2, outcome->categories_created);
+  EXPECT_EQ(0, outcome->rows_skipped);
+  ASSERT_EQ(2u, imports_.categories.size());
+  EXPECT_EQ("零食", imports_.categories[0].name);
+  EXPECT_EQ("expense", imports_.categories[0].type);
+  EXPECT_EQ("100 expense 300  2024-05-03T12:30:15+08:00", Written()[1]);
+  EXPECT_EQ("101 income 100 退款 2024-05-02T08:00:00+08:00", Written()[0]);
+
+  choices = {};
+  choices.create_categories = false;
+  outcome = app_.Import(ctx_, kExport, choices);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(1, outcome->entries_created);
+  EXPECT_EQ(3, outcome->rows_skipped);  // two without a category, one duplicate
+}
+
+TEST_F(ImportAppTest, Failures) {
+  ImportChoices choices;
+  choices.map = {{"零食", 42}};
+  auto outcome = app_.Import(ctx_, kExport, choices);
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().Is(ErrTxnCategoryNotFound()));
+  EXPECT_EQ("分类不存在: 42", outcome.error().Text());
+
+  outcome = app_.Import(ctx_, "日期,金额\n2024-05-01,1\n", {});
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().Is(ErrImportLayoutUnknown()));
+
+  const std::string bad = std::string(kExport) + "5,支出,1.00,餐饮,,2024-05-0x,\n";
+  outcome = app_.Import(ctx_, bad, {});
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().Is(ErrImportRowUnreadable()));
+  EXPECT_EQ("第 6 行: 时间无法识别: 2024-05-0x", outcome.error().Text());
+  EXPECT_TRUE(imports_.entries.empty());
+}
+
+// A zone whose clocks jump from 02:00 to 03:00 on 2024-03-10 (UTC-5 to UTC-4).
+class JumpingClock final : public domain::Clock {
+ public:
+  static constexpr int64_t kJump = 1710054000;  // 2024-03-10T07:00:00Z
+  Time Now() const override { return Time{kJump, 0, -4 * 3600}; }
+  int32_t LocalOffsetAt(int64_t unix) const override { return unix < kJump ? -5 * 3600 : -4 * 3600; }
+  std::optional<int64_t> LocalToUnix(const base::CivilTime& wall) const override {
+    const int64_t local = base::SecondsFromCivil(wall);
+    return local + 5 * 3600 < kJump ? local + 5 * 3600 : local + 4 * 3600;
+  }
+};
+
+TEST(ImportAppTimes, OffsetFollowsTheZoneWithinAnHourAndWrittenOffsetsStay) {
+  const JumpingClock clock;
+  FakeCategories cats;
+  FakeImports imports;
+  const ImportApp app(cats, imports, clock);
+  ImportChoices choices;
+  choices.columns = import::ParseColumnRoles("time,amount").value();
+  const auto plan = app.Preview(base::Context(),
+                                "2024-03-10 01:59:59,1\n2024-03-10 01:00:00,1\n"
+                                "2024-03-10 03:00:00,1\n2024-03-10 03:30:00,1\n"
+                                "2024-03-10 12:00:00+08:00,1\n",
+                                choices);
+  ASSERT_TRUE(plan);
+  std::vector<std::string> stored;
+  for (const PlannedEntry& e : plan->entries)
+    stored.push_back(domain::entity::FormatStored(e.txn.happened_at));
+  EXPECT_EQ((std::vector<std::string>{"2024-03-10T01:59:59-05:00", "2024-03-10T01:00:00-05:00",
+                                      "2024-03-10T03:00:00-04:00", "2024-03-10T03:30:00-04:00",
+                                      "2024-03-10T12:00:00+08:00"}),
+            stored);
+}
+
+}  // namespace
+}  // namespace mavrel::application

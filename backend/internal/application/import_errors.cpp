@@ -1,0 +1,15 @@
+#include "application/import_errors.hpp"
+
+namespace mavrel::application {
+
+const base::Error& ErrImportLayoutUnknown() {
+  static const base::Error kErr = base::Error::New("无法识别文件的格式，请指定各列的含义");
+  return kErr;
+}
+
+const base::Error& ErrImportRowUnreadable() {
+  static const base::Error kErr = base::Error::New("导入文件中有无法读取的行");
+  return kErr;
+}
+
+}  // namespace mavrel::application

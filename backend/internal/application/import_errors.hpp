@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/error.hpp"
+
+namespace mavrel::application {
+
+// "无法识别文件的格式，请指定各列的含义" (400): an import of a table of no
+// known layout without the roles of its columns.
+const base::Error& ErrImportLayoutUnknown();
+// "导入文件中有无法读取的行" (400), wrapped as "第 N 行: <reason>" for the
+// first such row.
+const base::Error& ErrImportRowUnreadable();
+
+}  // namespace mavrel::application

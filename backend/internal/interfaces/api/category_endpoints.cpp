@@ -1,0 +1,59 @@
+#include <string>
+
+#include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/params.hpp"
+#include "interfaces/api/responses.hpp"
+#include "interfaces/api/status_map.hpp"
+#include "interfaces/codec/json_reader.hpp"
+
+namespace mavrel::interfaces::api {
+
+using application::dto::CategoryInput;
+
+namespace {
+
+constexpr std::string_view kBadCategoryId = "非法分类ID";
+
+}  // namespace
+
+void ApiEndpoints::ListCategories(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
+  auto list = categories_.List(r.context);
+  if (!list) return WriteErrorBody(w, 500, list.error().Text());
+  WriteJson(w, 200, *list);
+}
+
+void ApiEndpoints::CreateCategory(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
+  CategoryInput in;
+  if (auto err = codec::DecodeJson(r.body, in))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  auto created = categories_.Create(r.context, in);
+  if (!created)
+    return WriteErrorBody(w, StatusForSaveError(created.error()), created.error().Text());
+  WriteJson(w, 201, *created);
+}
+
+void ApiEndpoints::UpdateCategory(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
+  CategoryInput in;
+  if (auto err = codec::DecodeJson(r.body, in))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  auto updated = categories_.Update(r.context, *id, in);
+  if (!updated)
+    return WriteErrorBody(w, StatusForSaveError(updated.error()), updated.error().Text());
+  WriteJson(w, 200, *updated);
+}
+
+void ApiEndpoints::DeleteCategory(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
+  if (auto err = categories_.Delete(r.context, *id))
+    return WriteErrorBody(w, StatusForCategoryDeleteError(err), err.Text());
+  w.WriteHeader(204);
+}
+
+}  // namespace mavrel::interfaces::api

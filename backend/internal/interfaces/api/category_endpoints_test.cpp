@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interfaces/api/api_fixture.hpp"
+
+namespace mavrel::interfaces::api {
+namespace {
+
+constexpr std::string_view kJson = "application/json; charset=utf-8";
+
+class CategoryApi : public apitest::ApiTest {};
+
+std::string Err(std::string_view message) {
+  return "{\"error\":\"" + std::string(message) + "\"}\n";
+}
+
+TEST_F(CategoryApi, ListIsEmptyArrayThenCategoriesInOrder) {
+  auto a = Do("GET", "/api/categories");
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ("[]\n", a.body);
+
+  AddCategory("工资", "income");
+  AddCategory("餐饮 & 外卖");
+  a = Do("GET", "/api/categories?ignored=1");
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(
+      0u, a.body.find(R"([{"id":2,"name":"餐饮 \u0026 外卖","type":"expense","parent_id":null,)"));
+  EXPECT_NE(std::string::npos, a.body.find(R"(},{"id":1,"name":"工资","type":"income",)"));
+  EXPECT_EQ('\n', a.body.back());
+}
+
+TEST_F(CategoryApi, Create) {
+  auto a = Do("POST", "/api/categories",
+              R"({"NAME":"餐饮","type":"expense","sort_order":3,"icon":"🍜"})");
+  ASSERT_EQ(201, a.status) << a.body;
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ(0u,
+            a.body.find(R"({"id":1,"name":"餐饮","type":"expense","parent_id":null,"sort_order":3,)"
+                        R"("icon":"🍜","created_at":")"));
+  // created_at and updated_at are the same clock reading.
+  const size_t c = a.body.find("\"created_at\":\"") + 14;
+  const size_t u = a.body.find("\"updated_at\":\"") + 14;
+  EXPECT_EQ(a.body.substr(c, a.body.find('"', c) - c), a.body.substr(u, a.body.find('"', u) - u));
+
+  a = Do("POST", "/api/categories", R"({"name":"午餐","type":"expense","parent_id":1})");
+  EXPECT_EQ(201, a.status);
+  EXPECT_NE(std::string::npos, a.body.find(R"("parent_id":1,)"));
+}
+
+TEST_F(CategoryApi, CreateFailures) {
+  struct Case {
+    std::string body;
+    int status;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {R"({"name":"","type":"expense"})", 400, Err("分类名称不能为空")},
+      {R"({"name":"x","type":"Income"})", 400, Err("分类类型必须为 income/expense")},
+      {R"({"name":"","type":"Income"})", 400, Err("分类名称不能为空")},
+      {R"({"name":"x","type":"expense","color":"red"})", 400,
+       Err(R"(请求体解析失败: json: unknown field \"color\")")},
+      {"", 400, Err("请求体解析失败: EOF")},
+      {R"({"name":"x")", 400, Err("请求体解析失败: unexpected EOF")},
+      {R"({"name":"x","type":"expense","parent_id":99})", 500,
+       Err("constraint failed: FOREIGN KEY constraint failed (787)")},
+  };
+  for (const Case& c : cases) {
+    const auto a = Do("POST", "/api/categories", c.body);
+    EXPECT_EQ(c.status, a.status) << c.body;
+    EXPECT_EQ(c.answer, a.body) << c.body;
+    EXPECT_EQ(kJson, a.content_type);
+  }
+  EXPECT_EQ("[]\n", Do("GET", "/api/categories").body);
+}
+
+TEST_F(CategoryApi, Update) {
+  const int64_t id = AddCategory("餐饮");
+  auto a =
+      Do("PUT", "/api/categories/+00" + std::to_string(id), R"({"name":"吃饭","sort_order":5})");
+  ASSERT_EQ(200, a.status) << a.body;
+  EXPECT_EQ(0u, a.body.find(
+                    R"({"id":1,"name":"吃饭","type":"expense","parent_id":null,"sort_order":5,)"));
+  // created_at is the stored one, in whole seconds.
+  EXPECT_NE(std::string::npos, a.body.find(R"("created_at":"0001-01-01T00:00:00Z")"));
+}
+
+TEST_F(CategoryApi, UpdateFailuresInOrder) {
+  AddCategory("餐饮");
+  struct Case {
+    std::string target;
+    std::string body;
+    int status;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"/api/categories/abc", "not json", 400, Err("非法分类ID")},
+      {"/api/categories/9223372036854775808", "{}", 400, Err("非法分类ID")},
+      {"/api/categories/1", "[1]", 400,
+       Err("请求体解析失败: json: cannot unmarshal array into Go value of type dto.CategoryInput")},
+      {"/api/categories/999999", R"({"name":"x"})", 404, Err("分类不存在: 999999")},
+      {"/api/categories/-3", R"({"name":"x"})", 404, Err("分类不存在: -3")},
+  };
+  for (const Case& c : cases) {
+    const auto a = Do("PUT", c.target, c.body);
+    EXPECT_EQ(c.status, a.status) << c.target;
+    EXPECT_EQ(c.answer, a.body) << c.target;
+  }
+}
+
+TEST_F(CategoryApi, Delete) {
+  const int64_t used = AddCategory("餐饮");
+  const int64_t spare = AddCategory("交通");
+  for (int i = 0; i < 3; ++i) AddEntry("expense", 100, used, "", "2024-05-01T12:00:00+08:00");
+
+  struct Case {
+    std::string target;
+    int status;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"/api/categories/x", 400, Err("非法分类ID")},
+      {"/api/categories/" + std::to_string(used), 409,
+       Err("分类下存在流水引用，禁止删除 (引用流水 3 条)")},
+      {"/api/categories/424242", 404, Err("分类不存在: 424242")},
+  };
+  for (const Case& c : cases) {
+    const auto a = Do("DELETE", c.target, "ignored body");
+    EXPECT_EQ(c.status, a.status) << c.target;
+    EXPECT_EQ(c.answer, a.body) << c.target;
+  }
+
+  const auto a = Do("DELETE", "/api/categories/" + std::to_string(spare));
+  EXPECT_EQ(204, a.status);
+  EXPECT_EQ("", a.body);
+  EXPECT_EQ("", a.content_type);
+  EXPECT_EQ(0, a.raw->writes);
+  EXPECT_EQ(404, Do("DELETE", "/api/categories/" + std::to_string(spare)).status);
+  EXPECT_EQ(1u, cats_->List(ctx_)->size());
+}
+
+TEST_F(CategoryApi, StorageFailuresAnswer500) {
+  CloseDatabase();
+  const std::string closed = Err("sql: database is closed");
+  EXPECT_EQ(closed, Do("GET", "/api/categories").body);
+  for (const auto& [method, target, body] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"GET", "/api/categories", ""},
+           {"POST", "/api/categories", R"({"name":"x","type":"income"})"},
+           {"PUT", "/api/categories/1", "{}"},
+           {"DELETE", "/api/categories/1", ""},
+       }) {
+    const auto a = Do(method, target, body);
+    EXPECT_EQ(500, a.status) << method;
+    EXPECT_EQ(closed, a.body) << method;
+  }
+}
+
+}  // namespace
+}  // namespace mavrel::interfaces::api

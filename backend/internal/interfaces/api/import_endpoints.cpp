@@ -1,0 +1,125 @@
+#include <fmt/format.h>
+
+#include "application/backup_app.hpp"
+#include "application/import_app.hpp"
+#include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/import_body.hpp"
+#include "interfaces/api/params.hpp"
+#include "interfaces/api/responses.hpp"
+#include "interfaces/api/status_map.hpp"
+#include "interfaces/codec/import_answers.hpp"
+#include "interfaces/codec/query.hpp"
+
+namespace mavrel::interfaces::api {
+namespace {
+
+// A preview of a large file answers megabytes: written in slices, so that
+// the server need not hold a second copy of the whole answer.
+constexpr size_t kAnswerSlice = 256 * 1024;
+
+// One JSON answer of the import's own forms.
+template <class T>
+void WriteImportJson(httpserver::ResponseWriter& w, int status, const T& value,
+                     size_t expected_size = 0) {
+  std::string body;
+  body.reserve(expected_size);  // growing by doubling would hold twice the answer for a moment
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, value);
+  body += '\n';
+  w.SetHeader("Content-Type", "application/json; charset=utf-8");
+  w.WriteHeader(status);
+  for (size_t at = 0; at < body.size(); at += kAnswerSlice) {
+    // A peer that has gone gets nothing more.
+    if (w.Write(std::string_view(body).substr(at, kAnswerSlice))) return;
+  }
+}
+
+// Reads a 1-or-0 choice; absent or empty keeps the default.
+bool ReadFlag(const codec::Query& q, std::string_view name, bool* value) {
+  const std::string text = q.Get(name);
+  if (text.empty()) return true;
+  if (text != "1" && text != "0") return false;
+  *value = text == "1";
+  return true;
+}
+
+// The person's choices from the query; on a bad one it has answered 400.
+std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter& w,
+                                                      const httpserver::Request& r) {
+  const codec::Query q(r.raw_query);
+  application::ImportChoices choices;
+  if (!ReadFlag(q, "create_categories", &choices.create_categories)) {
+    WriteErrorBody(w, 400, "非法 create_categories 参数");
+    return std::nullopt;
+  }
+  if (!ReadFlag(q, "skip_duplicates", &choices.skip_duplicates)) {
+    WriteErrorBody(w, 400, "非法 skip_duplicates 参数");
+    return std::nullopt;
+  }
+  // map=<name in the file>:<category id>; the name may itself hold colons.
+  for (const std::string& pair : q.GetAll("map")) {
+    const size_t colon = pair.rfind(':');
+    const ParsedInt id =
+        colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(colon + 1));
+    if (!id.ok()) {
+      WriteErrorBody(w, 400, "非法 map 参数: " + pair);
+      return std::nullopt;
+    }
+    choices.map.emplace_back(pair.substr(0, colon), id.value);
+  }
+  if (const std::string columns = q.Get("columns"); !columns.empty()) {
+    auto roles = application::import::ParseColumnRoles(columns);
+    if (!roles) {
+      WriteErrorBody(w, 400, "非法 columns 参数: " + roles.error().Text());
+      return std::nullopt;
+    }
+    choices.columns = std::move(*roles);
+  }
+  return choices;
+}
+
+}  // namespace
+
+std::string ImportTooLargeBody() {
+  std::string body;
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, codec::ErrorBody{"文件过大：导入的文件不能超过 64 MiB"});
+  return body + '\n';
+}
+
+void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
+                                 const httpserver::Request& r) const {
+  const auto choices = ReadChoices(w, r);
+  if (!choices) return;
+  auto plan = imports_.Preview(r.context, r.body, *choices);
+  if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
+  // About 180 bytes per entry.
+  WriteImportJson(w, 200, *plan, 4096 + plan->entries.size() * 192);
+}
+
+void ApiEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+  const auto choices = ReadChoices(w, r);
+  if (!choices) return;
+  auto outcome = imports_.Import(r.context, r.body, *choices);
+  if (!outcome)
+    return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
+  WriteImportJson(w, 200, *outcome);
+}
+
+void ApiEndpoints::Backup(httpserver::ResponseWriter& w, const httpserver::Request&) const {
+  // The headers go out with the first byte of the copy, so a failure before
+  // it is still an ordinary JSON answer.
+  const std::string name = backups_.NameNow();
+  bool started = false;
+  auto err = backups_.Download([&](std::string_view bytes) {
+    if (!started) {
+      started = true;
+      w.SetHeader("Content-Type", "application/vnd.sqlite3");
+      w.SetHeader("Content-Disposition", fmt::format("attachment; filename=\"{}\"", name));
+    }
+    return w.Write(bytes);
+  });
+  if (err) WriteErrorBody(w, 500, err.Text());
+}
+
+}  // namespace mavrel::interfaces::api

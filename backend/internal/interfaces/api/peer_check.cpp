@@ -1,0 +1,36 @@
+#include "interfaces/api/peer_check.hpp"
+
+#include <string_view>
+
+#include "interfaces/api/responses.hpp"
+
+namespace mavrel::interfaces::api {
+namespace {
+
+bool IsLocalHost(std::string_view host) {
+  return host == "127.0.0.1:18080" || host == "localhost:18080";
+}
+
+bool IsLocalOrigin(std::string_view origin) {
+  return origin == "http://127.0.0.1:18080" || origin == "http://localhost:18080";
+}
+
+bool ChangesData(const httpserver::Request& r) {
+  const bool api = r.path == "/api" || r.path.starts_with("/api/");
+  return api && (r.method == "POST" || r.method == "PUT" || r.method == "DELETE");
+}
+
+}  // namespace
+
+httpserver::Handler WithLocalPeerCheck(httpserver::Handler next) {
+  return [next = std::move(next)](httpserver::ResponseWriter& w, const httpserver::Request& r) {
+    const auto host = r.Header("Host");
+    const auto origin = r.Header("Origin");
+    if ((host && !IsLocalHost(*host)) || (origin && ChangesData(r) && !IsLocalOrigin(*origin))) {
+      return WriteErrorBody(w, 403, "请求来源不被允许");
+    }
+    next(w, r);
+  };
+}
+
+}  // namespace mavrel::interfaces::api

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "interfaces/codec/json_answers.hpp"
+#include "interfaces/codec/json_writer.hpp"
+#include "interfaces/httpserver/response_writer.hpp"
+
+namespace mavrel::interfaces::api {
+
+// Sends `status` with the content type "application/json; charset=utf-8"
+// and `body` in one write; a failed write is ignored.
+void WriteJsonText(httpserver::ResponseWriter& w, int status, std::string_view body);
+
+// Sends `value` as one JSON answer followed by a line feed.
+template <class T>
+void WriteJson(httpserver::ResponseWriter& w, int status, const T& value) {
+  std::string body;
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, value);
+  body += '\n';
+  WriteJsonText(w, status, body);
+}
+
+// Sends the error body {"error": message} with `status`.
+void WriteErrorBody(httpserver::ResponseWriter& w, int status, std::string_view message);
+
+}  // namespace mavrel::interfaces::api

@@ -1,0 +1,44 @@
+#include "interfaces/api/status_map.hpp"
+
+#include "application/errors.hpp"
+#include "application/import_errors.hpp"
+
+namespace mavrel::interfaces::api {
+
+int StatusForSaveError(const base::Error& err) {
+  using namespace application;
+  struct Mapping {
+    const base::Error& value;
+    int status;
+  };
+  const Mapping table[] = {
+      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},         {ErrCategoryInUse(), 409},
+      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400}, {ErrTxnTypeInvalid(), 400},
+      {ErrAmountInvalid(), 400},     {ErrTxnCategoryNotFound(), 400},
+  };
+  for (const Mapping& m : table) {
+    if (err.Is(m.value)) return m.status;
+  }
+  return 500;
+}
+
+int StatusForCategoryDeleteError(const base::Error& err) {
+  if (err.Is(application::ErrCategoryNotFound())) return 404;
+  if (err.Is(application::ErrCategoryInUse())) return 409;
+  return 500;
+}
+
+int StatusForTransactionDeleteError(const base::Error& err) {
+  return err.Is(application::ErrTxnNotFound()) ? 404 : 500;
+}
+
+int StatusForImportError(const base::Error& err) {
+  if (err.Is(application::ErrImportLayoutUnknown()) ||
+      err.Is(application::ErrImportRowUnreadable()) ||
+      err.Is(application::ErrTxnCategoryNotFound())) {
+    return 400;
+  }
+  return 500;
+}
+
+}  // namespace mavrel::interfaces::api

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/error.hpp"
+
+namespace mavrel::interfaces::api {
+
+// The status for an error of a create or update use case: 404 for a missing
+// record, 409 for a category still in use, 400 for a refused input, else 500.
+int StatusForSaveError(const base::Error& err);
+// The category delete's own mapping: 404 missing, 409 in use, else 500.
+int StatusForCategoryDeleteError(const base::Error& err);
+// The entry delete's own mapping: 404 missing, else 500.
+int StatusForTransactionDeleteError(const base::Error& err);
+
+// The import's mapping: 400 for a file or choice it cannot use, else 500.
+int StatusForImportError(const base::Error& err);
+
+}  // namespace mavrel::interfaces::api

@@ -1,0 +1,99 @@
+#include <fmt/format.h>
+
+#include <string>
+
+#include "application/errors.hpp"
+#include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/params.hpp"
+#include "interfaces/api/responses.hpp"
+#include "interfaces/api/status_map.hpp"
+#include "interfaces/codec/json_reader.hpp"
+#include "interfaces/codec/query.hpp"
+
+namespace mavrel::interfaces::api {
+
+using application::dto::TransactionInput;
+using domain::repository::TransactionFilter;
+
+namespace {
+
+constexpr std::string_view kBadTxnId = "非法流水ID";
+constexpr std::string_view kBadCategoryId = "非法 category_id";
+
+}  // namespace
+
+void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
+                                    const httpserver::Request& r) const {
+  const codec::Query q(r.raw_query);
+  TransactionFilter filter;
+  filter.type = q.Get("type");
+  if (const std::string text = q.Get("category_id"); !text.empty()) {
+    const ParsedInt id = ParseDecimalParam(text);
+    if (!id.ok()) return WriteErrorBody(w, 400, kBadCategoryId);
+    filter.category_id = id.value;
+  }
+  if (const std::string text = q.Get("start"); !text.empty()) {
+    filter.start = ParseDate(text, clock_);
+    if (!filter.start) return WriteErrorBody(w, 400, kBadStart);
+  }
+  if (const std::string text = q.Get("end"); !text.empty()) {
+    const auto end = ParseDate(text, clock_);
+    if (!end) return WriteErrorBody(w, 400, kBadEnd);
+    filter.end = domain::EndOfLocalDay(clock_, *end);
+  }
+  // Never a fault: not a number is 0, out of range is the nearest end.
+  filter.page = ParseDecimalParam(q.Get("page")).value;
+  filter.size = ParseDecimalParam(q.Get("size")).value;
+
+  auto page = transactions_.List(r.context, filter);
+  if (!page) return WriteErrorBody(w, 500, page.error().Text());
+  WriteJson(w, 200, *page);
+}
+
+void ApiEndpoints::GetTransaction(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
+  auto found = transactions_.Get(r.context, *id);
+  if (!found) return WriteErrorBody(w, 500, found.error().Text());
+  if (!*found) {
+    const base::Error& missing = application::ErrTxnNotFound();
+    return WriteErrorBody(w, 404, fmt::format("{}: {}", missing.Text(), *id));
+  }
+  WriteJson(w, 200, **found);
+}
+
+void ApiEndpoints::CreateTransaction(httpserver::ResponseWriter& w,
+                                     const httpserver::Request& r) const {
+  TransactionInput in;
+  if (auto err = codec::DecodeJson(r.body, in))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  auto created = transactions_.Create(r.context, in);
+  if (!created)
+    return WriteErrorBody(w, StatusForSaveError(created.error()), created.error().Text());
+  WriteJson(w, 201, *created);
+}
+
+void ApiEndpoints::UpdateTransaction(httpserver::ResponseWriter& w,
+                                     const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
+  TransactionInput in;
+  if (auto err = codec::DecodeJson(r.body, in))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  auto updated = transactions_.Update(r.context, *id, in);
+  if (!updated)
+    return WriteErrorBody(w, StatusForSaveError(updated.error()), updated.error().Text());
+  WriteJson(w, 200, *updated);
+}
+
+void ApiEndpoints::DeleteTransaction(httpserver::ResponseWriter& w,
+                                     const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
+  if (auto err = transactions_.Delete(r.context, *id))
+    return WriteErrorBody(w, StatusForTransactionDeleteError(err), err.Text());
+  w.WriteHeader(204);
+}
+
+}  // namespace mavrel::interfaces::api

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interfaces/api/api_fixture.hpp"
+#include "platform/scoped_local_zone.hpp"
+
+namespace mavrel::interfaces::api {
+namespace {
+
+constexpr std::string_view kJson = "application/json; charset=utf-8";
+
+std::string Err(std::string_view message) {
+  return "{\"error\":\"" + std::string(message) + "\"}\n";
+}
+
+class TransactionApi : public apitest::ApiTest {
+ protected:
+  platform::ScopedLocalZone zone_{"Asia/Shanghai"};
+};
+
+// The ids of a listing answer's items, in order, and its total: "3,1|7".
+std::string Ids(const std::string& body) {
+  std::string ids;
+  for (size_t at = body.find("{\"id\":"); at != std::string::npos;
+       at = body.find("{\"id\":", at + 1)) {
+    if (!ids.empty()) ids += ',';
+    ids += body.substr(at + 6, body.find(',', at) - at - 6);
+  }
+  const size_t total = body.find("\"total\":");
+  return ids + "|" + body.substr(total + 8, body.find('}', total) - total - 8);
+}
+
+TEST_F(TransactionApi, ListEmpty) {
+  const auto a = Do("GET", "/api/transactions");
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ("{\"items\":[],\"total\":0}\n", a.body);
+}
+
+TEST_F(TransactionApi, ListFilters) {
+  const int64_t food = AddCategory("餐饮");
+  const int64_t pay = AddCategory("工资", "income");
+  AddEntry("expense", 100, food, "", "2024-04-30T23:59:59+08:00");  // 1
+  AddEntry("income", 900, pay, "", "2024-05-01T00:00:00+08:00");    // 2
+  AddEntry("expense", 200, food, "", "2024-05-31T23:59:59+08:00");  // 3
+  AddEntry("expense", 300, food, "", "2024-06-01T00:00:00+08:00");  // 4
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "4,3,2,1|4"},
+      {"?type=income", "2|1"},
+      {"?type=foo", "|0"},
+      {"?category_id=" + std::to_string(food), "4,3,1|3"},
+      {"?category_id=&start=&end=&type=", "4,3,2,1|4"},
+      {"?start=2024-05-01&end=2024-05-31", "3,2|2"},
+      {"?start=2024-05-01&start=2020-01-01", "4,3,2|3"},  // the first value counts
+      {"?start=2024-06-01&end=2024-05-01", "|0"},         // not compared with each other
+      {"?size=1", "4|4"},
+      {"?size=1&page=2", "3|4"},
+      {"?size=abc&page=-1", "4,3,2,1|4"},
+      {"?size=2&page=99999999999999999999", "|4"},
+  };
+  for (const auto& [query, want] : cases) {
+    const auto a = Do("GET", "/api/transactions" + query);
+    EXPECT_EQ(200, a.status) << query;
+    EXPECT_EQ(want, Ids(a.body)) << query;
+  }
+}
+
+TEST_F(TransactionApi, ListParameterFaultsInOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"?category_id=x", "非法 category_id"},
+      {"?category_id=1.5&start=bad&end=bad", "非法 category_id"},
+      {"?start=bad&end=bad", "非法 start 日期"},
+      {"?start=2024-13-01", "非法 start 日期"},
+      {"?start=2024-02-29&end=2024-02-30", "非法 end 日期"},
+      {"?end=2024-2-1", "非法 end 日期"},
+  };
+  for (const auto& [query, message] : cases) {
+    const auto a = Do("GET", "/api/transactions" + query);
+    EXPECT_EQ(400, a.status) << query;
+    EXPECT_EQ(Err(message), a.body) << query;
+  }
+}
+
+TEST_F(TransactionApi, CreateAnswersWhatWasSentThenListsWholeSeconds) {
+  AddCategory("餐饮");
+  const auto a = Do("POST", "/api/transactions",
+                    R"({"type":"expense","amount":1250,"category_id":1,"note":"午饭 <加蛋>",)"
+                    R"("happened_at":"2024-05-01T12:30:45.123+08:00"})");
+  ASSERT_EQ(201, a.status) << a.body;
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ(
+      0u, a.body.find(
+              R"({"id":1,"type":"expense","amount":1250,"category_id":1,)"
+              R"("note":"午饭 \u003c加蛋\u003e","happened_at":"2024-05-01T12:30:45.123+08:00",)"));
+  const auto listed = Do("GET", "/api/transactions");
+  EXPECT_NE(std::string::npos, listed.body.find(R"("happened_at":"2024-05-01T12:30:45+08:00")"));
+
+  // Without happened_at the zero time is stored.
+  const auto zero =
+      Do("POST", "/api/transactions", R"({"type":"income","amount":1,"category_id":1})");
+  EXPECT_EQ(201, zero.status);
+  EXPECT_NE(std::string::npos, zero.body.find(R"("happened_at":"0001-01-01T00:00:00Z")"));
+}
+
+TEST_F(TransactionApi, CreateFailures) {
+  AddCategory("餐饮");
+  const std::vector<std::tuple<std::string, int, std::string>> cases = {
+      {R"({"type":"expense","amount":0,"category_id":1})", 400, "金额必须为正整数(分)"},
+      {R"({"type":"expense","amount":-5,"category_id":1})", 400, "金额必须为正整数(分)"},
+      {R"({"type":"expense","amount":12.5,"category_id":1})", 400,
+       "请求体解析失败: json: cannot unmarshal number 12.5 into Go struct field "
+       "TransactionInput.amount of "
+       "type int64"},
+      {R"({"type":"Expense","amount":0,"category_id":1})", 400, "流水类型必须为 income/expense"},
+      {R"({"type":"expense","amount":5,"category_id":77})", 400, "分类不存在"},
+      {"", 400, "请求体解析失败: EOF"},
+      {R"({"type":"expense","amount":5,"colour":1})", 400,
+       R"(请求体解析失败: json: unknown field \"colour\")"},
+  };
+  for (const auto& [body, status, message] : cases) {
+    const auto a = Do("POST", "/api/transactions", body);
+    EXPECT_EQ(status, a.status) << body;
+    EXPECT_EQ(Err(message), a.body) << body;
+  }
+  EXPECT_EQ("{\"items\":[],\"total\":0}\n", Do("GET", "/api/transactions").body);
+}
+
+TEST_F(TransactionApi, GetOne) {
+  const int64_t food = AddCategory("餐饮");
+  const int64_t id = AddEntry("expense", 5, food, "旧", "2019-01-02T03:04:05-05:00");
+  auto a = Do("GET", "/api/transactions/" + std::to_string(id));
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(R"({"id":1,"type":"expense","amount":5,"category_id":1,"note":"旧",)"
+            R"("happened_at":"2019-01-02T03:04:05-05:00","created_at":"2024-06-01T09:00:00+08:00",)"
+            R"("updated_at":"2024-06-01T09:00:00+08:00"})"
+            "\n",
+            a.body);
+  a = Do("GET", "/api/transactions/999");
+  EXPECT_EQ(404, a.status);
+  EXPECT_EQ(Err("流水不存在: 999"), a.body);
+  a = Do("GET", "/api/transactions/1x");
+  EXPECT_EQ(400, a.status);
+  EXPECT_EQ(Err("非法流水ID"), a.body);
+}
+
+TEST_F(TransactionApi, Update) {
+  const int64_t food = AddCategory("餐饮");
+  const int64_t id = AddEntry("expense", 5, food, "", "2024-05-01T12:00:00+08:00");
+  const std::string path = "/api/transactions/" + std::to_string(id);
+  const std::string good =
+      R"({"type":"income","amount":7,"category_id":1,"happened_at":"2024-05-02T00:00:00Z"})";
+  const std::vector<std::tuple<std::string, std::string, int, std::string>> cases = {
+      {"/api/transactions/abc", "not json", 400, Err("非法流水ID")},
+      {path, "{", 400, Err("请求体解析失败: unexpected EOF")},
+      {"/api/transactions/999", good, 404, Err("流水不存在: 999")},
+      {path, R"({"type":"income","amount":0,"category_id":1})", 400, Err("金额必须为正整数(分)")},
+  };
+  for (const auto& [target, body, status, answer] : cases) {
+    const auto a = Do("PUT", target, body);
+    EXPECT_EQ(status, a.status) << target << " " << body;
+    EXPECT_EQ(answer, a.body) << target << " " << body;
+  }
+  const auto a = Do("PUT", path, good);
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(
+      0u, a.body.find(
+              R"({"id":1,"type":"income","amount":7,"category_id":1,"note":"",)"
+              R"("happened_at":"2024-05-02T00:00:00Z","created_at":"2024-06-01T09:00:00+08:00",)"));
+}
+
+TEST_F(TransactionApi, Delete) {
+  const int64_t id = AddEntry("expense", 5, AddCategory("餐饮"), "", "2024-05-01T12:00:00+08:00");
+  const std::string path = "/api/transactions/" + std::to_string(id);
+  auto a = Do("DELETE", "/api/transactions/1.0");
+  EXPECT_EQ(400, a.status);
+  EXPECT_EQ(Err("非法流水ID"), a.body);
+  a = Do("DELETE", path);
+  EXPECT_EQ(204, a.status);
+  EXPECT_EQ("", a.body);
+  EXPECT_EQ("", a.content_type);
+  a = Do("DELETE", path);
+  EXPECT_EQ(404, a.status);
+  EXPECT_EQ(Err("流水不存在: " + std::to_string(id)), a.body);
+}
+
+TEST_F(TransactionApi, StorageFailuresAnswer500) {
+  CloseDatabase();
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"GET", "/api/transactions", ""},
+      {"GET", "/api/transactions/1", ""},
+      {"POST", "/api/transactions", R"({"type":"income","amount":1,"category_id":1})"},
+      {"PUT", "/api/transactions/1", "{}"},
+      {"DELETE", "/api/transactions/1", ""},
+      {"GET", "/api/statistics/summary", ""},
+      {"GET", "/api/statistics/by_category", ""},
+  };
+  for (const auto& [method, target, body] : cases) {
+    const auto a = Do(method, target, body);
+    EXPECT_EQ(500, a.status) << method << " " << target;
+    EXPECT_EQ(Err("sql: database is closed"), a.body) << method << " " << target;
+  }
+}
+
+TEST_F(TransactionApi, Statistics) {
+  EXPECT_EQ("{\"income\":0,\"expense\":0,\"net\":0,\"count\":0}\n",
+            Do("GET", "/api/statistics/summary").body);
+  EXPECT_EQ("[]\n", Do("GET", "/api/statistics/by_category").body);
+
+  const int64_t food = AddCategory("餐饮");
+  const int64_t pay = AddCategory("工资", "income");
+  AddEntry("expense", 100, food, "", "2024-04-30T23:59:59+08:00");
+  AddEntry("income", 900, pay, "", "2024-05-01T00:00:00+08:00");
+  AddEntry("expense", 200, food, "", "2024-05-31T23:59:59+08:00");
+  AddEntry("expense", 50, AddCategory(""), "", "2024-05-15T00:00:00+08:00");
+
+  auto a = Do("GET", "/api/statistics/summary?start=2024-05-01&end=2024-05-31");
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ("{\"income\":900,\"expense\":250,\"net\":650,\"count\":3}\n", a.body);
+  a = Do("GET", "/api/statistics/by_category?start=2024-05-01&end=");
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ(
+      R"([{"category_id":1,"category_name":"餐饮","type":"expense","total_amount":200,"count":1},)"
+      R"({"category_id":3,"category_name":"未分类","type":"expense","total_amount":50,"count":1},)"
+      R"({"category_id":2,"category_name":"工资","type":"income","total_amount":900,"count":1}])"
+      "\n",
+      a.body);
+
+  for (const char* endpoint : {"summary", "by_category"}) {
+    const std::string base = std::string("/api/statistics/") + endpoint;
+    EXPECT_EQ(Err("非法 start 日期"), Do("GET", base + "?start=2024-13-01").body);
+    EXPECT_EQ(Err("非法 end 日期"), Do("GET", base + "?start=2024-05-01&end=bad").body);
+    const auto both = Do("GET", base + "?start=bad&end=bad");
+    EXPECT_EQ(400, both.status);
+    EXPECT_EQ(Err("非法 start 日期"), both.body);
+  }
+}
+
+}  // namespace
+}  // namespace mavrel::interfaces::api

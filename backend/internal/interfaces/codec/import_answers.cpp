@@ -1,0 +1,95 @@
+#include "interfaces/codec/import_answers.hpp"
+
+namespace mavrel::interfaces::codec {
+namespace {
+
+void AppendTexts(JsonWriter& json, const std::vector<std::string>& texts) {
+  json.BeginArray();
+  for (const std::string& text : texts) json.String(text);
+  json.EndArray();
+}
+
+void AppendIssues(JsonWriter& json, const std::vector<application::import::RowIssue>& issues) {
+  json.BeginArray();
+  for (const auto& issue : issues) {
+    json.BeginObject();
+    json.Key("line");
+    json.Int(issue.line);
+    json.Key("reason");
+    json.String(issue.reason);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+void AppendJson(JsonWriter& json, const application::ImportPlan& plan) {
+  json.BeginObject();
+  json.Key("layout");
+  json.String(application::import::LayoutName(plan.layout));
+  json.Key("header");
+  AppendTexts(json, plan.header);
+  json.Key("sample");
+  json.BeginArray();
+  for (const auto& row : plan.sample) AppendTexts(json, row);
+  json.EndArray();
+  json.Key("entries");
+  json.BeginArray();
+  for (const application::PlannedEntry& e : plan.entries) {
+    json.BeginObject();
+    json.Key("line");
+    json.Int(e.line);
+    json.Key("type");
+    json.String(e.txn.type);
+    json.Key("amount");
+    json.Int(e.txn.amount);
+    json.Key("category");
+    json.String(e.category);
+    json.Key("category_id");
+    if (e.new_category) {
+      json.Null();
+    } else {
+      json.Int(e.txn.category_id);
+    }
+    json.Key("note");
+    json.String(e.txn.note);
+    json.Key("happened_at");
+    json.Time(e.txn.happened_at);
+    json.Key("duplicate");
+    json.Bool(e.duplicate);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("skipped");
+  AppendIssues(json, plan.skipped);
+  json.Key("errors");
+  AppendIssues(json, plan.errors);
+  json.Key("new_categories");
+  json.BeginArray();
+  for (const application::NewCategory& c : plan.new_categories) {
+    json.BeginObject();
+    json.Key("name");
+    json.String(c.name);
+    json.Key("type");
+    json.String(c.type);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("duplicates");
+  json.Int(plan.duplicates);
+  json.EndObject();
+}
+
+void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome) {
+  json.BeginObject();
+  json.Key("entries_created");
+  json.Int(outcome.entries_created);
+  json.Key("categories_created");
+  json.Int(outcome.categories_created);
+  json.Key("rows_skipped");
+  json.Int(outcome.rows_skipped);
+  json.EndObject();
+}
+
+}  // namespace mavrel::interfaces::codec

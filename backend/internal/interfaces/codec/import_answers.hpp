@@ -1,0 +1,17 @@
+#pragma once
+
+#include "application/import_app.hpp"
+#include "interfaces/codec/json_writer.hpp"
+
+namespace mavrel::interfaces::codec {
+
+// The preview of an import:
+// {"layout", "header", "sample", "entries": [{"line", "type", "amount",
+// "category", "category_id" (null while new), "note", "happened_at",
+// "duplicate"}], "skipped": [{"line", "reason"}], "errors": [...],
+// "new_categories": [{"name", "type"}], "duplicates"}.
+void AppendJson(JsonWriter& json, const application::ImportPlan& plan);
+// What an import did: {"entries_created", "categories_created", "rows_skipped"}.
+void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome);
+
+}  // namespace mavrel::interfaces::codec

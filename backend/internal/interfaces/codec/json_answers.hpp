@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "domain/entity/category.hpp"
+#include "domain/entity/transaction.hpp"
+#include "domain/repository/transaction_repository.hpp"
+#include "domain/service/statistics.hpp"
+#include "interfaces/codec/json_writer.hpp"
+
+namespace mavrel::interfaces::codec {
+
+// The error body of every failure answer: {"error": message}.
+struct ErrorBody {
+  std::string_view error;
+};
+
+// The JSON forms of the API's answers: records as objects with every field
+// in declaration order; lists as arrays ([] when empty); the listing page as
+// {"items": [...], "total": n}.
+void AppendJson(JsonWriter& json, const domain::entity::Category& category);
+void AppendJson(JsonWriter& json, const domain::entity::Transaction& txn);
+void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page);
+void AppendJson(JsonWriter& json, const domain::service::Summary& summary);
+void AppendJson(JsonWriter& json, const domain::service::CategoryStat& stat);
+void AppendJson(JsonWriter& json, const ErrorBody& body);
+
+template <class T>
+void AppendJson(JsonWriter& json, const std::vector<T>& list) {
+  json.BeginArray();
+  for (const T& item : list) AppendJson(json, item);
+  json.EndArray();
+}
+
+}  // namespace mavrel::interfaces::codec

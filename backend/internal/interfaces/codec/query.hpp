@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mavrel::interfaces::codec {
+
+// The parameters of a form-encoded query ("+" is a blank). A pair whose
+// name or value holds a bad percent escape, or that holds a semicolon, is
+// dropped; the others stay.
+class Query {
+ public:
+  explicit Query(std::string_view raw_query);
+
+  // The first value of `name`; empty when the parameter is absent.
+  std::string Get(std::string_view name) const;
+  // Every value of `name`, in query order.
+  std::vector<std::string> GetAll(std::string_view name) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> params_;
+};
+
+}  // namespace mavrel::interfaces::codec

@@ -1,0 +1,43 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { backupUrl, importQuery, previewImport, runImport } from './index'
+
+describe('importQuery', () => {
+  test.each([
+    [{}, ''],
+    [{ createCategories: false, skipDuplicates: true }, '?create_categories=0&skip_duplicates=1'],
+    [
+      { map: [['餐饮:外卖', 3], ['交通', '7']] },
+      '?map=%E9%A4%90%E9%A5%AE%3A%E5%A4%96%E5%8D%96%3A3&map=%E4%BA%A4%E9%80%9A%3A7',
+    ],
+    [{ columns: ['time', '-', 'amount'] }, '?columns=time%2C-%2Camount'],
+  ])('%j', (choices, query) => {
+    expect(importQuery(choices)).toBe(query)
+  })
+})
+
+describe('import requests', () => {
+  let fetchMock
+  beforeEach(() => {
+    fetchMock = vi.fn(
+      async () =>
+        new Response('{"entries_created":1}', {
+          status: 200,
+          headers: { 'Content-Type': 'application/json; charset=utf-8' },
+        }),
+    )
+    vi.stubGlobal('fetch', fetchMock)
+  })
+  afterEach(() => vi.unstubAllGlobals())
+
+  test.each([
+    [previewImport, '/api/import/preview?skip_duplicates=0'],
+    [runImport, '/api/import?skip_duplicates=0'],
+  ])('%o sends the text as CSV', async (send, url) => {
+    expect(await send('a,b\n', { skipDuplicates: false })).toEqual({ entries_created: 1 })
+    const [calledUrl, init] = fetchMock.mock.calls[0]
+    expect(calledUrl).toBe(url)
+    expect(init.method).toBe('POST')
+    expect(init.body).toBe('a,b\n')
+    expect(init.headers['Content-Type']).toBe('text/csv; charset=utf-8')
+  })
+})

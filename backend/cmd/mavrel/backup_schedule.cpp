@@ -13,7 +13,9 @@ BackupSchedule::BackupSchedule(const application::BackupApp& backups,
                                const interfaces::httpserver::Logger& logger)
     : backups_(backups), logger_(logger) {}
 
-void BackupSchedule::Start() { thread_ = std::thread([this] { Run(); }); }
+void BackupSchedule::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void BackupSchedule::Stop() {
   {

@@ -15,7 +15,8 @@ namespace mavrel::cmd {
 // program.
 class BackupSchedule {
  public:
-  BackupSchedule(const application::BackupApp& backups, const interfaces::httpserver::Logger& logger);
+  BackupSchedule(const application::BackupApp& backups,
+                 const interfaces::httpserver::Logger& logger);
   ~BackupSchedule() { Stop(); }
   BackupSchedule(const BackupSchedule&) = delete;
   BackupSchedule& operator=(const BackupSchedule&) = delete;

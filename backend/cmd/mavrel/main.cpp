@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "backup_schedule.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
+#include "interfaces/api/import_body.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
 #include "platform/platform.hpp"
-#include "backup_schedule.hpp"
-#include "interfaces/api/import_body.hpp"
 #include "wiring.hpp"
 
 namespace {

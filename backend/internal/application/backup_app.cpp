@@ -38,8 +38,11 @@ std::optional<base::CivilTime> BackupNameTime(std::string_view name) {
       !Digits(name, 9, 6, &clock)) {
     return std::nullopt;
   }
-  base::CivilTime c{date / 10000, static_cast<int>(date / 100 % 100), static_cast<int>(date % 100),
-                    static_cast<int>(clock / 10000), static_cast<int>(clock / 100 % 100),
+  base::CivilTime c{date / 10000,
+                    static_cast<int>(date / 100 % 100),
+                    static_cast<int>(date % 100),
+                    static_cast<int>(clock / 10000),
+                    static_cast<int>(clock / 100 % 100),
                     static_cast<int>(clock % 100)};
   if (!base::IsValidDate(c.year, c.month, c.day) || c.hour > 23 || c.minute > 59 || c.second > 59)
     return std::nullopt;

@@ -56,9 +56,10 @@ TEST(BackupName, RoundTrip) {
   const auto wall = BackupNameTime("mavrel-backup-20240501-200509.db");
   ASSERT_TRUE(wall);
   EXPECT_EQ(t.unix_seconds, At(*wall).unix_seconds);
-  for (const char* other : {"mavrel-backup-20240501-200509.db.part", "mavrel-backup-latest.db",
-                            "mavrel-backup-20240230-000000.db", "mavrel-backup-20240501-240000.db",
-                            "x-mavrel-backup-20240501-200509.db", "mavrel-backup-2024051-200509.db"}) {
+  for (const char* other :
+       {"mavrel-backup-20240501-200509.db.part", "mavrel-backup-latest.db",
+        "mavrel-backup-20240230-000000.db", "mavrel-backup-20240501-240000.db",
+        "x-mavrel-backup-20240501-200509.db", "mavrel-backup-2024051-200509.db"}) {
     EXPECT_FALSE(BackupNameTime(other)) << other;
   }
 }

@@ -49,7 +49,7 @@ class LocalTimes {
   }
 
   const domain::Clock& clock_;
-  bool known_ = false;   // hour_ holds the hour last converted
+  bool known_ = false;  // hour_ holds the hour last converted
   base::CivilTime hour_;
   bool steady_ = false;  // one offset all through hour_: hour_unix_ and hour_offset_ hold
   int64_t hour_unix_ = 0;
@@ -66,9 +66,9 @@ bool SameEntry(const Transaction& a, const Transaction& b) {
 
 size_t EntryHash(const Transaction& t) {
   size_t h = std::hash<std::string_view>()(t.note);
-  for (const int64_t part : {t.amount, t.happened_at.unix_seconds,
-                             static_cast<int64_t>(t.happened_at.offset_seconds),
-                             static_cast<int64_t>(t.type.size())}) {
+  for (const int64_t part :
+       {t.amount, t.happened_at.unix_seconds, static_cast<int64_t>(t.happened_at.offset_seconds),
+        static_cast<int64_t>(t.type.size())}) {
     h = h * 1000003 ^ std::hash<int64_t>()(part);
   }
   return h;
@@ -104,29 +104,21 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   for (const auto& [name, id] : choices.map) {
     const auto found = by_id.find(id);
     if (found == by_id.end()) {
-      return base::Fail(base::Error::Wrap(ErrTxnCategoryNotFound(),
-                                          fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id)));
+      return base::Fail(base::Error::Wrap(
+          ErrTxnCategoryNotFound(), fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id)));
     }
     mapped[name] = found->second;
   }
 
-  import::ImportFile file =
-      import::ReadImportFile(text, choices.columns ? &*choices.columns : nullptr);
+  // Each row becomes a planned entry as soon as it is read.
   ImportPlan plan;
-  plan.layout = file.layout;
-  plan.header = std::move(file.header);
-  plan.sample = std::move(file.sample);
-  plan.skipped = std::move(file.skipped);
-  plan.errors = std::move(file.errors);
-
   LocalTimes times(clock_);
   std::map<std::pair<std::string, std::string>, size_t> new_index;
-  plan.entries.reserve(file.rows.size());
-  for (import::FileRow& row : file.rows) {
+  const auto plan_row = [&](import::FileRow&& row) {
     const auto happened_at = times.Resolve(row.happened_at);
     if (!happened_at) {
       plan.errors.push_back({row.line, "时间在本地时区中无法换算"});
-      continue;
+      return;
     }
     PlannedEntry e;
     e.line = row.line;
@@ -141,21 +133,30 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
       e.txn.category_id = c->second->id;
       e.category = c->second->name;
     } else if (choices.create_categories) {
-      auto [at, added] = new_index.try_emplace({row.category, e.txn.type}, plan.new_categories.size());
+      auto [at, added] =
+          new_index.try_emplace({row.category, e.txn.type}, plan.new_categories.size());
       if (added) plan.new_categories.push_back({row.category, e.txn.type});
       e.new_category = at->second;
       e.category = std::move(row.category);
     } else {
       plan.skipped.push_back({row.line, fmt::format("分类「{}」不存在", row.category)});
-      continue;
+      return;
     }
     plan.entries.push_back(std::move(e));
-  }
-  file.rows = std::vector<import::FileRow>();  // all moved out; the memory goes back
-  std::stable_sort(plan.errors.begin(), plan.errors.end(),
-                   [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
-  std::stable_sort(plan.skipped.begin(), plan.skipped.end(),
-                   [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
+  };
+  import::ImportFile file =
+      import::ReadImportFile(text, choices.columns ? &*choices.columns : nullptr, plan_row);
+  plan.layout = file.layout;
+  plan.header = std::move(file.header);
+  plan.sample = std::move(file.sample);
+  plan.skipped.insert(plan.skipped.end(), file.skipped.begin(), file.skipped.end());
+  plan.errors.insert(plan.errors.end(), file.errors.begin(), file.errors.end());
+  std::stable_sort(
+      plan.errors.begin(), plan.errors.end(),
+      [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
+  std::stable_sort(
+      plan.skipped.begin(), plan.skipped.end(),
+      [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
 
   // Duplicates: of a stored entry, or of an earlier row of the file.
   std::vector<const Transaction*> txns;
@@ -188,19 +189,19 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   ImportOutcome outcome;
   outcome.rows_skipped = static_cast<int64_t>(plan->skipped.size());
 
-  // Only the new categories that a written entry uses are created.
+  // Only the new categories that a written entry uses are created; an
+  // entry's index into the plan's new categories becomes one into the batch.
   std::vector<std::optional<size_t>> batch_index(plan->new_categories.size());
   std::vector<Category> categories;
-  std::vector<domain::repository::ImportEntry> entries;
+  std::vector<domain::repository::ImportEntry*> entries;
   entries.reserve(plan->entries.size());
   for (PlannedEntry& e : plan->entries) {
     if (e.duplicate && choices.skip_duplicates) {
       ++outcome.rows_skipped;
       continue;
     }
-    domain::repository::ImportEntry entry{std::move(e.txn), std::nullopt};
-    entry.txn.created_at = now;
-    entry.txn.updated_at = now;
+    e.txn.created_at = now;
+    e.txn.updated_at = now;
     if (e.new_category) {
       std::optional<size_t>& index = batch_index[*e.new_category];
       if (!index) {
@@ -213,16 +214,15 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
         index = categories.size();
         categories.push_back(std::move(c));
       }
-      entry.new_category = index;
+      e.new_category = index;
     }
-    entries.push_back(std::move(entry));
+    entries.push_back(&e);
   }
-  plan->entries = std::vector<PlannedEntry>();  // all moved out; the memory goes back
   // Exports and bills list the newest first. Such a file is written oldest
   // first, so that entries of the same time list in the file's order again.
-  const auto newer = [](const domain::repository::ImportEntry& a,
-                        const domain::repository::ImportEntry& b) {
-    return a.txn.happened_at.unix_seconds > b.txn.happened_at.unix_seconds;
+  const auto newer = [](const domain::repository::ImportEntry* a,
+                        const domain::repository::ImportEntry* b) {
+    return a->txn.happened_at.unix_seconds > b->txn.happened_at.unix_seconds;
   };
   if (std::is_sorted(entries.begin(), entries.end(), newer)) {
     std::reverse(entries.begin(), entries.end());

@@ -27,13 +27,14 @@ struct ImportChoices {
   std::optional<std::vector<import::ColumnRole>> columns;
 };
 
-// A row of the file as the entry it becomes.
-struct PlannedEntry {
+// A row of the file as the entry it becomes: `txn` has category_id 0 while
+// its category is still to be created, and `new_category` is then an index
+// into ImportPlan::new_categories. The import hands the same object to
+// storage, so a large file is not held twice.
+struct PlannedEntry : domain::repository::ImportEntry {
   int64_t line = 0;
-  domain::entity::Transaction txn;  // category_id 0 while the category is still to be created
-  std::string category;             // the name of the category it is booked under
-  std::optional<size_t> new_category;  // index into ImportPlan::new_categories
-  bool duplicate = false;           // same type, amount, happened-at and note as one before
+  std::string category;    // the name of the category it is booked under
+  bool duplicate = false;  // same type, amount, happened-at and note as one before
 };
 
 // A category the import would create.

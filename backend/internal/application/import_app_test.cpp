@@ -62,13 +62,14 @@ class FakeImports final : public domain::repository::ImportRepository {
     return found;
   }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
-                        std::vector<ImportEntry>& txns) const override {
+                        std::span<ImportEntry* const> txns) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
-    for (ImportEntry& e : txns) {
-      if (e.new_category) e.txn.category_id = cats[*e.new_category].id;
-    }
     categories = cats;
-    entries = txns;
+    entries.clear();
+    for (ImportEntry* e : txns) {
+      if (e->new_category) e->txn.category_id = cats[*e->new_category].id;
+      entries.push_back(*e);
+    }
     return {};
   }
 };
@@ -196,7 +197,9 @@ class JumpingClock final : public domain::Clock {
  public:
   static constexpr int64_t kJump = 1710054000;  // 2024-03-10T07:00:00Z
   Time Now() const override { return Time{kJump, 0, -4 * 3600}; }
-  int32_t LocalOffsetAt(int64_t unix) const override { return unix < kJump ? -5 * 3600 : -4 * 3600; }
+  int32_t LocalOffsetAt(int64_t unix) const override {
+    return unix < kJump ? -5 * 3600 : -4 * 3600;
+  }
   std::optional<int64_t> LocalToUnix(const base::CivilTime& wall) const override {
     const int64_t local = base::SecondsFromCivil(wall);
     return local + 5 * 3600 < kJump ? local + 5 * 3600 : local + 4 * 3600;

@@ -11,8 +11,8 @@
 namespace mavrel::application::import {
 namespace {
 
-constexpr std::array<std::string_view, 7> kMavrelHeader = {
-    "ID", "类型", "金额(元)", "分类", "备注", "发生时间", "创建时间"};
+constexpr std::array<std::string_view, 7> kMavrelHeader = {"ID",   "类型",     "金额(元)", "分类",
+                                                           "备注", "发生时间", "创建时间"};
 // A bill's header is looked for among its first records only.
 constexpr int kHeaderSearchRecords = 60;
 constexpr size_t kSampleRows = 5;
@@ -117,7 +117,7 @@ std::string WrongWidth(size_t want, size_t got) {
 // Reads the rows after a header into `out`, one layout's rules per call.
 class RowReader {
  public:
-  explicit RowReader(ImportFile& out) : out_(out) {}
+  RowReader(ImportFile& out, const RowSink& sink) : out_(out), sink_(sink) {}
 
   void Skip(int64_t line, std::string reason) { out_.skipped.push_back({line, std::move(reason)}); }
   void Fail(int64_t line, std::string reason) { out_.errors.push_back({line, std::move(reason)}); }
@@ -171,7 +171,11 @@ class RowReader {
 
   void Keep(FileRow row) {
     if (row.category.empty()) row.category = kUncategorised;
-    out_.rows.push_back(std::move(row));
+    if (sink_) {
+      sink_(std::move(row));
+    } else {
+      out_.rows.push_back(std::move(row));
+    }
   }
 
   void Mavrel(const CsvRecord& r) {
@@ -222,12 +226,23 @@ class RowReader {
     for (size_t i = 0; i < roles.size() && i < r.fields.size(); ++i) {
       const std::string_view cell = Trim(r.fields[i]);
       switch (roles[i]) {
-        case ColumnRole::kTime: time = cell; break;
-        case ColumnRole::kAmount: amount = cell; break;
-        case ColumnRole::kType: type = cell; break;
-        case ColumnRole::kCategory: row.category = cell; break;
-        case ColumnRole::kNote: notes.push_back(cell); break;
-        case ColumnRole::kIgnore: break;
+        case ColumnRole::kTime:
+          time = cell;
+          break;
+        case ColumnRole::kAmount:
+          amount = cell;
+          break;
+        case ColumnRole::kType:
+          type = cell;
+          break;
+        case ColumnRole::kCategory:
+          row.category = cell;
+          break;
+        case ColumnRole::kNote:
+          notes.push_back(cell);
+          break;
+        case ColumnRole::kIgnore:
+          break;
       }
     }
     if (type && !Type(row, *type)) return;
@@ -242,6 +257,7 @@ class RowReader {
 
  private:
   ImportFile& out_;
+  const RowSink& sink_;
 };
 
 size_t NeededCells(const std::vector<ColumnRole>& roles) {
@@ -287,11 +303,16 @@ void ReadTable(ImportFile& out, std::string_view text, int header_index, size_t 
 
 std::string_view LayoutName(Layout layout) {
   switch (layout) {
-    case Layout::kMavrel: return "mavrel";
-    case Layout::kAlipay: return "alipay";
-    case Layout::kWeChat: return "wechat";
-    case Layout::kColumns: return "columns";
-    case Layout::kUnknown: break;
+    case Layout::kMavrel:
+      return "mavrel";
+    case Layout::kAlipay:
+      return "alipay";
+    case Layout::kWeChat:
+      return "wechat";
+    case Layout::kColumns:
+      return "columns";
+    case Layout::kUnknown:
+      break;
   }
   return "unknown";
 }
@@ -333,7 +354,8 @@ base::Result<std::vector<ColumnRole>> ParseColumnRoles(std::string_view text) {
   return roles;
 }
 
-ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns) {
+ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns,
+                          const RowSink& sink) {
   ImportFile out;
   // Find the header: the first record for the export and unknown tables,
   // somewhere among the first records for a bill.
@@ -348,7 +370,8 @@ ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* 
     ++index;
     if (index == 0) {
       first = r.fields;
-      if (std::equal(r.fields.begin(), r.fields.end(), kMavrelHeader.begin(), kMavrelHeader.end())) {
+      if (std::equal(r.fields.begin(), r.fields.end(), kMavrelHeader.begin(),
+                     kMavrelHeader.end())) {
         out.layout = Layout::kMavrel;
         break;
       }
@@ -374,7 +397,7 @@ ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* 
     out.header = r.fields;
   }
 
-  RowReader rows(out);
+  RowReader rows(out, sink);
   switch (out.layout) {
     case Layout::kMavrel:
       ReadTable(out, text, 0, kMavrelHeader.size(), false,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,12 @@ inline constexpr std::string_view kUncategorised = "未分类";
 
 // A row of the file read as an entry.
 struct FileRow {
-  int64_t line = 0;       // the line of the file on which the row begins
-  std::string type;       // "income" or "expense"
-  int64_t amount = 0;     // fen, > 0
-  std::string category;   // as the file names it; kUncategorised when it names none
+  int64_t line = 0;      // the line of the file on which the row begins
+  std::string type;      // "income" or "expense"
+  int64_t amount = 0;    // fen, > 0
+  std::string category;  // as the file names it; kUncategorised when it names none
   std::string note;
-  WallTime happened_at;   // an offset only when the file wrote one
+  WallTime happened_at;  // an offset only when the file wrote one
 };
 
 // A row left out, or one that cannot be read, with the reason.
@@ -60,10 +61,16 @@ struct ImportFile {
   std::vector<RowIssue> errors;   // rows that cannot be read, in file order
 };
 
+// Receives the rows of a file one by one, in file order.
+using RowSink = std::function<void(FileRow&& row)>;
+
 // Reads a whole file's text (UTF-8, with or without byte-order mark).
 // `columns` are the person's roles, used only when the header matches no
 // known layout. Lines before a bill's header and closing lines after its
-// rows are neither rows nor issues.
-ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns);
+// rows are neither rows nor issues. The rows go to `sink` when one is given
+// (ImportFile::rows stays empty then), so that a caller that turns them into
+// something else need not hold them all twice.
+ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns,
+                          const RowSink& sink = nullptr);
 
 }  // namespace mavrel::application::import

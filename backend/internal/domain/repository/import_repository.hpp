@@ -30,9 +30,10 @@ class ImportRepository {
       const base::Context& ctx, std::span<const entity::Transaction* const> entries) const = 0;
   // Inserts the categories, then the entries in order, in one database
   // transaction: on any failure nothing is written. On success sets the ids
-  // of all of them; an entry with `new_category` gets that category's id.
+  // of all of them; an entry with `new_category` (an index into
+  // `categories`) gets that category's id.
   virtual base::Error InsertAll(const base::Context& ctx, std::vector<entity::Category>& categories,
-                                std::vector<ImportEntry>& entries) const = 0;
+                                std::span<ImportEntry* const> entries) const = 0;
 };
 
 }  // namespace mavrel::domain::repository

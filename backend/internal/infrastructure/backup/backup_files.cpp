@@ -84,7 +84,8 @@ Error BackupFiles::CopyTo(const std::string& path) const {
   if (rc != SQLITE_DONE) return db::SqliteError(target->get(), rc);
   // The copy carries the live file's WAL mark; a backup is one file that
   // opens without -wal and -shm files beside it.
-  const int mode = sqlite3_exec(target->get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  const int mode =
+      sqlite3_exec(target->get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   if (mode != SQLITE_OK) return db::SqliteError(target->get(), mode);
   return {};
 }

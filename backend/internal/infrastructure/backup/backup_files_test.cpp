@@ -16,15 +16,17 @@ namespace fs = std::filesystem;
 class BackupFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mavrel-backup-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("mavrel-backup-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ASSERT_EQ(SQLITE_OK, sqlite3_open((dir_ / "live.db").string().c_str(), &db_));
     Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(x TEXT);");
-    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-         "INSERT INTO t SELECT '行 ' || i FROM n");
+    Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO t SELECT '行 ' || i FROM n");
   }
   void TearDown() override {
     sqlite3_close(db_);
@@ -55,7 +57,9 @@ class BackupFilesTest : public ::testing::Test {
     return out;
   }
 
-  BackupFiles Files() const { return BackupFiles((dir_ / "live.db").string(), (dir_ / "backups").string()); }
+  BackupFiles Files() const {
+    return BackupFiles((dir_ / "live.db").string(), (dir_ / "backups").string());
+  }
 
   fs::path dir_;
   sqlite3* db_ = nullptr;
@@ -93,10 +97,12 @@ TEST_F(BackupFilesTest, StreamGivesADatabaseAndLeavesNoFileBehind) {
 
   // A sink that fails ends the stream with its error; still no file left.
   int calls = 0;
-  EXPECT_EQ("peer gone", files.Stream([&](std::string_view) {
-                                ++calls;
-                                return base::Error::New("peer gone");
-                              }).Text());
+  EXPECT_EQ("peer gone", files
+                             .Stream([&](std::string_view) {
+                               ++calls;
+                               return base::Error::New("peer gone");
+                             })
+                             .Text());
   EXPECT_EQ(1, calls);
   EXPECT_TRUE(files.List().value().empty());
 }

@@ -96,7 +96,7 @@ base::Result<std::vector<bool>> ImportRepo::FindStored(
 
 Error ImportRepo::InsertAll(const base::Context& /*ctx*/,
                             std::vector<domain::entity::Category>& categories,
-                            std::vector<domain::repository::ImportEntry>& entries) const {
+                            std::span<domain::repository::ImportEntry* const> entries) const {
   // Once begun, the write runs to its commit or rollback whatever happens to
   // the request: an interrupted ROLLBACK would leave the transaction open.
   return db_.WithWriter(base::Context(), [&](sqlite3* handle) -> Error {
@@ -120,7 +120,8 @@ Error ImportRepo::InsertAll(const base::Context& /*ctx*/,
       }
       Statement insert(handle, kInsertTxn);
       if (auto err = insert.Prepared()) return err;
-      for (auto& e : entries) {
+      for (domain::repository::ImportEntry* entry : entries) {
+        domain::repository::ImportEntry& e = *entry;
         if (e.new_category) e.txn.category_id = categories[*e.new_category].id;
         const auto& t = e.txn;
         insert.Text(1, t.type)

@@ -15,7 +15,7 @@ class ImportRepo final : public domain::repository::ImportRepository {
       const base::Context& ctx,
       std::span<const domain::entity::Transaction* const> entries) const override;
   base::Error InsertAll(const base::Context& ctx, std::vector<domain::entity::Category>& categories,
-                        std::vector<domain::repository::ImportEntry>& entries) const override;
+                        std::span<domain::repository::ImportEntry* const> entries) const override;
 
  private:
   db::Database& db_;

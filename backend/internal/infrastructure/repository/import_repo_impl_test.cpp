@@ -34,6 +34,12 @@ Category NewCategory(std::string name, std::string type) {
   return c;
 }
 
+std::vector<ImportEntry*> Pointers(std::vector<ImportEntry>& entries) {
+  std::vector<ImportEntry*> out;
+  for (ImportEntry& e : entries) out.push_back(&e);
+  return out;
+}
+
 class ImportRepoTest : public testing::RepositoryFixture {
  protected:
   void SetUp() override {
@@ -48,13 +54,14 @@ class ImportRepoTest : public testing::RepositoryFixture {
 };
 
 TEST_F(ImportRepoTest, InsertAllWritesCategoriesThenEntries) {
-  std::vector<Category> categories = {NewCategory("零食", "expense"), NewCategory("红包", "income")};
+  std::vector<Category> categories = {NewCategory("零食", "expense"),
+                                      NewCategory("红包", "income")};
   std::vector<ImportEntry> entries = {
       {Entry("expense", 1250, "面", "2024-05-01T12:00:00+08:00", food_.id), std::nullopt},
       {Entry("income", 5000, "", "2024-05-02T12:00:00+08:00"), 1},
       {Entry("expense", 300, "薯片", "2024-05-03T12:00:00+08:00"), 0},
   };
-  ASSERT_FALSE(imports_->InsertAll(ctx_, categories, entries));
+  ASSERT_FALSE(imports_->InsertAll(ctx_, categories, Pointers(entries)));
   EXPECT_GT(categories[0].id, food_.id);
   EXPECT_EQ(categories[0].id + 1, categories[1].id);
   EXPECT_EQ(categories[1].id, entries[1].txn.category_id);
@@ -75,7 +82,7 @@ TEST_F(ImportRepoTest, AFailingRowLeavesEverythingAsItWas) {
       {Entry("expense", 1, "", "2024-05-01T12:00:00+08:00"), 0},
       {Entry("expense", 2, "", "2024-05-01T12:00:00+08:00", 999), std::nullopt},  // no category
   };
-  const base::Error err = imports_->InsertAll(ctx_, categories, entries);
+  const base::Error err = imports_->InsertAll(ctx_, categories, Pointers(entries));
   ASSERT_TRUE(err);
   EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", err.Text());
   EXPECT_EQ(1, Count("categories"));

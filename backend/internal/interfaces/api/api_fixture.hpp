@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "application/category_app.hpp"
 #include "application/backup_app.hpp"
+#include "application/category_app.hpp"
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
 #include "application/transaction_app.hpp"

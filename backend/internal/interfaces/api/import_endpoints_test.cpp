@@ -21,14 +21,17 @@ TEST_F(ImportEndpointsTest, PreviewAnswersThePlanAndWritesNothing) {
   EXPECT_EQ(
       "{\"layout\":\"columns\",\"header\":[\"时间\",\"金额\",\"分类\",\"备注\"],\"sample\":[],"
       "\"entries\":[{\"line\":2,\"type\":\"expense\",\"amount\":1250,\"category\":\"餐饮\","
-      "\"category_id\":" + std::to_string(food) +
+      "\"category_id\":" +
+          std::to_string(food) +
           ",\"note\":\"面 \\u003c加蛋\\u003e\",\"happened_at\":\"2024-05-01T12:00:00+08:00\","
           "\"duplicate\":false},"
-          "{\"line\":3,\"type\":\"expense\",\"amount\":1250,\"category\":\"餐饮\",\"category_id\":" +
+          "{\"line\":3,\"type\":\"expense\",\"amount\":1250,\"category\":\"餐饮\",\"category_"
+          "id\":" +
           std::to_string(food) +
           ",\"note\":\"面 \\u003c加蛋\\u003e\",\"happened_at\":\"2024-05-01T12:00:00+08:00\","
           "\"duplicate\":true},"
-          "{\"line\":4,\"type\":\"income\",\"amount\":300,\"category\":\"红包\",\"category_id\":null,"
+          "{\"line\":4,\"type\":\"income\",\"amount\":300,\"category\":\"红包\",\"category_id\":"
+          "null,"
           "\"note\":\"\",\"happened_at\":\"2024-05-02T08:00:00Z\",\"duplicate\":false}],"
           "\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":\"金额无法识别: x\"}],"
           "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1}\n",
@@ -76,7 +79,8 @@ TEST_F(ImportEndpointsTest, BackupIsADownloadOfTheDatabase) {
   const auto a = Do("GET", "/api/backup");
   EXPECT_EQ(200, a.status);
   EXPECT_EQ("application/vnd.sqlite3", a.content_type);
-  EXPECT_TRUE(a.raw->Header("Content-Disposition").starts_with("attachment; filename=\"mavrel-backup-"));
+  EXPECT_TRUE(
+      a.raw->Header("Content-Disposition").starts_with("attachment; filename=\"mavrel-backup-"));
   EXPECT_EQ(std::string("SQLite format 3\0", 16), a.body.substr(0, 16));
 
   CloseDatabase();

@@ -18,13 +18,13 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <condition_variable>
-#include <string>
-#include <vector>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/server.hpp"
@@ -66,7 +66,7 @@ struct HttpServer::Impl {
 
   Handler handler;
   const Logger& logger;
-  std::vector<LargeBody> large_bodies;  // set before serving, read-only after
+  std::vector<LargeBody> large_bodies;    // set before serving, read-only after
   size_t max_body_bytes = kMaxBodyBytes;  // the largest limit of any path
   asio::io_context ioc{1};
   asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};

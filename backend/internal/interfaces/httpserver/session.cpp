@@ -156,10 +156,10 @@ void HttpServer::Impl::Session::RefuseTooLarge() {
     Refuse(413, "Request Entity Too Large");
     return;
   }
-  auto reply = std::make_shared<std::string>(fmt::format(
-      "HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: application/json; "
-      "charset=utf-8\r\nConnection: close\r\n\r\n{}",
-      large_body_->json_refusal));
+  auto reply = std::make_shared<std::string>(
+      fmt::format("HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: application/json; "
+                  "charset=utf-8\r\nConnection: close\r\n\r\n{}",
+                  large_body_->json_refusal));
   asio::async_write(
       socket_, asio::buffer(*reply),
       [self = shared_from_this(), reply](const error_code&, size_t) { self->Linger(); });

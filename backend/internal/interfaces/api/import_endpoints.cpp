@@ -9,6 +9,7 @@
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/import_answers.hpp"
 #include "interfaces/codec/query.hpp"
+#include "interfaces/codec/utf8.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {
@@ -33,6 +34,23 @@ void WriteImportJson(httpserver::ResponseWriter& w, int status, const T& value,
     if (w.Write(std::string_view(body).substr(at, kAnswerSlice))) return;
   }
 }
+
+// The page decodes a file (UTF-8 or GB18030) before sending it; other bytes
+// would be stored as they are and show up garbled.
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const codec::Rune r = codec::DecodeRune(text.substr(i));
+    if (r.value == codec::kRuneError && r.size == 1) return false;
+    i += r.size;
+  }
+  return true;
+}
+
+constexpr std::string_view kNotUtf8 = "文件须为 UTF-8 编码的文本";
 
 // Reads a 1-or-0 choice; absent or empty keeps the default.
 bool ReadFlag(const codec::Query& q, std::string_view name, bool* value) {
@@ -91,6 +109,7 @@ void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
                                  const httpserver::Request& r) const {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
+  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
   auto plan = imports_.Preview(r.context, r.body, *choices);
   if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
   // About 180 bytes per entry.
@@ -100,6 +119,7 @@ void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
 void ApiEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
+  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
   auto outcome = imports_.Import(r.context, r.body, *choices);
   if (!outcome)
     return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());

@@ -62,6 +62,9 @@ TEST_F(ImportEndpointsTest, Refusals) {
       {"/api/import?map=a:12", own, 400, "分类不存在: 12"},
       {"/api/import?columns=time,money", own, 400, "非法 columns 参数: 未知的列含义: money"},
       {"/api/import", "a,b\n1,2\n", 400, "无法识别文件的格式，请指定各列的含义"},
+      // GB18030 bytes sent as they are.
+      {"/api/import/preview", own + "1,\xd6\xa7\xb3\xf6,1.00,x,,2024-05-01 12:00:00,\n", 400,
+       "文件须为 UTF-8 编码的文本"},
       {"/api/import", own + "1,支出,1.00,餐饮,,2024-05-01 12:00:00,\n2,支出,1.0.0,餐饮,,x,\n", 400,
        "第 3 行: 金额无法识别: 1.0.0"},
   };

@@ -127,3 +127,43 @@ for (const width of WIDTHS) {
     await eventually(() => page.getByRole('status').textContent(), '', 6000)
   })
 }
+
+test('a new entry starts with the type and category last saved, while that category exists', async (t) => {
+  const base = await startApp(t)
+  const client = api(base)
+  const { food, travel, pay } = await seed(client)
+  const chosen = (page) => async () => [
+    await page.locator('.seg button.active').textContent(),
+    await page.locator('#txn-category').inputValue(),
+  ]
+  const page = await openBrowser(t)
+  await page.goto(`${base}/#/edit`)
+  await eventually(chosen(page), ['支出', String(food.id)])
+  await page.locator('#txn-category').selectOption(String(travel.id))
+  await amountField(page).fill('3')
+  await saveButton(page).click()
+  await eventually(() => page.url(), `${base}/#/`)
+  await page.goto(`${base}/#/edit`)
+  await eventually(chosen(page), ['支出', String(travel.id)])
+
+  // Kept in the browser's storage: a reload starts the same way.
+  await page.getByRole('button', { name: '收入' }).click()
+  await amountField(page).fill('5')
+  await saveButton(page).click()
+  await eventually(() => page.url(), `${base}/#/`)
+  await page.goto(`${base}/#/edit`)
+  await page.reload()
+  await eventually(chosen(page), ['收入', String(pay.id)])
+  // Another browser keeps nothing of it.
+  const other = await openBrowser(t)
+  await other.goto(`${base}/#/edit`)
+  await eventually(chosen(other), ['支出', String(food.id)])
+
+  // A kept category that is gone gives way to the first of the usual type.
+  const income = (await client.get('/api/transactions?type=income')).items[0]
+  await client.del(`/api/transactions/${income.id}`)
+  await client.del(`/api/categories/${pay.id}`)
+  await page.goto(`${base}/#/`)
+  await page.goto(`${base}/#/edit`)
+  await eventually(chosen(page), ['支出', String(food.id)])
+})

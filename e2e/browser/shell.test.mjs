@@ -27,10 +27,10 @@ test('the shell routes by fragment and has no fallback', async (t) => {
   assert.equal(await page.locator('.top-nav a.router-link-active').getAttribute('aria-current'), 'page')
 
   // Clicking the shown route's link loads nothing again.
-  await eventually(() => requests.length, 2)
+  await eventually(() => requests.length, 3)
   await page.getByRole('link', { name: '流水账本' }).click()
   await page.waitForTimeout(300)
-  assert.equal(requests.length, 2)
+  assert.equal(requests.length, 3)
 
   await page.goto(`${base}/#/edit?id=1`)
   await eventually(() => activeLinks(page), ['记一笔'])

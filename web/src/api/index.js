@@ -83,6 +83,7 @@ export const deleteTxn = (id) => request(`/transactions/${idSegment(id)}`, { met
 
 export const summary = (params) => request(`/statistics/summary${buildQuery(params)}`)
 export const byCategory = (params) => request(`/statistics/by_category${buildQuery(params)}`)
+export const monthly = (params) => request(`/statistics/monthly${buildQuery(params)}`)
 
 // exportCsvUrl is the address of the CSV download; the browser opens it.
 export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`

@@ -8,6 +8,8 @@ export function fenToYuan(fen) {
 // The largest amount the server stores: one billion yuan.
 export const MAX_AMOUNT_FEN = 100_000_000_000
 
+const ZERO_AMOUNT = '金额必须大于 0'
+
 // A plain amount: digits, optionally grouped by thousands with commas, and
 // an optional fraction. Signs, currency marks, exponents and a comma before
 // two digits ("12,50") are not plain amounts.
@@ -21,7 +23,7 @@ export function parseAmount(text) {
     return { error: '请输入金额' }
   }
   if (/^-\s*[\d.]/.test(trimmed)) {
-    return { error: '金额必须大于 0' }
+    return { error: ZERO_AMOUNT }
   }
   const match = PLAIN_AMOUNT.exec(trimmed)
   if (!match || (match[1] === undefined && !match[2])) {
@@ -40,9 +42,24 @@ export function parseAmount(text) {
     return { error: '金额不能超过 1,000,000,000 元' }
   }
   if (fen === 0) {
-    return { error: '金额必须大于 0' }
+    return { error: ZERO_AMOUNT }
   }
   return { fen }
+}
+
+// parseAmountBound reads one end of an amount filter: blank is no bound
+// ({ fen: null }) and zero is a bound like any other; otherwise the rules of
+// parseAmount hold.
+export function parseAmountBound(text) {
+  const trimmed = String(text ?? '').trim()
+  if (trimmed === '') {
+    return { fen: null }
+  }
+  if (trimmed.startsWith('-')) {
+    return { error: '金额不能为负数' }
+  }
+  const parsed = parseAmount(trimmed)
+  return parsed.error === ZERO_AMOUNT ? { fen: 0 } : parsed
 }
 
 function pad2(n) {

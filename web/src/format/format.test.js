@@ -5,6 +5,7 @@ import {
   formatDateTime,
   formatYuan,
   parseAmount,
+  parseAmountBound,
   toLocalRfc3339,
   typeLabels,
 } from './format'
@@ -85,6 +86,23 @@ describe('parseAmount', () => {
     ['0x10', NOT_PLAIN],
   ])('%j: %s', (text, error) => {
     expect(parseAmount(text)).toEqual({ error })
+  })
+})
+
+describe('parseAmountBound', () => {
+  test.each([
+    ['', { fen: null }],
+    ['  ', { fen: null }],
+    ['0', { fen: 0 }],
+    ['0.00', { fen: 0 }],
+    ['12.5', { fen: 1250 }],
+    ['1,000', { fen: 100000 }],
+    ['-1', { error: '金额不能为负数' }],
+    ['12.345', { error: '金额最多两位小数' }],
+    ['abc', { error: '金额只能填写数字，例如 12.50' }],
+    ['1000000000.01', { error: '金额不能超过 1,000,000,000 元' }],
+  ])('%j gives %j', (text, result) => {
+    expect(parseAmountBound(text)).toEqual(result)
   })
 })
 

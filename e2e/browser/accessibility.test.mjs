@@ -29,7 +29,13 @@ const VIEWS = [
   ['#/edit?id=1', (page) => eventually(() => page.locator('#txn-amount').inputValue(), '35.50')],
   ['#/categories', (page) => page.locator('.sort-field').first().waitFor()],
   ['#/edit', (page) => page.locator('.form select option').first().waitFor({ state: 'attached' })],
-  ['#/statistics', (page) => page.locator('.legend li').first().waitFor()],
+  [
+    '#/statistics',
+    async (page) => {
+      await page.getByRole('button', { name: '全部' }).click()
+      await page.locator('.legend li').first().waitFor()
+    },
+  ],
   ['#/import', (page) => page.getByRole('heading', { name: '导入流水' }).waitFor()],
 ]
 

@@ -54,7 +54,8 @@ test('the list draws its first rows within the script budget; the chart code com
   // (fetched in idle time or when opened), and the statistics view draws
   // with them.
   await page.getByRole('link', { name: '统计图' }).click()
-  await eventually(() => page.locator('.chart canvas').count(), 2, 10000)
+  await page.getByRole('button', { name: '全部' }).click()
+  await eventually(() => page.locator('.chart canvas').count(), 3, 10000)
   const all = await scripts()
   assert.ok(all.reduce((sum, [, size]) => sum + size, 0) > 500_000, 'the charting library was loaded')
 })

@@ -75,6 +75,7 @@ test('on a phone every view fits the width; entries and categories are cards', a
   }
 
   await page.goto(`${base}/#/statistics`)
+  await page.getByRole('button', { name: '全部' }).click()
   await page.locator('.legend li').first().waitFor()
   assert.equal(await pageWidth(page), 390)
   assert.equal(await outside(page, '.stat-box', 390), 0)

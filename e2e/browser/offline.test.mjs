@@ -109,6 +109,7 @@ test('a list first opened without the server recovers on the next query', async 
   })
   const page = await openBrowser(t)
   await page.goto(`${base}/#/statistics`)
+  await page.getByRole('button', { name: '全部' }).click()
   await eventually(() => page.locator('.stat-box .v').last().textContent(), '1')
   await server.stop()
   await page.getByRole('link', { name: '流水账本' }).click()

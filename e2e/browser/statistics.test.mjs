@@ -41,17 +41,22 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   const page = await openBrowser(t, { width: 1280 })
   const requests = apiRequests(page)
   await page.goto(`${base}/#/statistics`)
+  // The view opens on this month; 全部 drops the bounds.
+  await eventually(() => requests.length, 4)
+  assert.match(requests[0], /^GET \/api\/statistics\/summary\?start=\d{4}-\d\d-01&end=\d{4}-\d\d-\d\d$/)
+  await page.getByRole('button', { name: '全部' }).click()
   await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
   assert.deepEqual(await page.locator('.stat-box .k').allTextContents(), ['总收入', '总支出', '结余', '笔数'])
   await page.getByRole('img', { name: '收支对比柱状图：收入 ¥5,010.00，支出 ¥47.84' }).waitFor()
-  await eventually(() => requests.slice().sort(), [
+  await eventually(() => requests.slice(4).sort(), [
     'GET /api/categories',
     'GET /api/statistics/by_category',
+    'GET /api/statistics/monthly',
     'GET /api/statistics/summary',
   ])
-  assert.equal(requests[0], 'GET /api/statistics/summary')
+  assert.equal(requests[4], 'GET /api/statistics/summary')
 
-  // Both charts are drawn at the element's width and 340px high.
+  // The charts are drawn at the element's width and 340px high.
   const wide = await eventually(async () => {
     const sizes = await chartSizes(page)
     return sizes.every((s) => s && s[0] === s[1] && s[2] === 340) ? 'drawn' : sizes
@@ -91,21 +96,25 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   // A range: only start set sends only start; a negative balance has no ¥.
   await page.locator('input[type=date]').first().fill('2024-05-01')
   await page.locator('input[type=date]').nth(1).fill('2024-05-31')
-  assert.equal(requests.length, 3)
+  assert.equal(requests.length, 8)
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(() => figures(page), ['¥10.00', '¥47.84', '-37.84', '3'])
   await page.locator('input[type=date]').nth(1).fill('')
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(
-    () => requests.filter((r) => r.startsWith('GET /api/statistics/')).slice(-2),
-    ['GET /api/statistics/summary?start=2024-05-01', 'GET /api/statistics/by_category?start=2024-05-01'],
+    () => requests.filter((r) => r.startsWith('GET /api/statistics/')).slice(-3),
+    [
+      'GET /api/statistics/summary?start=2024-05-01',
+      'GET /api/statistics/by_category?start=2024-05-01',
+      'GET /api/statistics/monthly?start=2024-05-01',
+    ],
   )
 
   // A range without expense rows says so in the ring's area; both bars stay.
   await page.locator('input[type=date]').first().fill('2024-06-01')
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(() => figures(page), ['¥5,000.00', '¥0.00', '5,000.00', '1'])
-  await eventually(() => chartsInked(page), [false, true])
+  await eventually(() => chartsInked(page), [false, true, true])
   assert.deepEqual(await page.locator('.chart-empty').allTextContents(), ['该时间段无数据'])
   assert.equal(await page.locator('.legend').count(), 0)
 
@@ -113,15 +122,17 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   await page.locator('input[type=date]').first().fill('2025-01-01')
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(() => figures(page), ['¥0.00', '¥0.00', '0.00', '0'])
-  await eventually(() => page.locator('.chart-empty').allTextContents(), ['该时间段无数据', '该时间段无数据'])
-  await eventually(() => chartsInked(page), [false, false])
+  await eventually(() => page.locator('.chart-empty').allTextContents(), Array(3).fill('该时间段无数据'))
+  await eventually(() => chartsInked(page), [false, false, false])
 
   // Leaving disposes of the charts; coming back draws new ones.
   await page.getByRole('link', { name: '流水账本' }).click()
   await eventually(() => page.locator('canvas').count(), 0)
   await page.getByRole('link', { name: '统计图' }).click()
+  await eventually(() => figures(page), ['¥0.00', '¥0.00', '0.00', '0'])
+  await page.getByRole('button', { name: '全部' }).click()
   await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
-  await eventually(() => page.locator('.chart canvas').count(), 2)
+  await eventually(() => page.locator('.chart canvas').count(), 3)
 })
 
 test('many categories: the biggest eight, then 其他, with icons, beside the ring or below it', async (t) => {
@@ -140,6 +151,7 @@ test('many categories: the biggest eight, then 其他, with icons, beside the ri
   for (const width of [1280, 390]) {
     const page = await openBrowser(t, { width })
     await page.goto(`${base}/#/statistics`)
+    await page.getByRole('button', { name: '全部' }).click()
     await eventually(() => page.locator('.legend li').count(), 9)
     const names = await page.locator('.legend .name').allTextContents()
     assert.deepEqual(names, ['🏠 分类40', ...[39, 38, 37, 36, 35, 34, 33].map((i) => `分类${i}`), '其他'])

@@ -1,18 +1,13 @@
 // Only the parts of ECharts that the charts draw with. Loaded through
-// load.js only, so it stays a chunk of its own.
-import * as echarts from 'echarts/core'
-import { BarChart, PieChart } from 'echarts/charts'
-// The simple grid is all the bars need (axis pointers would only add
-// weight); the ring's legend is the page's own list, not a drawn one.
+// load.js only, so it stays a chunk of its own; only init leaves it, which
+// lets the bundler drop the rest of the library's exports.
+import { init, use } from 'echarts/core'
+import { BarChart, LineChart, PieChart } from 'echarts/charts'
+// The simple grid is all the bars and the trend need; the ring's legend is
+// the page's own list, not a drawn one.
 import { GridSimpleComponent, TooltipComponent } from 'echarts/components'
 import { CanvasRenderer } from 'echarts/renderers'
 
-echarts.use([
-  PieChart,
-  BarChart,
-  TooltipComponent,
-  GridSimpleComponent,
-  CanvasRenderer,
-])
+use([PieChart, BarChart, LineChart, TooltipComponent, GridSimpleComponent, CanvasRenderer])
 
-export default echarts
+export default { init }

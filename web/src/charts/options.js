@@ -14,6 +14,7 @@ export const LIGHT_THEME = Object.freeze({
   line: '#eef0f3',
   income: '#137a4f',
   expense: '#c8262c',
+  net: '#1f62d9',
 })
 
 // Tooltips are HTML: names typed by the user go in as text only.
@@ -92,6 +93,37 @@ export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
         type: 'bar',
         barWidth: '40%',
         data: [bar('收入', sum.income, theme.income), bar('支出', sum.expense, theme.expense)],
+      },
+    ],
+  }
+}
+
+// trendOptions draws each month's income and expense as bars and its net as
+// a line, on an axis of whole yuan. The page names the three series itself.
+export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
+  const point = (fen) => ({ value: fen / 100, fen })
+  const money = (fen) => (fen < 0 ? `-¥${formatYuan(-fen)}` : `¥${formatYuan(fen)}`)
+  const tip = (points) =>
+    [escapeHtml(points[0]?.name ?? ''), ...points.map((p) => `${p.seriesName}: ${money(p.data.fen)}`)].join('<br>')
+  return {
+    tooltip: { trigger: 'axis', formatter: tip, confine: true },
+    grid: { left: 8, right: 8, top: 16, bottom: 8, containLabel: true },
+    xAxis: { type: 'category', data: months.map((m) => m.month), axisLabel: { color: theme.text } },
+    yAxis: {
+      type: 'value',
+      minInterval: 1,
+      axisLabel: { color: theme.muted, formatter: groupThousands },
+      splitLine: { lineStyle: { color: theme.line } },
+    },
+    series: [
+      { name: '收入', type: 'bar', itemStyle: { color: theme.income }, data: months.map((m) => point(m.income)) },
+      { name: '支出', type: 'bar', itemStyle: { color: theme.expense }, data: months.map((m) => point(m.expense)) },
+      {
+        name: '结余',
+        type: 'line',
+        itemStyle: { color: theme.net },
+        lineStyle: { color: theme.net },
+        data: months.map((m) => point(m.net)),
       },
     ],
   }

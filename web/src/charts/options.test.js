@@ -1,10 +1,11 @@
+import { use } from 'echarts/core'
 import { SVGRenderer } from 'echarts/renderers'
 import { describe, expect, test } from 'vitest'
 import echarts from './echarts'
-import { barOptions, expenseSlices, pieOptions, TOP_SLICES } from './options'
+import { barOptions, expenseSlices, pieOptions, TOP_SLICES, trendOptions } from './options'
 
 // Draws options as the page would, into SVG text, and reads the texts drawn.
-echarts.use(SVGRenderer)
+use(SVGRenderer)
 function drawnTexts(options) {
   const chart = echarts.init(null, null, { renderer: 'svg', ssr: true, width: 400, height: 300 })
   chart.setOption({ ...options, animation: false })
@@ -81,5 +82,30 @@ describe('barOptions', () => {
     ])
     expect(opts.yAxis.axisLabel.formatter(1200000)).toBe('1,200,000')
     expect(opts.tooltip.formatter({ name: '收入', data: opts.series[0].data[0] })).toBe('收入: ¥1,200,000.00')
+  })
+})
+
+describe('trendOptions', () => {
+  const months = [
+    { month: '2024-05', income: 1234560, expense: 3550, net: 1231010, count: 2 },
+    { month: '2024-06', income: 0, expense: 0, net: 0, count: 0 },
+    { month: '2024-07', income: 0, expense: 5000, net: -5000, count: 1 },
+  ]
+
+  test('months along the axis in order; income and expense as bars, net as a line', () => {
+    const opts = trendOptions(months)
+    expect(opts.xAxis.data).toEqual(['2024-05', '2024-06', '2024-07'])
+    expect(opts.series.map((s) => [s.name, s.type, s.data.map((d) => d.value)])).toEqual([
+      ['收入', 'bar', [12345.6, 0, 0]],
+      ['支出', 'bar', [35.5, 0, 50]],
+      ['结余', 'line', [12310.1, 0, -50]],
+    ])
+    expect(drawnTexts(opts)).toEqual(expect.arrayContaining(['2024-05', '2024-06', '2024-07', '12,000']))
+  })
+
+  test('the tooltip gives the month and its three figures, the sign in front', () => {
+    const opts = trendOptions(months)
+    const points = opts.series.map((s) => ({ name: '2024-07', seriesName: s.name, data: s.data[2] }))
+    expect(opts.tooltip.formatter(points)).toBe('2024-07<br>收入: ¥0.00<br>支出: ¥50.00<br>结余: -¥50.00')
   })
 })

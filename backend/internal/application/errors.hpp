@@ -13,6 +13,7 @@ struct Errors {
   base::Error category_not_found;  // "分类不存在"; callers wrap it as "分类不存在: <id>" (404)
   // "分类下存在流水引用，禁止删除"; wrapped as "… (引用流水 <n> 条)" (409)
   base::Error category_in_use;
+  base::Error category_exists;  // "分类已存在": same name, type and parent as another (409)
   // Transaction use cases.
   base::Error txn_type_invalid;  // "流水类型必须为 income/expense" (400)
   base::Error amount_invalid;    // "金额必须为正整数(分)" (400)
@@ -30,6 +31,7 @@ inline const base::Error& ErrCategoryTypeInvalid() {
 }
 inline const base::Error& ErrCategoryNotFound() { return ErrorCatalogue().category_not_found; }
 inline const base::Error& ErrCategoryInUse() { return ErrorCatalogue().category_in_use; }
+inline const base::Error& ErrCategoryExists() { return ErrorCatalogue().category_exists; }
 inline const base::Error& ErrTxnTypeInvalid() { return ErrorCatalogue().txn_type_invalid; }
 inline const base::Error& ErrAmountInvalid() { return ErrorCatalogue().amount_invalid; }
 inline const base::Error& ErrTxnCategoryNotFound() {

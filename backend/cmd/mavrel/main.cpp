@@ -52,7 +52,17 @@ int main() {
   auto opened = db::Open(db_path);
   if (!opened) Fatal(logger, "[引擎调度] 打开数据库失败: " + opened.error().Text());
   db::Store& store = **opened;
-  if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
+  const auto migrate_started = std::chrono::steady_clock::now();
+  db::MigrateReport migrated;
+  if (const auto err = db::Migrate(store.DB(), &migrated)) {
+    Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
+  }
+  if (migrated.upgraded) {
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - migrate_started);
+    logger.Print(
+        fmt::format("[引擎调度] 数据库已升级: 已建立汇总表与备注索引, 用时 {} ms", took.count()));
+  }
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
   const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"));

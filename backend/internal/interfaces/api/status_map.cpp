@@ -2,6 +2,7 @@
 
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
+#include "domain/service/statistics.hpp"
 
 namespace mavrel::interfaces::api {
 
@@ -39,6 +40,10 @@ int StatusForImportError(const base::Error& err) {
     return 400;
   }
   return 500;
+}
+
+int StatusForMonthlyError(const base::Error& err) {
+  return err.Is(domain::service::ErrRangeTooLarge()) ? 400 : 500;
 }
 
 }  // namespace mavrel::interfaces::api

@@ -82,14 +82,18 @@ bool HasRowOnlyConditions(const TransactionFilter& filter) {
   return filter.min_amount || filter.max_amount || !filter.note_contains.empty();
 }
 
+bool UsesNoteIndex(const TransactionFilter& filter) {
+  const auto length = Utf8Length(filter.note_contains);
+  return length && *length >= kIndexedLength;
+}
+
 Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view table,
                              NoteIndexUse use) {
   Conditions c;
   if (filter.min_amount) c.Add(Term(table, "amount>=?"), *filter.min_amount);
   if (filter.max_amount) c.Add(Term(table, "amount<=?"), *filter.max_amount);
   if (const std::string& text = filter.note_contains; !text.empty()) {
-    const auto length = Utf8Length(text);
-    if (length && *length >= kIndexedLength) {
+    if (UsesNoteIndex(filter)) {
       // The unary plus keeps the planner from looking the rows up by id.
       const std::string_view plus = use == NoteIndexUse::kTestRows ? "+" : "";
       c.Add(fmt::format(kNoteIndexed, plus, table), Phrase(text));

@@ -45,6 +45,9 @@ Conditions RowOnlyConditions(const domain::repository::TransactionFilter& filter
                              std::string_view table = "",
                              NoteIndexUse use = NoteIndexUse::kFindRows);
 bool HasRowOnlyConditions(const domain::repository::TransactionFilter& filter);
+// Whether the note search goes through the note index (three characters or
+// more of valid UTF-8).
+bool UsesNoteIndex(const domain::repository::TransactionFilter& filter);
 // The happened_at bounds, compared as stored time text.
 Conditions BoundConditions(const std::optional<std::string>& start,
                            const std::optional<std::string>& end, std::string_view table = "");

@@ -42,6 +42,8 @@ constexpr int64_t kDeepOffset = 1000;
 // A filter on the note or the amount walks the newest-first index when its
 // matches are at least this many times the rows up to the page's end.
 constexpr int64_t kWalkShare = 8;
+// Index steps of a walk that cost about as much as one row lookup.
+constexpr double kStepsPerLookup = 10;
 
 using base::Context;
 using base::Error;
@@ -147,7 +149,20 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
   if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;
   // Walking idx_txn_happened meets about (offset + size) / total of the
   // walked entries on the way; with few matches, sorting them is cheaper.
-  const bool few = HasRowOnlyConditions(filter) && page.total < kWalkShare * (offset + size);
+  bool few = HasRowOnlyConditions(filter) && page.total < kWalkShare * (offset + size);
+  if (!few && UsesNoteIndex(filter)) {
+    // The note index hands over the matches: sorting them costs a row
+    // lookup each, the walk an index step per entry of the range it passes.
+    TransactionFilter range = filter;
+    range.note_contains.clear();
+    range.min_amount.reset();
+    range.max_amount.reset();
+    auto range_total = CountMatching(ctx, range);
+    if (!range_total) return Fail(range_total.error());
+    const double walked = static_cast<double>(offset + size) * static_cast<double>(*range_total) /
+                          static_cast<double>(page.total);
+    few = walked > kStepsPerLookup * static_cast<double>(page.total);
+  }
   Conditions cond =
       FilterConditions(filter, "", few ? NoteIndexUse::kFindRows : NoteIndexUse::kTestRows);
   if (offset >= kDeepOffset) {

@@ -13,9 +13,11 @@ int StatusForSaveError(const base::Error& err) {
     int status;
   };
   const Mapping table[] = {
-      {ErrCategoryNotFound(), 404}, {ErrTxnNotFound(), 404},       {ErrCategoryInUse(), 409},
-      {ErrCategoryExists(), 409},   {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
-      {ErrTxnTypeInvalid(), 400},   {ErrAmountInvalid(), 400},     {ErrTxnCategoryNotFound(), 400},
+      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},
+      {ErrCategoryInUse(), 409},     {ErrCategoryExists(), 409},
+      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
+      {ErrTxnTypeInvalid(), 400},    {ErrAmountInvalid(), 400},
+      {ErrAmountTooLarge(), 400},    {ErrTxnCategoryNotFound(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;

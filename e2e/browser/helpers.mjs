@@ -113,12 +113,13 @@ export async function eventually(read, expected, timeoutMs = 5000) {
   }
 }
 
-// apiRequests records the API requests the page sends, as "METHOD /path?query".
+// apiRequests records the API requests the page sends, as "METHOD /path?query";
+// the shell's own question about the database file is left out.
 export function apiRequests(page) {
   const seen = []
   page.on('request', (r) => {
     const u = new URL(r.url())
-    if (u.pathname.startsWith('/api/')) {
+    if (u.pathname.startsWith('/api/') && u.pathname !== '/api/health') {
       seen.push(`${r.method()} ${u.pathname}${u.search}`)
     }
   })

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backup_schedule.hpp"
+#include "infrastructure/db/integrity_check.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 #include "interfaces/api/import_body.hpp"
@@ -65,7 +66,13 @@ int main() {
   }
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"));
+  // Checked in the background: the start does not wait for it.
+  const db::IntegrityCheck integrity(db_path, [&logger](const std::string& findings) {
+    logger.Print("[引擎调度] 数据库文件已损坏(quick_check): " + findings +
+                 "; 修改已暂停保存, 请按页面上的说明从备份恢复");
+  });
+  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"),
+                                   integrity);
   HttpServer server(wiring.Handler(), logger);
   for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
     server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,

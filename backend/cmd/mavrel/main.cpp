@@ -81,6 +81,8 @@ int main() {
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
+  // A stop sent as soon as the start line is out must find its handler.
+  platform::CatchStopSignals();
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
   // Only a copy that serves takes backups: a second one that cannot listen
   // has stopped above.

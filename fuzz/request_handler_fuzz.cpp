@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read as the server reads it.
   http::RequestReader parser;
   parser.eager(true);
-  parser.header_limit(static_cast<std::uint32_t>(http::Server::kMaxHeaderBytes));
-  parser.body_limit(http::Server::kMaxBodyBytes);
+  parser.header_limit(static_cast<std::uint32_t>(http::HttpServer::kMaxHeaderBytes));
+  parser.body_limit(http::HttpServer::kMaxBodyBytes);
   boost::beast::error_code ec;
   parser.put(boost::asio::buffer(data, size), ec);
   if (ec || !parser.is_done()) return 0;  // the server answers those itself

@@ -10,6 +10,9 @@ const ROUNDS = 20
 const WRITERS = 4
 const base = `http://${HOST}:${PORT}`
 
+// The number of stored entries.
+const total = async () => (await (await fetch(`${base}/api/transactions?size=1`)).json()).total
+
 // Starts the executable again in its own directory and waits until it serves.
 async function relaunch(exe) {
   const proc = launch(exe)
@@ -57,17 +60,15 @@ test(
     let proc = first
     for (let round = 1; round <= ROUNDS; round++) {
       if (round > 1) proc = await relaunch(first.exe)
+      const target = (await total()) + 5 + ((round * 37) % 60)
       const writers = []
       for (let w = 0; w < WRITERS; w++) writers.push(writeUntilKilled(category, round, w))
       // Kill once some writes are through, at a moment that varies per round.
-      const target = acked.size + 5 + ((round * 37) % 60)
       const before = acked.size
       const counted = Promise.all(writers)
-      while (true) {
+      while ((await total()) < target) {
         const done = await Promise.race([counted, new Promise((r) => setTimeout(() => r(null), 5))])
         if (done) throw new Error('writers stopped before the kill')
-        const probe = await fetch(`${base}/api/transactions?size=1`).then((r) => r.json())
-        if (probe.total >= target) break
       }
       proc.child.kill('SIGKILL')
       await proc.exited

@@ -2,22 +2,29 @@
 // database: any bytes that read as an HTTP request get a well-formed HTTP
 // answer, and an error under /api comes with a JSON error body (the
 // multiplexer's plain 404 for paths no route takes aside).
+#include <stdlib.h>
+
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/json.hpp>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "application/backup_app.hpp"
 #include "application/category_app.hpp"
 #include "application/export_app.hpp"
+#include "application/import_app.hpp"
 #include "application/transaction_app.hpp"
 #include "domain/service/statistics.hpp"
 #include "domain/store_health.hpp"
 #include "fixed_clock.hpp"
+#include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/router.hpp"
@@ -51,7 +58,19 @@ struct Program {
     State Current() const override { return State::kSound; }
   };
 
-  Program() : store(Open()), categories(store->DB()), transactions(store->DB()) {}
+  Program()
+      : store(Open()),
+        categories(store->DB()),
+        transactions(store->DB()),
+        import_rows(store->DB()),
+        backup_files(":memory:", BackupDir()) {}
+
+  // Backups asked for go to a fresh temporary folder.
+  static std::string BackupDir() {
+    std::string dir = (std::filesystem::temp_directory_path() / "mavrel-fuzz-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) __builtin_trap();
+    return dir;
+  }
 
   static std::unique_ptr<infrastructure::db::Store> Open() {
     auto store = infrastructure::db::Open(":memory:");
@@ -72,12 +91,16 @@ struct Program {
   std::unique_ptr<infrastructure::db::Store> store;
   const infrastructure::repository::CategoryRepo categories;
   const infrastructure::repository::TransactionRepo transactions;
+  const infrastructure::repository::ImportRepo import_rows;
+  const infrastructure::backup::BackupFiles backup_files;
   const application::CategoryApp category_app{categories, transactions, clock};
   const application::TransactionApp transaction_app{transactions, categories, clock};
   const domain::service::StatisticsService statistics{transactions, categories};
   const application::ExportApp csv_export{transactions, categories};
-  const interfaces::api::ApiEndpoints endpoints{category_app, transaction_app, statistics,
-                                                csv_export, clock};
+  const application::ImportApp import_app{categories, import_rows, clock};
+  const application::BackupApp backup_app{backup_files, clock};
+  const interfaces::api::ApiEndpoints endpoints{
+      category_app, transaction_app, statistics, csv_export, import_app, backup_app, clock};
   const interfaces::api::Router router{endpoints, Files(), health};
 };
 

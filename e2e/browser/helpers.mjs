@@ -135,7 +135,9 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-co
 // critical and serious findings as "rule: selector (summary)" texts.
 export async function seriousFindings(page) {
   if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.addScriptTag({ content: axeSource })
+    // Evaluated through the browser's debugging channel, which the page's
+    // content security policy (no inline scripts) does not govern.
+    await page.evaluate(axeSource)
   }
   const violations = await page.evaluate(async () => (await window.axe.run()).violations)
   return violations

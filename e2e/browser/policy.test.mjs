@@ -42,7 +42,7 @@ test('no view breaks the content security policy', async (t) => {
   await page.goto(`${base}/#/categories`)
   await eventually(() => page.locator('tbody tr').count(), 2)
   await page.goto(`${base}/#/edit`)
-  await page.locator('input[type=number]').first().waitFor()
+  await page.locator('#txn-amount').waitFor()
   await page.goto(`${base}/#/edit?id=1`)
   await page.waitForTimeout(300)
   assert.deepEqual(violations, [])

@@ -97,9 +97,17 @@ void Check(benchmark::State& state, bool ok, const std::string& error) {
   if (!ok) state.SkipWithError(error.c_str());
 }
 
+TransactionFilter Range(const mavrel::domain::entity::Time& start,
+                        const mavrel::domain::entity::Time& end) {
+  TransactionFilter filter;
+  filter.start = start;
+  filter.end = end;
+  return filter;
+}
+
 void BM_SummaryAll(benchmark::State& state) {
   for (auto _ : state) {
-    auto s = g_fixture->stats->Summary(Context(), kAllStart, kAllEnd);
+    auto s = g_fixture->stats->Summary(Context(), Range(kAllStart, kAllEnd));
     Check(state, s.has_value(), s ? "" : s.error().Text());
     benchmark::DoNotOptimize(s);
   }
@@ -107,7 +115,7 @@ void BM_SummaryAll(benchmark::State& state) {
 
 void BM_SummaryMonth(benchmark::State& state) {
   for (auto _ : state) {
-    auto s = g_fixture->stats->Summary(Context(), kMonthStart, kMonthEnd);
+    auto s = g_fixture->stats->Summary(Context(), Range(kMonthStart, kMonthEnd));
     Check(state, s.has_value(), s ? "" : s.error().Text());
     benchmark::DoNotOptimize(s);
   }
@@ -115,7 +123,7 @@ void BM_SummaryMonth(benchmark::State& state) {
 
 void BM_ByCategoryAll(benchmark::State& state) {
   for (auto _ : state) {
-    auto rows = g_fixture->stats->ByCategory(Context(), kAllStart, kAllEnd);
+    auto rows = g_fixture->stats->ByCategory(Context(), Range(kAllStart, kAllEnd));
     Check(state, rows.has_value(), rows ? "" : rows.error().Text());
     benchmark::DoNotOptimize(rows);
   }
@@ -123,7 +131,7 @@ void BM_ByCategoryAll(benchmark::State& state) {
 
 void BM_ByCategoryMonth(benchmark::State& state) {
   for (auto _ : state) {
-    auto rows = g_fixture->stats->ByCategory(Context(), kMonthStart, kMonthEnd);
+    auto rows = g_fixture->stats->ByCategory(Context(), Range(kMonthStart, kMonthEnd));
     Check(state, rows.has_value(), rows ? "" : rows.error().Text());
     benchmark::DoNotOptimize(rows);
   }

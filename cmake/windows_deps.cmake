@@ -35,5 +35,6 @@ add_library(Boost::url ALIAS mavrel_boost_libs)
 enable_language(C)
 add_library(mavrel_sqlite3 STATIC ${MAVREL_SQLITE_DIR}/sqlite3.c)
 target_include_directories(mavrel_sqlite3 SYSTEM PUBLIC ${MAVREL_SQLITE_DIR})
-target_compile_definitions(mavrel_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
+target_compile_definitions(mavrel_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
+                                                   SQLITE_ENABLE_FTS5)
 add_library(SQLite::SQLite3 ALIAS mavrel_sqlite3)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: C++ unit and API
-# tests (CTest), the client's unit tests (Vitest) and the end-to-end tests
-# (Playwright driving Debian's Chromium); then the same process and API
-# suites against the Windows build under Wine. Exits non-zero on any failure.
+# tests (CTest), the same under ASan and UBSan, each fuzz target for 20 s,
+# the client's unit tests (Vitest) and the end-to-end tests (Playwright
+# driving Debian's Chromium); then the same process and API suites against
+# the Windows build under Wine. Exits non-zero on any failure.
 #
 #   bash scripts/test.sh                        # everything (what CI runs)
 #   MAVREL_SKIP_WINDOWS=1 bash scripts/test.sh  # leave out the Windows build
@@ -14,6 +15,8 @@ bash scripts/build.sh
 
 status=0
 ctest --test-dir build --output-on-failure || status=1
+bash scripts/sanitize.sh || status=1
+bash scripts/fuzz.sh 20 || status=1
 (cd web && npm test) || status=1
 (cd e2e && npm ci --no-audit --no-fund && npm test) || status=1
 if [[ "${MAVREL_SKIP_WINDOWS:-}" == 1 ]]; then

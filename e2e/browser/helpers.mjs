@@ -113,12 +113,13 @@ export async function eventually(read, expected, timeoutMs = 5000) {
   }
 }
 
-// apiRequests records the API requests the page sends, as "METHOD /path?query".
+// apiRequests records the API requests the page sends, as "METHOD /path?query";
+// the shell's own question about the database file is left out.
 export function apiRequests(page) {
   const seen = []
   page.on('request', (r) => {
     const u = new URL(r.url())
-    if (u.pathname.startsWith('/api/')) {
+    if (u.pathname.startsWith('/api/') && u.pathname !== '/api/health') {
       seen.push(`${r.method()} ${u.pathname}${u.search}`)
     }
   })
@@ -134,7 +135,9 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-co
 // critical and serious findings as "rule: selector (summary)" texts.
 export async function seriousFindings(page) {
   if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.addScriptTag({ content: axeSource })
+    // Evaluated through the browser's debugging channel, which the page's
+    // content security policy (no inline scripts) does not govern.
+    await page.evaluate(axeSource)
   }
   const violations = await page.evaluate(async () => (await window.axe.run()).violations)
   return violations

@@ -98,7 +98,9 @@ export function canConnect(host, port) {
   })
 }
 
-async function waitForStart(proc, timeoutMs) {
+// Resolves once `proc` (from launch) has logged its start line and accepts
+// connections; rejects when it exits first or takes longer than `timeoutMs`.
+export async function waitForStart(proc, timeoutMs) {
   const deadline = Date.now() + timeoutMs
   let ended = null
   proc.exited.then((r) => {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backup_schedule.hpp"
+#include "infrastructure/db/integrity_check.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 #include "interfaces/api/import_body.hpp"
@@ -52,10 +53,26 @@ int main() {
   auto opened = db::Open(db_path);
   if (!opened) Fatal(logger, "[引擎调度] 打开数据库失败: " + opened.error().Text());
   db::Store& store = **opened;
-  if (const auto err = db::Migrate(store.DB())) Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
+  const auto migrate_started = std::chrono::steady_clock::now();
+  db::MigrateReport migrated;
+  if (const auto err = db::Migrate(store.DB(), &migrated)) {
+    Fatal(logger, "[引擎调度] 建表失败: " + err.Text());
+  }
+  if (migrated.upgraded) {
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - migrate_started);
+    logger.Print(
+        fmt::format("[引擎调度] 数据库已升级: 已建立汇总表与备注索引, 用时 {} ms", took.count()));
+  }
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"));
+  // Checked in the background: the start does not wait for it.
+  const db::IntegrityCheck integrity(db_path, [&logger](const std::string& findings) {
+    logger.Print("[引擎调度] 数据库文件已损坏(quick_check): " + findings +
+                 "; 修改已暂停保存, 请按页面上的说明从备份恢复");
+  });
+  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"),
+                                   integrity);
   HttpServer server(wiring.Handler(), logger);
   for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
     server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,
@@ -64,6 +81,8 @@ int main() {
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
+  // A stop sent as soon as the start line is out must find its handler.
+  platform::CatchStopSignals();
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
   // Only a copy that serves takes backups: a second one that cannot listen
   // has stopped above.

@@ -19,7 +19,7 @@ namespace mavrel::cmd {
 // Members are built in declaration order, each from the ones above it.
 struct ObjectGraph {
   ObjectGraph(infrastructure::db::Database& db, const std::string& db_path,
-              const std::string& backup_dir)
+              const std::string& backup_dir, const domain::StoreHealth& health)
       : category_repo(db),
         transaction_repo(db),
         import_repo(db),
@@ -31,7 +31,7 @@ struct ObjectGraph {
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
         endpoints(categories, transactions, statistics, csv_export, imports, backups, clock),
-        router(endpoints, interfaces::WebBundle()) {}
+        router(endpoints, interfaces::WebBundle(), health) {}
 
   const infrastructure::clock::SystemClock clock;
   const infrastructure::repository::CategoryRepo category_repo;
@@ -49,8 +49,8 @@ struct ObjectGraph {
 };
 
 Wiring::Wiring(infrastructure::db::Database& db, const std::string& db_path,
-               const std::string& backup_dir)
-    : graph_(std::make_unique<ObjectGraph>(db, db_path, backup_dir)) {}
+               const std::string& backup_dir, const domain::StoreHealth& health)
+    : graph_(std::make_unique<ObjectGraph>(db, db_path, backup_dir, health)) {}
 
 Wiring::~Wiring() = default;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "application/backup_app.hpp"
+#include "domain/store_health.hpp"
 #include "infrastructure/db/database.hpp"
 #include "interfaces/httpserver/handler.hpp"
 
@@ -17,9 +18,10 @@ struct ObjectGraph;
 // them all and must outlive the handler it hands out.
 class Wiring {
  public:
-  // `db_path` is the database's file, `backup_dir` the folder for its backups.
+  // `db_path` is the database's file, `backup_dir` the folder for its backups;
+  // `health` tells whether the file is damaged and must outlive the graph.
   Wiring(infrastructure::db::Database& db, const std::string& db_path,
-         const std::string& backup_dir);
+         const std::string& backup_dir, const domain::StoreHealth& health);
   ~Wiring();
 
   Wiring(const Wiring&) = delete;

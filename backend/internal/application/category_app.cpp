@@ -23,6 +23,12 @@ Error NotFoundError(int64_t id) {
 
 }  // namespace
 
+Error CategoryApp::RefuseDuplicate(const Context& ctx, const Category& c) const {
+  auto taken = cat_repo_.NameTaken(ctx, c.name, c.type, c.parent_id, c.id);
+  if (!taken) return taken.error();
+  return *taken ? ErrCategoryExists() : Error();
+}
+
 CategoryApp::CategoryApp(const domain::repository::CategoryRepository& cat_repo,
                          const domain::repository::TransactionRepository& txn_repo,
                          const domain::Clock& clock)
@@ -44,6 +50,7 @@ Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) 
              std::move(in.icon),
              now,
              now};
+  if (Error err = RefuseDuplicate(ctx, c)) return Fail(err);
   if (Error err = cat_repo_.Create(ctx, c)) return Fail(err);
   return c;
 }
@@ -53,12 +60,19 @@ Result<Category> CategoryApp::Update(const Context& ctx, int64_t id, dto::Catego
   if (!found) return Fail(found.error());
   if (!found->has_value()) return Fail(NotFoundError(id));
   Category c = std::move(**found);
+  const bool renamed = (!in.name.empty() && in.name != c.name) ||
+                       (IsValidCategoryType(in.type) && in.type != c.type);
   if (!in.name.empty()) c.name = std::move(in.name);
   if (IsValidCategoryType(in.type)) c.type = std::move(in.type);
   if (!in.icon.empty()) c.icon = std::move(in.icon);  // an icon cannot be cleared
   c.sort_order = in.sort_order;
   // The parent is set at creation only; in.parent_id is ignored.
   c.updated_at = clock_.Now();
+  // Only a new name or type is checked, so that duplicates an older version
+  // let in can still be sorted and given icons.
+  if (renamed) {
+    if (Error err = RefuseDuplicate(ctx, c)) return Fail(err);
+  }
   if (Error err = cat_repo_.Update(ctx, c)) return Fail(err);
   return c;
 }

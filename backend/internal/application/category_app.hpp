@@ -21,6 +21,8 @@ class CategoryApp {
               const domain::Clock& clock);
 
   base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const;
+  // Create and a change of name or type refuse a second category with the
+  // same name, type and parent (ErrCategoryExists).
   base::Result<domain::entity::Category> Create(const base::Context& ctx,
                                                 dto::CategoryInput in) const;
   base::Result<domain::entity::Category> Update(const base::Context& ctx, int64_t id,
@@ -28,6 +30,9 @@ class CategoryApp {
   base::Error Delete(const base::Context& ctx, int64_t id) const;
 
  private:
+  // ErrCategoryExists when another category has c's name, type and parent.
+  base::Error RefuseDuplicate(const base::Context& ctx, const domain::entity::Category& c) const;
+
   const domain::repository::CategoryRepository& cat_repo_;
   const domain::repository::TransactionRepository& txn_repo_;
   const domain::Clock& clock_;

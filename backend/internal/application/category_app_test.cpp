@@ -81,17 +81,56 @@ TEST_F(CategoryAppTest, CreateStampsOneClockReading) {
   EXPECT_EQ("🍳", Stored(child.id).icon);
 }
 
-TEST_F(CategoryAppTest, UniquenessIsTheStoragesRule) {
+TEST_F(CategoryAppTest, SameNameTypeAndParentIsRefused) {
   const Category top = MustCreate(Input("餐饮", "expense"));
-  MustCreate(Input("餐饮", "expense"));
-  MustCreate(Input("早餐", "expense", top.id));
-  auto dup = app_->Create(ctx_, Input("早餐", "expense", top.id));
-  ASSERT_FALSE(dup.has_value());
-  EXPECT_EQ(
-      "constraint failed: UNIQUE constraint failed: categories.name, categories.type, "
-      "categories.parent_id "
-      "(2067)",
-      dup.error().Text());
+  const Category child = MustCreate(Input("早餐", "expense", top.id));
+  MustCreate(Input("餐饮", "income"));    // another type
+  MustCreate(Input("早餐", "expense"));   // another parent
+  MustCreate(Input("餐饮 ", "expense"));  // another name
+  const int64_t stored = Count("categories");
+
+  for (const CategoryInput& in : {Input("餐饮", "expense"), Input("早餐", "expense", top.id)}) {
+    auto dup = app_->Create(ctx_, in);
+    ASSERT_FALSE(dup.has_value()) << in.name;
+    EXPECT_TRUE(dup.error().Is(ErrCategoryExists()));
+    EXPECT_EQ("分类已存在", dup.error().Text());
+  }
+  // Renaming into another's name, or switching into its type, is refused too.
+  auto renamed = app_->Update(ctx_, child.id, Input("早餐", "", std::nullopt, 0, ""));
+  ASSERT_TRUE(renamed.has_value()) << renamed.error().Text();  // its own name
+  const Category lunch = MustCreate(Input("午餐", "income", top.id));
+  struct Change {
+    CategoryInput in;
+    bool refused;
+  };
+  const Change changes[] = {
+      {Input("早餐", "expense"), true},  // 早餐 expense under 餐饮 exists
+      {Input("", "expense"), false},     // 午餐 expense under 餐饮 is free
+      {Input("早餐", ""), true},         // now an expense: the same clash by name
+      {Input("晚餐", "income"), false},
+  };
+  for (const Change& c : changes) {
+    auto got = app_->Update(ctx_, lunch.id, c.in);
+    EXPECT_EQ(c.refused, !got.has_value()) << c.in.name << "/" << c.in.type;
+    if (c.refused && !got.has_value()) {
+      EXPECT_TRUE(got.error().Is(ErrCategoryExists()));
+    }
+  }
+  EXPECT_EQ(stored + 1, Count("categories"));
+}
+
+TEST_F(CategoryAppTest, DuplicatesFromOlderFilesStayEditable) {
+  const Category first = MustCreate(Input("餐饮", "expense"));
+  ASSERT_TRUE(store_->DB()
+                  .Exec(ctx_,
+                        "INSERT INTO categories(name,type,sort_order,created_at,updated_at) "
+                        "VALUES('餐饮','expense',0,'2024-01-01T00:00:00+08:00',"
+                        "'2024-01-01T00:00:00+08:00')")
+                  .has_value());
+  auto sorted = app_->Update(ctx_, first.id, Input("餐饮", "expense", std::nullopt, 5, "🍜"));
+  ASSERT_TRUE(sorted.has_value()) << sorted.error().Text();
+  EXPECT_EQ(5, Stored(first.id).sort_order);
+  EXPECT_EQ(2, Count("categories"));
 }
 
 TEST_F(CategoryAppTest, UpdateFieldRules) {

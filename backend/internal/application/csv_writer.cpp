@@ -70,6 +70,8 @@ base::Error Writer::AppendField(std::string_view field) {
 }
 
 base::Error Writer::Append(std::string_view bytes) {
+  // An empty view may have no data at all, which memcpy must never see.
+  if (bytes.empty()) return err_;
   while (!err_ && bytes.size() > kBufferSize - used_) {
     if (used_ == 0) {
       // Larger than the whole buffer: no point in copying it through.

@@ -9,8 +9,10 @@ const Errors& ErrorCatalogue() {
       base::Error::New("分类类型必须为 income/expense"),
       base::Error::New("分类不存在"),
       base::Error::New("分类下存在流水引用，禁止删除"),
+      base::Error::New("分类已存在"),
       base::Error::New("流水类型必须为 income/expense"),
       base::Error::New("金额必须为正整数(分)"),
+      base::Error::New("金额不能超过 100000000000 分(10 亿元)"),
       base::Error::New("分类不存在"),
       base::Error::New("流水不存在"),
   };

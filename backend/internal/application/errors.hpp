@@ -13,9 +13,12 @@ struct Errors {
   base::Error category_not_found;  // "分类不存在"; callers wrap it as "分类不存在: <id>" (404)
   // "分类下存在流水引用，禁止删除"; wrapped as "… (引用流水 <n> 条)" (409)
   base::Error category_in_use;
+  base::Error category_exists;  // "分类已存在": same name, type and parent as another (409)
   // Transaction use cases.
   base::Error txn_type_invalid;  // "流水类型必须为 income/expense" (400)
   base::Error amount_invalid;    // "金额必须为正整数(分)" (400)
+  // "金额不能超过 100000000000 分(10 亿元)" (400)
+  base::Error amount_too_large;
   base::Error
       txn_category_not_found;  // "分类不存在" (400), a value distinct from category_not_found
   base::Error txn_not_found;  // "流水不存在"; callers wrap it as "流水不存在: <id>" (404)
@@ -30,8 +33,10 @@ inline const base::Error& ErrCategoryTypeInvalid() {
 }
 inline const base::Error& ErrCategoryNotFound() { return ErrorCatalogue().category_not_found; }
 inline const base::Error& ErrCategoryInUse() { return ErrorCatalogue().category_in_use; }
+inline const base::Error& ErrCategoryExists() { return ErrorCatalogue().category_exists; }
 inline const base::Error& ErrTxnTypeInvalid() { return ErrorCatalogue().txn_type_invalid; }
 inline const base::Error& ErrAmountInvalid() { return ErrorCatalogue().amount_invalid; }
+inline const base::Error& ErrAmountTooLarge() { return ErrorCatalogue().amount_too_large; }
 inline const base::Error& ErrTxnCategoryNotFound() {
   return ErrorCatalogue().txn_category_not_found;
 }

@@ -39,6 +39,10 @@ class FakeCategories final : public domain::repository::CategoryRepository {
     return std::nullopt;
   }
   base::Result<std::vector<Category>> List(const base::Context&) const override { return list; }
+  base::Result<bool> NameTaken(const base::Context&, const std::string&, const std::string&,
+                               std::optional<int64_t>, int64_t) const override {
+    return false;
+  }
   base::Error Update(const base::Context&, const Category&) const override { return {}; }
 };
 

@@ -41,6 +41,7 @@ TransactionApp::TransactionApp(const domain::repository::TransactionRepository& 
 Error TransactionApp::Validate(const dto::TransactionInput& in) const {
   if (!IsValidTxnType(in.type)) return ErrTxnTypeInvalid();
   if (in.amount <= 0) return ErrAmountInvalid();
+  if (in.amount > kMaxAmount) return ErrAmountTooLarge();
   return {};
 }
 

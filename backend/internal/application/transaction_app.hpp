@@ -16,6 +16,11 @@ namespace mavrel::application {
 // The rules for listing, creating, changing and deleting entries.
 class TransactionApp {
  public:
+  // The largest amount an entry may have, in fen: one billion yuan. Far
+  // beyond any person's books, and small enough that no history of entries
+  // can overflow a 64-bit sum.
+  static constexpr int64_t kMaxAmount = 100'000'000'000;
+
   TransactionApp(const domain::repository::TransactionRepository& txn_repo,
                  const domain::repository::CategoryRepository& cat_repo,
                  const domain::Clock& clock);

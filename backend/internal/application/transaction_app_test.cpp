@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "application/errors.hpp"
 #include "infrastructure/repository/test_support.hpp"
 
@@ -57,6 +59,9 @@ TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
       {Input("income", 0, 99), ErrAmountInvalid()},
       {Input("income", 5, 99), ErrTxnCategoryNotFound()},
       {Input("income", 5, 0), ErrTxnCategoryNotFound()},
+      {Input("income", TransactionApp::kMaxAmount + 1, 1), ErrAmountTooLarge()},
+      {Input("income", INT64_MAX, 99), ErrAmountTooLarge()},
+      {Input("x", INT64_MAX, 99), ErrTxnTypeInvalid()},
   };
   for (const Case& c : cases) {
     auto got = app_->Create(ctx_, c.in);
@@ -102,6 +107,7 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
   const Case refused[] = {
       {Input("Income", 5, 99), ErrTxnTypeInvalid()},
       {Input("income", 0, 99), ErrAmountInvalid()},
+      {Input("income", TransactionApp::kMaxAmount + 1, 99), ErrAmountTooLarge()},
       {Input("income", 5, 99), ErrTxnCategoryNotFound()},
   };
   for (const Case& c : refused) {
@@ -110,6 +116,8 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
     EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
   }
   EXPECT_EQ(100, Stored(t->id).amount);  // nothing written when refused
+  auto largest = app_->Update(ctx_, t->id, Input("income", TransactionApp::kMaxAmount, category_));
+  ASSERT_TRUE(largest.has_value()) << largest.error().Text();
 
   auto changed = app_->Update(ctx_, t->id, Input("expense", 250, category_));
   ASSERT_TRUE(changed.has_value()) << changed.error().Text();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "application/csv_formula.hpp"
 #include "application/csv_writer.hpp"
 #include "domain/entity/time.hpp"
 
@@ -47,8 +48,8 @@ base::Error WriteTransactionsCsv(const ByteSink& sink, const TransactionSource& 
         fmt::format_int(txn.id).c_str(),
         txn.type == "income" ? "收入" : "支出",
         Yuan(txn.amount),
-        name == names.end() ? std::string_view() : std::string_view(name->second),
-        txn.note,
+        EscapeFormula(name == names.end() ? std::string_view() : std::string_view(name->second)),
+        EscapeFormula(txn.note),
         WallClock(txn.happened_at),
         WallClock(txn.created_at),
     });

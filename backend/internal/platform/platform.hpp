@@ -35,7 +35,11 @@ void NowUnix(int64_t* seconds, int32_t* nanos);
 
 // From this call on, the interrupt and termination signals (on Windows also
 // Ctrl+Break, closing the console, log-off and shut-down) no longer end the
-// process; blocks until the first of them arrives. Later ones are ignored.
+// process: they are kept for WaitForStopSignal. Call once, before the program
+// says it has started, so that a stop sent at once is not lost.
+void CatchStopSignals();
+// Blocks until the first stop signal since CatchStopSignals has arrived.
+// Later ones are ignored.
 void WaitForStopSignal();
 
 }  // namespace mavrel::platform

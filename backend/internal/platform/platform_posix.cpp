@@ -76,7 +76,7 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
   *nanos = static_cast<int32_t>(ts.tv_nsec);
 }
 
-void WaitForStopSignal() {
+void CatchStopSignals() {
   sem_init(&stop_signals, 0, 0);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -84,6 +84,9 @@ void WaitForStopSignal() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void WaitForStopSignal() {
   while (sem_wait(&stop_signals) != 0 && errno == EINTR) {
   }
 }

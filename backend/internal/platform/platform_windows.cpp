@@ -153,10 +153,11 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
   *nanos = static_cast<int32_t>(ticks % 10'000'000 * 100);
 }
 
-void WaitForStopSignal() {
+void CatchStopSignals() {
   stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  WaitForSingleObject(stop_event, INFINITE);
 }
+
+void WaitForStopSignal() { WaitForSingleObject(stop_event, INFINITE); }
 
 }  // namespace mavrel::platform

@@ -115,3 +115,7 @@ export const runImport = (text, choices) => sendCsv('/import', text, choices)
 // backupUrl is the address of a copy of the whole database; the browser
 // saves it.
 export const backupUrl = () => `${API_BASE}/backup`
+
+// health tells whether the server found its database file damaged:
+// { checked, damaged, message }.
+export const health = () => request('/health')

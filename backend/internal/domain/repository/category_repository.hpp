@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/context.hpp"
@@ -26,6 +27,11 @@ class CategoryRepository {
   // The stored category, or nullopt (and no error) when no row has the id.
   virtual base::Result<std::optional<entity::Category>> FindById(const base::Context& ctx,
                                                                  int64_t id) const = 0;
+  // Whether a category other than `except_id` has this name, type and
+  // parent (two absent parents count as the same).
+  virtual base::Result<bool> NameTaken(const base::Context& ctx, const std::string& name,
+                                       const std::string& type, std::optional<int64_t> parent_id,
+                                       int64_t except_id) const = 0;
   // All categories ordered by type, sort order, id; empty when there are none.
   virtual base::Result<std::vector<entity::Category>> List(const base::Context& ctx) const = 0;
   // Writes name, type, parent, sort order, icon and updated-at into the row

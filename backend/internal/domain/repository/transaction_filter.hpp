@@ -14,6 +14,10 @@ struct TransactionFilter {
   std::optional<int64_t> category_id;  // absent: any category
   std::optional<entity::Time> start;   // happened_at >= Start, compared as stored text
   std::optional<entity::Time> end;     // happened_at <= End, compared as stored text
+  std::string note_contains;           // empty: any note; else the note holds this text,
+                                       // Latin letters of either case alike
+  std::optional<int64_t> min_amount;   // amount >= min_amount
+  std::optional<int64_t> max_amount;   // amount <= max_amount
   int64_t page = 0;                    // 0 or less: the first page
   int64_t size = 0;                    // 0 or less: 50; above 500: 500
 };

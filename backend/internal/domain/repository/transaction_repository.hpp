@@ -38,6 +38,15 @@ inline const base::Error& ErrCategoryMissing() {
   return kErr;
 }
 
+// Sums over the entries of one month: the first seven characters of their
+// happened-at text.
+struct MonthTotal {
+  std::string month;
+  int64_t income = 0;
+  int64_t expense = 0;
+  int64_t count = 0;
+};
+
 // Storage of entries. Every operation takes the caller's context first.
 class TransactionRepository {
  public:
@@ -69,17 +78,20 @@ class TransactionRepository {
   virtual base::Error ForEach(
       const base::Context& ctx, const TransactionFilter& filter,
       const std::function<base::Error(const entity::Transaction&)>& visit) const = 0;
-  // Income, expense and count over all entries within the bounds. A sum
-  // beyond the signed 64-bit range is an error.
+  // Income, expense and count over the entries matching the filter's
+  // conditions. A sum beyond the signed 64-bit range is an error.
   virtual base::Result<TypeTotals> Totals(const base::Context& ctx,
-                                          const std::optional<entity::Time>& start,
-                                          const std::optional<entity::Time>& end) const = 0;
-  // One row per category id over all entries within the bounds, ordered by
-  // each category's newest entry (happened-at text descending, then id
-  // descending). A sum beyond the signed 64-bit range is an error.
+                                          const TransactionFilter& filter) const = 0;
+  // One row per category id over the entries matching the filter's
+  // conditions, ordered by each category's newest such entry (happened-at
+  // text descending, then id descending). A sum beyond the signed 64-bit
+  // range is an error.
   virtual base::Result<std::vector<CategoryTotal>> TotalsByCategory(
-      const base::Context& ctx, const std::optional<entity::Time>& start,
-      const std::optional<entity::Time>& end) const = 0;
+      const base::Context& ctx, const TransactionFilter& filter) const = 0;
+  // One row per month text over the entries matching the filter's
+  // conditions, in ascending order of the month text.
+  virtual base::Result<std::vector<MonthTotal>> MonthlyTotals(
+      const base::Context& ctx, const TransactionFilter& filter) const = 0;
 };
 
 }  // namespace mavrel::domain::repository

@@ -1,5 +1,9 @@
 #include "domain/service/statistics.hpp"
 
+#include <fmt/format.h>
+
+#include <map>
+#include <string_view>
 #include <unordered_map>
 
 namespace mavrel::domain::service {
@@ -7,30 +11,57 @@ namespace {
 
 constexpr const char* kUncategorised = "未分类";
 
+constexpr int64_t kMaxMonths = 1200;
+
+// Months counted from January of year 0.
+int64_t MonthIndex(int64_t year, int month) { return year * 12 + month - 1; }
+
+int64_t MonthIndex(const entity::Time& t) {
+  const base::CivilTime c = entity::ToCivil(t);
+  return MonthIndex(c.year, c.month);
+}
+
+// The month of a "YYYY-MM" text; nullopt for any other text.
+std::optional<int64_t> MonthIndex(std::string_view text) {
+  if (text.size() != 7 || text[4] != '-') return std::nullopt;
+  int64_t digits = 0;  // YYYYMM
+  for (const size_t i : {0, 1, 2, 3, 5, 6}) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    digits = digits * 10 + (text[i] - '0');
+  }
+  const int month = static_cast<int>(digits % 100);
+  if (month < 1 || month > 12) return std::nullopt;
+  return MonthIndex(digits / 100, month);
+}
+
+base::Error Overflow() { return base::Error::New("integer overflow"); }
+
 }  // namespace
 
 StatisticsService::StatisticsService(const repository::TransactionRepository& txn_repo,
                                      const repository::CategoryRepository& cat_repo)
     : txn_repo_(txn_repo), cat_repo_(cat_repo) {}
 
-base::Result<Summary> StatisticsService::Summary(const base::Context& ctx,
-                                                 const std::optional<entity::Time>& start,
-                                                 const std::optional<entity::Time>& end) const {
-  auto totals = txn_repo_.Totals(ctx, start, end);
+const base::Error& ErrRangeTooLarge() {
+  static const base::Error err = base::Error::New("时间范围过大");
+  return err;
+}
+
+base::Result<Summary> StatisticsService::Summary(
+    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+  auto totals = txn_repo_.Totals(ctx, filter);
   if (!totals) return base::Fail(totals.error());
   service::Summary s;
   s.income = totals->income;
   s.expense = totals->expense;
   s.count = totals->count;
-  if (__builtin_sub_overflow(s.income, s.expense, &s.net))
-    return base::Fail(base::Error::New("integer overflow"));
+  if (__builtin_sub_overflow(s.income, s.expense, &s.net)) return base::Fail(Overflow());
   return s;
 }
 
 base::Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
-    const base::Context& ctx, const std::optional<entity::Time>& start,
-    const std::optional<entity::Time>& end) const {
-  auto totals = txn_repo_.TotalsByCategory(ctx, start, end);
+    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+  auto totals = txn_repo_.TotalsByCategory(ctx, filter);
   if (!totals) return base::Fail(totals.error());
   auto categories = cat_repo_.List(ctx);
   if (!categories) return base::Fail(categories.error());
@@ -50,6 +81,41 @@ base::Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
     stats.push_back(std::move(row));
   }
   return stats;
+}
+
+base::Result<std::vector<MonthStat>> StatisticsService::Monthly(
+    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+  auto totals = txn_repo_.MonthlyTotals(ctx, filter);
+  if (!totals) return base::Fail(totals.error());
+  std::map<int64_t, const repository::MonthTotal*> by_month;
+  for (const repository::MonthTotal& t : *totals) {
+    if (const auto month = MonthIndex(t.month)) by_month.emplace(*month, &t);
+  }
+  std::optional<int64_t> first;
+  std::optional<int64_t> last;
+  if (filter.start) first = MonthIndex(*filter.start);
+  if (filter.end) last = MonthIndex(*filter.end);
+  if (!first && !by_month.empty()) first = by_month.begin()->first;
+  if (!last && !by_month.empty()) last = by_month.rbegin()->first;
+  if (!first) first = last;
+  if (!last) last = first;
+  std::vector<MonthStat> months;
+  if (!first || *last < *first) return months;
+  if (*last - *first >= kMaxMonths) return base::Fail(ErrRangeTooLarge());
+  for (int64_t m = *first; m <= *last; ++m) {
+    MonthStat stat;
+    stat.month = fmt::format("{:04}-{:02}", m / 12, m % 12 + 1);
+    if (const auto it = by_month.find(m); it != by_month.end()) {
+      stat.income = it->second->income;
+      stat.expense = it->second->expense;
+      stat.count = it->second->count;
+      if (__builtin_sub_overflow(stat.income, stat.expense, &stat.net)) {
+        return base::Fail(Overflow());
+      }
+    }
+    months.push_back(std::move(stat));
+  }
+  return months;
 }
 
 }  // namespace mavrel::domain::service

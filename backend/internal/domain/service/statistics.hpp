@@ -30,18 +30,37 @@ struct CategoryStat {
   int64_t count = 0;          // "count"
 };
 
-// Figures of the statistics view for a date range. Absent bounds mean no bound.
+// The figures of one calendar month.
+struct MonthStat {
+  std::string month;    // "month": "YYYY-MM"
+  int64_t income = 0;   // "income"
+  int64_t expense = 0;  // "expense"
+  int64_t net = 0;      // "net": Income - Expense
+  int64_t count = 0;    // "count"
+};
+
+// "时间范围过大": the monthly figures would span more than 1,200 months.
+const base::Error& ErrRangeTooLarge();
+
+// Figures of the statistics view over the entries a filter matches (its
+// page and size are not read). Absent bounds mean no bound.
 class StatisticsService {
  public:
   StatisticsService(const repository::TransactionRepository& txn_repo,
                     const repository::CategoryRepository& cat_repo);
 
   base::Result<service::Summary> Summary(const base::Context& ctx,
-                                         const std::optional<entity::Time>& start,
-                                         const std::optional<entity::Time>& end) const;
-  base::Result<std::vector<CategoryStat>> ByCategory(const base::Context& ctx,
-                                                     const std::optional<entity::Time>& start,
-                                                     const std::optional<entity::Time>& end) const;
+                                         const repository::TransactionFilter& filter) const;
+  base::Result<std::vector<CategoryStat>> ByCategory(
+      const base::Context& ctx, const repository::TransactionFilter& filter) const;
+  // One element per calendar month, oldest first, from the month of the
+  // start (else of the oldest matching entry) to the month of the end (else
+  // of the newest), months without entries included with zeros. An entry
+  // belongs to the month written in its own happened-at text; a text that
+  // names no month belongs to none. No bounds and no entries: empty.
+  // ErrRangeTooLarge beyond 1,200 months.
+  base::Result<std::vector<MonthStat>> Monthly(const base::Context& ctx,
+                                               const repository::TransactionFilter& filter) const;
 
  private:
   const repository::TransactionRepository& txn_repo_;

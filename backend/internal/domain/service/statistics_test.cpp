@@ -16,6 +16,13 @@ using entity::Transaction;
 using infrastructure::db::testing::Status;
 using infrastructure::repository::testing::At;
 
+repository::TransactionFilter Range(std::optional<Time> start, std::optional<Time> end) {
+  repository::TransactionFilter filter;
+  filter.start = start;
+  filter.end = end;
+  return filter;
+}
+
 class StatisticsTest : public infrastructure::repository::testing::RepositoryFixture {
  protected:
   void SetUp() override {
@@ -33,7 +40,7 @@ class StatisticsTest : public infrastructure::repository::testing::RepositoryFix
   }
   // "id name type total count" per row.
   std::vector<std::string> Rows(const std::optional<Time>& start, const std::optional<Time>& end) {
-    auto stats = service_->ByCategory(ctx_, start, end);
+    auto stats = service_->ByCategory(ctx_, Range(start, end));
     EXPECT_TRUE(stats.has_value()) << stats.error().Text();
     std::vector<std::string> out;
     for (const CategoryStat& s : stats.value_or(std::vector<CategoryStat>{})) {
@@ -57,7 +64,7 @@ TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
   const auto start = At("2024-05-01T00:00:00+08:00");
   const auto end = At("2024-05-31T23:59:59.999999999+08:00");
 
-  auto s = service_->Summary(ctx_, start, end);
+  auto s = service_->Summary(ctx_, Range(start, end));
   ASSERT_TRUE(s.has_value()) << s.error().Text();
   EXPECT_EQ(120, s->count);
   EXPECT_EQ(0, s->income);
@@ -65,7 +72,7 @@ TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
   EXPECT_EQ(-s->expense, s->net);
   EXPECT_EQ((std::vector<std::string>{"1 餐饮 expense 19140 120"}), Rows(start, end));
 
-  auto all = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  auto all = service_->Summary(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(121, all->count);
   EXPECT_EQ(500000, all->income);
@@ -75,13 +82,13 @@ TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
 TEST_F(StatisticsTest, EmptyRangeGivesZerosAndAnEmptyList) {
   AddCategory("餐饮", "expense");
   Add("expense", 1, 1, "2024-05-01T10:00:00Z");
-  auto s = service_->Summary(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
+  auto s = service_->Summary(ctx_, Range(At("2025-01-01T00:00:00Z"), std::nullopt));
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(0, s->income);
   EXPECT_EQ(0, s->expense);
   EXPECT_EQ(0, s->net);
   EXPECT_EQ(0, s->count);
-  auto rows = service_->ByCategory(ctx_, At("2025-01-01T00:00:00Z"), std::nullopt);
+  auto rows = service_->ByCategory(ctx_, Range(At("2025-01-01T00:00:00Z"), std::nullopt));
   ASSERT_TRUE(rows.has_value());
   EXPECT_TRUE(rows->empty());
 }
@@ -108,7 +115,7 @@ TEST_F(StatisticsTest, RowsFollowEachCategorysNewestEntryAndItsOwnType) {
       "77 未分类  9 1",
   };
   EXPECT_EQ(expected, Rows(std::nullopt, std::nullopt));
-  auto s = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  auto s = service_->Summary(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(300, s->income);
   EXPECT_EQ(41, s->expense);
@@ -120,16 +127,16 @@ TEST_F(StatisticsTest, FiguresBeyondTheIntegerRangeAreErrors) {
   const int64_t food = AddCategory("餐饮", "expense");
   Add("income", std::numeric_limits<int64_t>::max(), food, "2024-05-01T10:00:00Z");
   Add("expense", -1, food, "2024-05-01T11:00:00Z");  // storage puts no bound on amounts
-  auto net = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  auto net = service_->Summary(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_FALSE(net.has_value());
   EXPECT_EQ("integer overflow", net.error().Text());
 
   Add("income", 1, food, "2024-05-01T12:00:00Z");
   Add("income", 1, food, "2024-05-01T13:00:00Z");
-  net = service_->Summary(ctx_, std::nullopt, std::nullopt);
+  net = service_->Summary(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_FALSE(net.has_value());
   EXPECT_EQ("SQL logic error: integer overflow (1)", net.error().Text());
-  auto rows = service_->ByCategory(ctx_, std::nullopt, std::nullopt);
+  auto rows = service_->ByCategory(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_FALSE(rows.has_value());
   EXPECT_EQ("SQL logic error: integer overflow (1)", rows.error().Text());
 }
@@ -138,11 +145,70 @@ TEST_F(StatisticsTest, CategoryListFailureFailsByCategory) {
   AddCategory("餐饮", "expense");
   Add("expense", 1, 1, "2024-05-01T10:00:00Z");
   ASSERT_TRUE(store_->DB().Exec(ctx_, "UPDATE categories SET icon=NULL"));
-  auto rows = service_->ByCategory(ctx_, std::nullopt, std::nullopt);
+  auto rows = service_->ByCategory(ctx_, Range(std::nullopt, std::nullopt));
   ASSERT_FALSE(rows.has_value());
   EXPECT_EQ(
       R"(sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported)",
       rows.error().Text());
+}
+
+// "month income expense net count" per element, or the error's text.
+std::vector<std::string> MonthLines(const base::Result<std::vector<MonthStat>>& months) {
+  if (!months) return {months.error().Text()};
+  std::vector<std::string> out;
+  for (const MonthStat& m : *months) {
+    out.push_back(fmt::format("{} {} {} {} {}", m.month, m.income, m.expense, m.net, m.count));
+  }
+  return out;
+}
+
+TEST_F(StatisticsTest, MonthlyFiguresSpanTheRangeWithEmptyMonthsAsZeros) {
+  const int64_t food = AddCategory("餐饮", "expense");
+  const int64_t pay = AddCategory("工资", "income");
+  Add("expense", 100, food, "2024-03-31T23:59:59+08:00");
+  Add("income", 5000, pay, "2024-03-31T20:00:00-05:00");  // its own text says March
+  Add("expense", 7, food, "2024-06-01T00:00:00+08:00");
+  // Texts that name no month count in no month.
+  ASSERT_TRUE(store_->DB().Exec(
+      ctx_,
+      "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+      "VALUES('expense',9,1,'','2024-13-01T00:00:00Z','t','t'),"
+      "('expense',9,1,'','zzz','t','t')"));
+
+  struct Case {
+    std::optional<std::string> start, end, type;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       {"2024-03 5000 100 4900 2", "2024-04 0 0 0 0", "2024-05 0 0 0 0", "2024-06 0 7 -7 1"}},
+      {"2024-02-15",
+       "2024-04-10",
+       std::nullopt,
+       {"2024-02 0 0 0 0", "2024-03 5000 100 4900 2", "2024-04 0 0 0 0"}},
+      {"2024-05-01", std::nullopt, std::nullopt, {"2024-05 0 0 0 0", "2024-06 0 7 -7 1"}},
+      {std::nullopt, "2024-04-30", "expense", {"2024-03 0 100 -100 1", "2024-04 0 0 0 0"}},
+      {"2024-07-01", std::nullopt, std::nullopt, {"2024-07 0 0 0 0"}},
+      {"2024-07-01", "2024-06-01", std::nullopt, {}},
+      {std::nullopt, std::nullopt, "none", {}},
+      {"1924-01-01", "2024-01-31", std::nullopt, {"时间范围过大"}},
+  };
+  for (const Case& c : cases) {
+    repository::TransactionFilter filter;
+    if (c.start) filter.start = At(*c.start + "T00:00:00+08:00");
+    if (c.end) filter.end = At(*c.end + "T23:59:59.999999999+08:00");
+    if (c.type) filter.type = *c.type;
+    EXPECT_EQ(c.expected, MonthLines(service_->Monthly(ctx_, filter)))
+        << c.start.value_or("-") << " " << c.end.value_or("-") << " " << c.type.value_or("-");
+  }
+  repository::TransactionFilter hundred_years;
+  hundred_years.start = At("1924-02-01T00:00:00+08:00");
+  hundred_years.end = At("2024-01-31T23:59:59+08:00");
+  auto months = service_->Monthly(ctx_, hundred_years);
+  ASSERT_TRUE(months) << months.error().Text();
+  EXPECT_EQ(1200u, months->size());
 }
 
 }  // namespace

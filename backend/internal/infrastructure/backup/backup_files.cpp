@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/db/statement.hpp"
 
 namespace mavrel::infrastructure::backup {
 namespace {
@@ -50,6 +51,26 @@ base::Result<Connection> OpenFile(const std::string& path, int flags) {
   sqlite3_extended_result_codes(handle.get(), 1);
   sqlite3_busy_timeout(handle.get(), kBusyTimeoutMs);
   return handle;
+}
+
+// A copy of a damaged database would push the older, sound backups out of
+// the folder one day after another; such a copy is refused instead.
+Error CheckCopy(const std::string& path) {
+  auto copy = OpenFile(path, SQLITE_OPEN_READONLY);
+  if (!copy) return copy.error();
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(copy->get(), "PRAGMA quick_check", -1, &raw, nullptr);
+  db::StmtPtr check(raw);
+  if (rc != SQLITE_OK) return db::SqliteError(copy->get(), rc);
+  // "ok", or the faults found, one per row; the first few tell enough.
+  std::string verdict;
+  for (int row = 0; row < 3 && (rc = sqlite3_step(check.get())) == SQLITE_ROW; ++row) {
+    if (row > 0) verdict += "; ";
+    verdict += reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db::SqliteError(copy->get(), rc);
+  if (verdict != "ok") return Error::New("副本未通过完整性检查: " + verdict);
+  return {};
 }
 
 }  // namespace
@@ -107,6 +128,7 @@ Error BackupFiles::Write(const std::string& name) const {
   const std::string final_path = PathOf(name);
   const std::string part = final_path + ".part";
   Error err = CopyTo(part);
+  if (!err) err = CheckCopy(part);
   std::error_code ec;
   if (!err) {
     fs::rename(Path(part), Path(final_path), ec);

@@ -9,7 +9,8 @@ namespace mavrel::infrastructure::backup {
 
 // Backups as SQLite files in a folder. Each copy is taken through SQLite's
 // online backup on a connection of its own, in one step, so it is one
-// consistent snapshot and the program's own connection stays free.
+// consistent snapshot and the program's own connections stay free. A copy
+// for the folder must also pass SQLite's quick_check.
 class BackupFiles final : public domain::repository::BackupStore {
  public:
   // `database` is the live database file, `folder` where backups go; both

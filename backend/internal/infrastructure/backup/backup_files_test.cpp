@@ -107,6 +107,24 @@ TEST_F(BackupFilesTest, StreamGivesADatabaseAndLeavesNoFileBehind) {
   EXPECT_TRUE(files.List().value().empty());
 }
 
+TEST_F(BackupFilesTest, ADamagedDatabaseGivesNoBackup) {
+  Exec("CREATE INDEX t_x ON t(x); PRAGMA wal_checkpoint(TRUNCATE);");
+  // Scribble over the index's pages: the file still opens, the check fails.
+  {
+    std::fstream live(dir_ / "live.db", std::ios::in | std::ios::out | std::ios::binary);
+    live.seekp(0, std::ios::end);
+    const std::streamoff size = live.tellp();
+    const std::string junk(2048, '\x5a');
+    live.seekp(size - 2048);
+    live.write(junk.data(), junk.size());
+  }
+  const BackupFiles files = Files();
+  const base::Error err = files.Write("damaged.db");
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err.Text().starts_with("副本未通过完整性检查: ")) << err.Text();
+  EXPECT_TRUE(files.List().value().empty());
+}
+
 TEST_F(BackupFilesTest, FailuresAreErrors) {
   std::ofstream(dir_ / "backups") << "a file where the folder should be";
   const BackupFiles files = Files();

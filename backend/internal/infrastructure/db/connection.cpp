@@ -94,6 +94,10 @@ void Connection::Keep(std::string sql, StmtPtr stmt) {
 
 Result<CachedStatement> Connection::Prepare(std::string_view sql, const std::vector<Value>& args) {
   StmtPtr stmt = TakeKept(sql);
+  // Only the first statement of `sql` runs; the statement is kept for the
+  // text only when it is all of the text, so that Exec never takes it for
+  // more.
+  bool whole = true;
   if (!stmt) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -102,8 +106,9 @@ Result<CachedStatement> Connection::Prepare(std::string_view sql, const std::vec
     stmt.reset(raw);
     if (rc != SQLITE_OK) return Fail(Failure(rc));
     if (!stmt) return Fail(Error::New("sql: empty statement"));
+    whole = tail == nullptr || OnlyBlanks(sql.substr(static_cast<size_t>(tail - sql.data())));
   }
-  CachedStatement prepared(this, std::string(sql), std::move(stmt));
+  CachedStatement prepared(whole ? this : nullptr, std::string(sql), std::move(stmt));
   size_t next = 0;
   if (Error err = Bind(prepared.get(), args, &next)) return Fail(err);
   if (next != args.size()) return Fail(ArgumentCountError(next, args.size()));

@@ -157,6 +157,18 @@ TEST_F(DatabaseTest, KeptStatementsRunAgainWithFreshArguments) {
       ASSERT_TRUE(db().Exec(ctx_, "UPDATE t SET n = n WHERE n = " + std::to_string(100 + i)));
     }
   }
+  // A query runs the first statement of its text only (here on the writer);
+  // Exec of the same text still runs all of it.
+  constexpr std::string_view kTwo =
+      "INSERT INTO t(n) VALUES(50) RETURNING n; INSERT INTO t(n) VALUES(60)";
+  int64_t n = 0;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, kTwo).Scan(n)));
+  EXPECT_EQ(50, n);
+  ASSERT_TRUE(db().Exec(ctx_, kTwo));
+  int64_t count = 0;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT COUNT(*) FROM t WHERE n >= 50").Scan(count)));
+  EXPECT_EQ(3, count);
+
   // A kept statement still runs after the table it reads has changed shape.
   ASSERT_TRUE(db().Exec(ctx_, "ALTER TABLE t ADD COLUMN extra TEXT"));
   std::string first;

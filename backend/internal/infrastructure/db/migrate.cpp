@@ -1,6 +1,7 @@
 #include "infrastructure/db/migrate.hpp"
 
 #include "base/context.hpp"
+#include "infrastructure/db/derived_schema.hpp"
 
 namespace mavrel::infrastructure::db {
 
@@ -37,9 +38,22 @@ CREATE TABLE IF NOT EXISTS settings (
 );
 )";
 
-base::Error Migrate(Database& db) {
-  auto done = db.Exec(base::Context(), kSchema);
-  return done ? base::Error() : done.error();
+namespace {
+
+constexpr std::string_view kHasEntriesTable =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='transactions'";
+
+}  // namespace
+
+base::Error Migrate(Database& db, MigrateReport* report) {
+  const base::Context ctx;
+  int64_t had_entries_table = 0;
+  if (base::Error err = db.QueryRow(ctx, kHasEntriesTable).Scan(had_entries_table)) return err;
+  if (auto done = db.Exec(ctx, kSchema); !done) return done.error();
+  auto added = AddDerived(db);
+  if (!added) return added.error();
+  if (report != nullptr) report->upgraded = *added && had_entries_table > 0;
+  return {};
 }
 
 }  // namespace mavrel::infrastructure::db

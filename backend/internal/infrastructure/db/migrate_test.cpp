@@ -38,12 +38,27 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
   const std::vector<std::string> expected = {
       "table categories",
       "index idx_txn_category",
+      "index idx_txn_category_happened",
       "index idx_txn_happened",
+      "index idx_txn_range",
       "table settings",
       "index sqlite_autoindex_categories_1",
       "index sqlite_autoindex_settings_1",
       "table sqlite_sequence",
       "table transactions",
+      "table txn_day_totals",
+      "table txn_month_totals",
+      "table txn_note_search",
+      "table txn_note_search_config",
+      "table txn_note_search_data",
+      "trigger txn_note_search_delete",
+      "table txn_note_search_docsize",
+      "table txn_note_search_idx",
+      "trigger txn_note_search_insert",
+      "trigger txn_note_search_update",
+      "trigger txn_totals_delete",
+      "trigger txn_totals_insert",
+      "trigger txn_totals_update",
   };
   EXPECT_EQ(expected, SchemaObjects(db));
 
@@ -107,6 +122,85 @@ TEST(MigrateTest, LeavesATableOfAnotherLayoutAlone) {
   EXPECT_EQ("OK", Status(Migrate(db)));
   EXPECT_EQ("SQL logic error: no such column: name (1)",
             Status(db.Exec(Context(), "SELECT name FROM categories").error()));
+}
+
+TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
+  TempDir tmp;
+  auto store = Open((tmp.path() / "mavrel.db").string());
+  ASSERT_TRUE(store.has_value());
+  Database& db = (*store)->DB();
+  const Context ctx;
+  // A file as earlier versions left it: the tables, their two indexes, rows.
+  ASSERT_TRUE(db.Exec(ctx, kSchema));
+  ASSERT_TRUE(db.Exec(
+      ctx,
+      "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
+      "VALUES('餐饮','expense',0,'','t','t');"
+      "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+      "VALUES('expense',100,1,'Coffee 星巴克','2024-06-01T08:00:00+08:00','t','t'),"
+      "('expense',250,1,NULL,'2024-06-01T23:00:00Z','t','t'),"
+      "('income',7,1,'','2024-07-02T08:00:00+08:00','t','t')"));
+
+  MigrateReport report;
+  EXPECT_EQ("OK", Status(Migrate(db, &report)));
+  EXPECT_TRUE(report.upgraded);
+  const auto lines = [&](const std::string& sql) {
+    std::string out;
+    auto rows = db.Query(ctx, sql);
+    EXPECT_TRUE(rows.has_value()) << sql;
+    while (rows && rows->Next()) {
+      std::string a, b, c;
+      EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
+      out += a + " " + b + " " + c + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ("2024-06-01 expense 350\n2024-07-02 income 7\n",
+            lines("SELECT day, type, amount FROM txn_day_totals ORDER BY day"));
+  EXPECT_EQ("2024-06 2 350\n2024-07 1 7\n",
+            lines("SELECT month, entries, amount FROM txn_month_totals ORDER BY month"));
+  EXPECT_EQ("1 Coffee 星巴克 x\n",
+            lines("SELECT rowid, note, 'x' FROM txn_note_search WHERE txn_note_search MATCH "
+                  "'\"coffee\"'"));
+
+  // Built once: later runs, and new files, report nothing.
+  EXPECT_EQ("OK", Status(Migrate(db, &report)));
+  EXPECT_FALSE(report.upgraded);
+  TempDir other;
+  auto fresh = Open((other.path() / "mavrel.db").string());
+  ASSERT_TRUE(fresh.has_value());
+  report.upgraded = true;
+  EXPECT_EQ("OK", Status(Migrate((*fresh)->DB(), &report)));
+  EXPECT_FALSE(report.upgraded);
+}
+
+TEST(MigrateTest, AFailedUpgradeLeavesTheFileAsItWas) {
+  TempDir tmp;
+  auto store = Open((tmp.path() / "mavrel.db").string());
+  ASSERT_TRUE(store.has_value());
+  Database& db = (*store)->DB();
+  // An entries table of another layout: the note index cannot be built.
+  ASSERT_TRUE(db.Exec(Context(),
+                      "CREATE TABLE transactions (id INTEGER PRIMARY KEY, type TEXT, amount "
+                      "INTEGER, category_id INTEGER, happened_at TEXT)"));
+  EXPECT_EQ("SQL logic error (1)", Status(Migrate(db)));
+  // kSchema's objects only, no transaction left open, and the next start
+  // tries again.
+  const std::vector<std::string> expected = {
+      "table categories",
+      "index idx_txn_category",
+      "index idx_txn_happened",
+      "table settings",
+      "index sqlite_autoindex_categories_1",
+      "index sqlite_autoindex_settings_1",
+      "table sqlite_sequence",
+      "table transactions",
+  };
+  EXPECT_EQ(expected, SchemaObjects(db));
+  EXPECT_TRUE(db.Exec(Context(), "BEGIN; COMMIT;"));
+  int64_t version = -1;
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "PRAGMA user_version").Scan(version)));
+  EXPECT_EQ(0, version);
 }
 
 }  // namespace

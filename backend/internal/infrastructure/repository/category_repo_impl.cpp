@@ -19,6 +19,10 @@ constexpr std::string_view kDeleteCategory = "DELETE FROM categories WHERE id=?"
 constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHERE parent_id=?";
 constexpr std::string_view kCountTopLevel =
     "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
+// "IS" makes two NULL parents equal, which the table's UNIQUE constraint
+// does not.
+constexpr std::string_view kNameTaken =
+    "SELECT EXISTS(SELECT 1 FROM categories WHERE name=? AND type=? AND parent_id IS ? AND id<>?)";
 
 using base::Context;
 using base::Error;
@@ -94,6 +98,15 @@ Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
   }
   if (Error err = rows->IterationError()) return Fail(err);
   return list;
+}
+
+Result<bool> CategoryRepo::NameTaken(const Context& ctx, const std::string& name,
+                                     const std::string& type, std::optional<int64_t> parent_id,
+                                     int64_t except_id) const {
+  int64_t taken = 0;
+  db::Row row = db_.QueryRow(ctx, kNameTaken, {name, type, db::NullableInt(parent_id), except_id});
+  if (Error err = row.Scan(taken)) return Fail(err);
+  return taken != 0;
 }
 
 Error CategoryRepo::Update(const Context& ctx, const Category& category) const {

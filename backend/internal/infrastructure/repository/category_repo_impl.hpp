@@ -29,6 +29,9 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
   base::Result<std::optional<domain::entity::Category>> FindById(const base::Context& ctx,
                                                                  int64_t id) const override;
   base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const override;
+  base::Result<bool> NameTaken(const base::Context& ctx, const std::string& name,
+                               const std::string& type, std::optional<int64_t> parent_id,
+                               int64_t except_id) const override;
   base::Error Update(const base::Context& ctx,
                      const domain::entity::Category& category) const override;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/repository/conditions.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
@@ -12,8 +13,10 @@ namespace {
 constexpr std::string_view kSelectTxns =
     "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM "
     "transactions";
-constexpr std::string_view kCountTxns = "SELECT COUNT(*) FROM transactions";
 constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
+// The same order from a sort of the matching rows rather than a walk of
+// idx_txn_happened, for matches too rare for the walk to meet a page soon.
+constexpr std::string_view kMatchesNewestFirst = " ORDER BY +happened_at DESC, id DESC";
 constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
 constexpr std::string_view kFindTxn =
     "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at "
@@ -30,29 +33,17 @@ constexpr std::string_view kCountByCategory =
 // Continues a newest-first walk after the row (happened_at, id) seen last;
 // the first term lets the happened_at index seek.
 constexpr std::string_view kAfterRow = "happened_at<=? AND (happened_at<? OR id<?)";
-// The aggregates read every entry of their range. Through idx_txn_happened
-// each entry costs a random row lookup, which for a range of years is about
-// ten times slower than reading the table in order, and for one month no
-// faster; so their bounds are written "+happened_at" (the unary plus keeps
-// the planner off the index and changes no comparison: every value is TEXT)
-// and the grouping "+category_id" (off idx_txn_category, for the same reason).
-constexpr std::string_view kScanHappenedAt = "+happened_at";
-constexpr std::string_view kTotals =
-    "SELECT COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN type='income' THEN 0 ELSE amount END), 0), COUNT(*) FROM transactions";
-// Per category id, ordered by each category's newest entry: the newest
-// happened_at text, then the largest id among the entries at that text
-// (looked up through idx_txn_happened).
-constexpr std::string_view kTotalsByCategory =
-    "SELECT g.category_id, g.total, g.n FROM (SELECT category_id, SUM(amount) AS total, COUNT(*) "
-    "AS n, "
-    "MAX(happened_at) AS newest FROM transactions{} GROUP BY +category_id) AS g "
-    "ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
-    "WHERE t.happened_at=g.newest AND +t.category_id=g.category_id) DESC";
-
 constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
 constexpr int64_t kBatch = 500;
+// From this offset on, the derived counts say where a page begins: stepping
+// over the rows before it would cost about a microsecond each.
+constexpr int64_t kDeepOffset = 1000;
+// A filter on the note or the amount walks the newest-first index when its
+// matches are at least this many times the rows up to the page's end.
+constexpr int64_t kWalkShare = 8;
+// Index steps of a walk that cost about as much as one row lookup.
+constexpr double kStepsPerLookup = 10;
 
 using base::Context;
 using base::Error;
@@ -60,47 +51,9 @@ using base::Fail;
 using base::Result;
 using domain::entity::FormatStored;
 using domain::entity::ParseRfc3339;
-using domain::entity::Time;
 using domain::entity::Transaction;
-using domain::repository::CategoryTotal;
 using domain::repository::TransactionFilter;
 using domain::repository::TransactionPage;
-using domain::repository::TypeTotals;
-
-// The conditions of a listing and their parameters, in the fixed order.
-struct Conditions {
-  std::vector<std::string> terms;
-  std::vector<db::Value> args;
-
-  void Add(std::string_view term, db::Value arg) {
-    terms.emplace_back(term);
-    args.push_back(std::move(arg));
-  }
-  // Empty without conditions, else " WHERE " and the terms joined by " AND ".
-  std::string Where() const {
-    return terms.empty() ? "" : " WHERE " + fmt::format("{}", fmt::join(terms, " AND "));
-  }
-};
-
-// The happened_at bounds as stored time text, on `column` (the column's name
-// or kScanHappenedAt).
-Conditions BoundsConditions(const std::optional<Time>& start, const std::optional<Time>& end,
-                            std::string_view column = "happened_at") {
-  Conditions c;
-  if (start) c.Add(fmt::format("{}>=?", column), FormatStored(*start));
-  if (end) c.Add(fmt::format("{}<=?", column), FormatStored(*end));
-  return c;
-}
-
-Conditions FilterConditions(const TransactionFilter& filter) {
-  Conditions c;
-  if (!filter.type.empty()) c.Add("type=?", filter.type);
-  if (filter.category_id) c.Add("category_id=?", *filter.category_id);
-  Conditions bounds = BoundsConditions(filter.start, filter.end);
-  for (size_t i = 0; i < bounds.terms.size(); ++i)
-    c.Add(bounds.terms[i], std::move(bounds.args[i]));
-  return c;
-}
 
 // ScanTxn that also hands back the stored happened_at text.
 Result<Transaction> ScanTxnRow(db::RowScanner& row, std::string* happened_text) {
@@ -185,19 +138,44 @@ Result<std::optional<Transaction>> TransactionRepo::FindById(const Context& ctx,
 
 Result<TransactionPage> TransactionRepo::List(const Context& ctx,
                                               const TransactionFilter& filter) const {
-  const Conditions cond = FilterConditions(filter);
-  const std::string where = cond.Where();
   TransactionPage page;
-  if (Error err = db_.QueryRow(ctx, std::string(kCountTxns) + where, cond.args).Scan(page.total)) {
-    return Fail(err);
-  }
+  auto total = CountMatching(ctx, filter);
+  if (!total) return Fail(total.error());
+  page.total = *total;
   const int64_t size = filter.size <= 0 ? kDefaultSize : std::min(filter.size, kMaxSize);
   const int64_t number = filter.page <= 0 ? 1 : filter.page;
   int64_t offset = 0;
   // An offset past the 64-bit range lies past every row.
-  if (__builtin_mul_overflow(number - 1, size, &offset)) return page;
+  if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;
+  // Walking idx_txn_happened meets about (offset + size) / total of the
+  // walked entries on the way; with few matches, sorting them is cheaper.
+  bool few = HasRowOnlyConditions(filter) && page.total < kWalkShare * (offset + size);
+  if (!few && UsesNoteIndex(filter)) {
+    // The note index hands over the matches: sorting them costs a row
+    // lookup each, the walk an index step per entry of the range it passes.
+    TransactionFilter range = filter;
+    range.note_contains.clear();
+    range.min_amount.reset();
+    range.max_amount.reset();
+    auto range_total = CountMatching(ctx, range);
+    if (!range_total) return Fail(range_total.error());
+    const double walked = static_cast<double>(offset + size) * static_cast<double>(*range_total) /
+                          static_cast<double>(page.total);
+    few = walked > kStepsPerLookup * static_cast<double>(page.total);
+  }
+  Conditions cond =
+      FilterConditions(filter, "", few ? NoteIndexUse::kFindRows : NoteIndexUse::kTestRows);
+  if (offset >= kDeepOffset) {
+    auto start = FindPageStart(ctx, filter, offset);
+    if (!start) return Fail(start.error());
+    if (*start) {
+      cond.Add("happened_at<?", (*start)->below);
+      offset -= (*start)->skipped;
+    }
+  }
+  const std::string_view order = few ? kMatchesNewestFirst : kNewestFirst;
   auto rows = db_.Query(ctx,
-                        std::string(kSelectTxns) + where + std::string(kNewestFirst) +
+                        std::string(kSelectTxns) + cond.Where() + std::string(order) +
                             fmt::format(kLimitOffset, size, offset),
                         cond.args);
   if (!rows) return Fail(rows.error());
@@ -216,7 +194,8 @@ Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const 
 
 Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filter,
                                const std::function<Error(const Transaction&)>& visit) const {
-  const Conditions base = FilterConditions(filter);
+  // Each batch walks on from the last row seen, so the note index only tests rows.
+  const Conditions base = FilterConditions(filter, "", NoteIndexUse::kTestRows);
   const std::string batch_tail = std::string(kNewestFirst) + fmt::format(" LIMIT {}", kBatch);
   std::optional<std::pair<std::string, int64_t>> last;  // happened_at text and id of the last row
   for (;;) {
@@ -238,32 +217,6 @@ Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filt
     if (static_cast<int64_t>(batch->size()) < kBatch) return {};
     last.emplace(std::move(last_happened), batch->back().id);
   }
-}
-
-Result<TypeTotals> TransactionRepo::Totals(const Context& ctx, const std::optional<Time>& start,
-                                           const std::optional<Time>& end) const {
-  const Conditions cond = BoundsConditions(start, end, kScanHappenedAt);
-  TypeTotals totals;
-  if (Error err = db_.QueryRow(ctx, std::string(kTotals) + cond.Where(), cond.args)
-                      .Scan(totals.income, totals.expense, totals.count)) {
-    return Fail(err);
-  }
-  return totals;
-}
-
-Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
-    const Context& ctx, const std::optional<Time>& start, const std::optional<Time>& end) const {
-  const Conditions cond = BoundsConditions(start, end, kScanHappenedAt);
-  auto rows = db_.Query(ctx, fmt::format(kTotalsByCategory, cond.Where()), cond.args);
-  if (!rows) return Fail(rows.error());
-  std::vector<CategoryTotal> list;
-  while (rows->Next()) {
-    CategoryTotal row;
-    if (Error err = rows->Scan(row.category_id, row.total_amount, row.count)) return Fail(err);
-    list.push_back(row);
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
 }
 
 }  // namespace mavrel::infrastructure::repository

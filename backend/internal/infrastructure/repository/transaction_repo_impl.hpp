@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/repository/transaction_repository.hpp"
@@ -42,14 +43,35 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   base::Error ForEach(
       const base::Context& ctx, const domain::repository::TransactionFilter& filter,
       const std::function<base::Error(const domain::entity::Transaction&)>& visit) const override;
+  // The aggregates read the derived totals for whole days and months of the
+  // range and the rows for the bounds' own days; with a filter on the amount
+  // or the note, the rows alone.
   base::Result<domain::repository::TypeTotals> Totals(
-      const base::Context& ctx, const std::optional<domain::entity::Time>& start,
-      const std::optional<domain::entity::Time>& end) const override;
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const override;
   base::Result<std::vector<domain::repository::CategoryTotal>> TotalsByCategory(
-      const base::Context& ctx, const std::optional<domain::entity::Time>& start,
-      const std::optional<domain::entity::Time>& end) const override;
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const override;
+  base::Result<std::vector<domain::repository::MonthTotal>> MonthlyTotals(
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const override;
 
  private:
+  // Where a newest-first listing reaches its offset: `skipped` matching
+  // entries have a happened-at text at or above `below`, and the offset
+  // lies among the ones below it.
+  struct PageStart {
+    std::string below;
+    int64_t skipped = 0;
+  };
+
+  // The number of entries matching the filter's conditions.
+  base::Result<int64_t> CountMatching(const base::Context& ctx,
+                                      const domain::repository::TransactionFilter& filter) const;
+  // Walks the derived counts newest first to the day that holds the entry
+  // at `offset`; nullopt when the filter or the range needs the rows, or
+  // the offset lies on the end's own day.
+  base::Result<std::optional<PageStart>> FindPageStart(
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter,
+      int64_t offset) const;
+
   db::Database& db_;
 };
 

@@ -24,6 +24,13 @@ using domain::repository::TransactionFilter;
 
 using testing::At;
 
+TransactionFilter Bounds(std::optional<Time> start, std::optional<Time> end) {
+  TransactionFilter filter;
+  filter.start = start;
+  filter.end = end;
+  return filter;
+}
+
 TransactionFilter Filter(std::string type, std::optional<int64_t> category = std::nullopt,
                          std::optional<Time> start = std::nullopt,
                          std::optional<Time> end = std::nullopt, int64_t page = 0,
@@ -297,19 +304,20 @@ TEST_F(TransactionRepoTest, TotalsOverEveryEntryInTheBounds) {
   Add("income", 1000, 1, "2024-01-01T00:30:00Z");
   Add("income", 7, 2, "2023-12-31T23:00:00Z");
 
-  auto all = repo().Totals(ctx_, std::nullopt, std::nullopt);
+  auto all = repo().Totals(ctx_, Bounds(std::nullopt, std::nullopt));
   ASSERT_TRUE(all.has_value()) << all.error().Text();
   EXPECT_EQ(1007, all->income);
   EXPECT_EQ(120 * 121 / 2, all->expense);
   EXPECT_EQ(122, all->count);
 
-  auto bounded = repo().Totals(ctx_, At("2024-01-01T00:00:00Z"), At("2024-01-01T01:00:00Z"));
+  auto bounded =
+      repo().Totals(ctx_, Bounds(At("2024-01-01T00:00:00Z"), At("2024-01-01T01:00:00Z")));
   ASSERT_TRUE(bounded.has_value());
   EXPECT_EQ(1000, bounded->income);
   EXPECT_EQ(60 * 61 / 2, bounded->expense);
   EXPECT_EQ(61, bounded->count);
 
-  auto none = repo().Totals(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
+  auto none = repo().Totals(ctx_, Bounds(At("2030-01-01T00:00:00Z"), std::nullopt));
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(0, none->income + none->expense + none->count);
 }
@@ -325,7 +333,7 @@ TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
   Add("expense", 40, 1, "2024-05-01T09:00:00Z");  // 4
   Add("expense", 50, 4, "2024-04-01T00:00:00Z");  // 5
 
-  auto rows = repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt);
+  auto rows = repo().TotalsByCategory(ctx_, Bounds(std::nullopt, std::nullopt));
   ASSERT_TRUE(rows.has_value()) << rows.error().Text();
   std::vector<std::tuple<int64_t, int64_t, int64_t>> got;
   for (const auto& r : *rows) got.emplace_back(r.category_id, r.total_amount, r.count);
@@ -333,11 +341,12 @@ TEST_F(TransactionRepoTest, TotalsByCategoryOrderedByNewestEntry) {
       {2, 30, 1}, {3, 20, 1}, {1, 50, 2}, {4, 50, 1}};
   EXPECT_EQ(expected, got);
 
-  rows = repo().TotalsByCategory(ctx_, At("2024-05-01T00:00:00Z"), At("2024-05-01T11:00:00Z"));
+  rows =
+      repo().TotalsByCategory(ctx_, Bounds(At("2024-05-01T00:00:00Z"), At("2024-05-01T11:00:00Z")));
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(1u, rows->size());
   EXPECT_EQ(50, (*rows)[0].total_amount);
-  rows = repo().TotalsByCategory(ctx_, At("2030-01-01T00:00:00Z"), std::nullopt);
+  rows = repo().TotalsByCategory(ctx_, Bounds(At("2030-01-01T00:00:00Z"), std::nullopt));
   ASSERT_TRUE(rows.has_value());
   EXPECT_TRUE(rows->empty());
 }
@@ -347,9 +356,9 @@ TEST_F(TransactionRepoTest, SumsBeyondTheIntegerRangeAreErrors) {
   Add("income", kMax, 1, "2024-05-01T10:00:00Z");
   Add("income", 1, 1, "2024-05-01T11:00:00Z");
   EXPECT_EQ("SQL logic error: integer overflow (1)",
-            Status(repo().Totals(ctx_, std::nullopt, std::nullopt).error()));
+            Status(repo().Totals(ctx_, Bounds(std::nullopt, std::nullopt)).error()));
   EXPECT_EQ("SQL logic error: integer overflow (1)",
-            Status(repo().TotalsByCategory(ctx_, std::nullopt, std::nullopt).error()));
+            Status(repo().TotalsByCategory(ctx_, Bounds(std::nullopt, std::nullopt)).error()));
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class ApiEndpoints {
   // Statistics endpoints.
   void Summary(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   void ByCategory(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+  void Monthly(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
   // The CSV download of every entry matching the list's filters.
   void ExportCsv(httpserver::ResponseWriter& w, const httpserver::Request& r) const;

@@ -35,6 +35,7 @@ void ApiEndpoints::Register(httpserver::ServeMux& mux) const {
   route("DELETE /api/transactions/{id}", &ApiEndpoints::DeleteTransaction);
   route("GET /api/statistics/summary", &ApiEndpoints::Summary);
   route("GET /api/statistics/by_category", &ApiEndpoints::ByCategory);
+  route("GET /api/statistics/monthly", &ApiEndpoints::Monthly);
   route("GET /api/export/csv", &ApiEndpoints::ExportCsv);
   route("POST /api/import/preview", &ApiEndpoints::PreviewImport);
   route("POST /api/import", &ApiEndpoints::Import);

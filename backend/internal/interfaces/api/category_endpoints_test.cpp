@@ -76,6 +76,18 @@ TEST_F(CategoryApi, CreateFailures) {
   EXPECT_EQ("[]\n", Do("GET", "/api/categories").body);
 }
 
+TEST_F(CategoryApi, DuplicateNameAnswers409) {
+  AddCategory("餐饮");
+  const int64_t other = AddCategory("交通");
+  auto a = Do("POST", "/api/categories", R"({"name":"餐饮","type":"expense"})");
+  EXPECT_EQ(409, a.status);
+  EXPECT_EQ(Err("分类已存在"), a.body);
+  a = Do("PUT", "/api/categories/" + std::to_string(other), R"({"name":"餐饮"})");
+  EXPECT_EQ(409, a.status);
+  EXPECT_EQ(Err("分类已存在"), a.body);
+  EXPECT_EQ(201, Do("POST", "/api/categories", R"({"name":"餐饮","type":"income"})").status);
+}
+
 TEST_F(CategoryApi, Update) {
   const int64_t id = AddCategory("餐饮");
   auto a =

@@ -15,6 +15,9 @@ void ApiEndpoints::ExportCsv(httpserver::ResponseWriter& w, const httpserver::Re
   filter.start = ParseDate(q.Get("start"), clock_);
   if (const auto end = ParseDate(q.Get("end"), clock_))
     filter.end = domain::EndOfLocalDay(clock_, *end);
+  filter.note_contains = NoteSearchText(q.Get("q"));
+  filter.min_amount = ParseAmountParam(q.Get("min_amount"));
+  filter.max_amount = ParseAmountParam(q.Get("max_amount"));
 
   // The download headers go out with the first byte of the file, so a
   // failure before it is still an ordinary JSON answer.

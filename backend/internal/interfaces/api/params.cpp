@@ -7,6 +7,12 @@
 #include "interfaces/codec/query.hpp"
 
 namespace mavrel::interfaces::api {
+namespace {
+
+constexpr std::string_view kBadCategoryId = "非法 category_id";
+constexpr std::string_view kBadAmountRange = "非法金额范围";
+
+}  // namespace
 
 ParsedInt ParseDecimalParam(std::string_view text) {
   ParsedInt out;
@@ -58,26 +64,67 @@ std::optional<domain::entity::Time> ParseDate(std::string_view text, const domai
   return domain::LocalMidnight(clock, fields[0], fields[1], fields[2]);
 }
 
-std::optional<DateRange> ParseDateRange(httpserver::ResponseWriter& w, const httpserver::Request& r,
-                                        const domain::Clock& clock) {
+std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
+                                                                 const httpserver::Request& r,
+                                                                 const domain::Clock& clock) {
   const codec::Query q(r.raw_query);
-  DateRange range;
+  domain::repository::TransactionFilter filter;
+  const auto refuse = [&](std::string_view message) {
+    WriteErrorBody(w, 400, message);
+    return std::nullopt;
+  };
+  filter.type = q.Get("type");
+  if (const std::string text = q.Get("category_id"); !text.empty()) {
+    const ParsedInt id = ParseDecimalParam(text);
+    if (!id.ok()) return refuse(kBadCategoryId);
+    filter.category_id = id.value;
+  }
   if (const std::string text = q.Get("start"); !text.empty()) {
-    range.start = ParseDate(text, clock);
-    if (!range.start) {
-      WriteErrorBody(w, 400, kBadStart);
-      return std::nullopt;
+    filter.start = ParseDate(text, clock);
+    if (!filter.start) return refuse(kBadStart);
+  }
+  if (const std::string text = q.Get("end"); !text.empty()) {
+    const auto end = ParseDate(text, clock);
+    if (!end) return refuse(kBadEnd);
+    filter.end = domain::EndOfLocalDay(clock, *end);
+  }
+  filter.note_contains = NoteSearchText(q.Get("q"));
+  for (auto [name, bound] :
+       {std::pair{"min_amount", &filter.min_amount}, std::pair{"max_amount", &filter.max_amount}}) {
+    const std::string text = q.Get(name);
+    if (text.empty()) continue;
+    *bound = ParseAmountParam(text);
+    if (!*bound) return refuse(kBadAmountRange);
+  }
+  if (filter.min_amount && filter.max_amount && *filter.min_amount > *filter.max_amount) {
+    return refuse(kBadAmountRange);
+  }
+  return filter;
+}
+
+std::optional<int64_t> ParseAmountParam(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const ParsedInt amount = ParseDecimalParam(text);
+  if (!amount.ok()) return std::nullopt;
+  return amount.value;
+}
+
+std::string NoteSearchText(std::string text) {
+  constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    if (rest.substr(0, kIdeographicSpace.size()) == kIdeographicSpace) {
+      rest.remove_prefix(kIdeographicSpace.size());
+    } else if (rest[0] == ' ' || (rest[0] >= '\t' && rest[0] <= '\r')) {
+      rest.remove_prefix(1);
+    } else {
+      return text;
     }
   }
-  const std::string text = q.Get("end");
-  if (text.empty()) return range;
-  const auto end = ParseDate(text, clock);
-  if (!end) {
-    WriteErrorBody(w, 400, kBadEnd);
-    return std::nullopt;
-  }
-  range.end = domain::EndOfLocalDay(clock, *end);
-  return range;
+  return "";
 }
 
 }  // namespace mavrel::interfaces::api

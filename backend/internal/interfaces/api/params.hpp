@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "domain/clock.hpp"
 #include "domain/entity/time.hpp"
+#include "domain/repository/transaction_filter.hpp"
 #include "interfaces/httpserver/request.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 
@@ -34,14 +36,18 @@ std::optional<int64_t> ParsePathId(const httpserver::Request& r);
 // nullopt for another form or a day that does not exist.
 std::optional<domain::entity::Time> ParseDate(std::string_view text, const domain::Clock& clock);
 
-// The start and end bounds of the statistics endpoints.
-struct DateRange {
-  std::optional<domain::entity::Time> start;
-  std::optional<domain::entity::Time> end;  // the last nanosecond of the end date
-};
-// Reads start and end from the query. On a bad value it has already answered
-// 400 and returns nullopt.
-std::optional<DateRange> ParseDateRange(httpserver::ResponseWriter& w, const httpserver::Request& r,
-                                        const domain::Clock& clock);
+// The listing's filters, shared by the statistics: type, category_id,
+// start, end (to the last nanosecond of its date), q (blank: none),
+// min_amount and max_amount. On a bad value it has already answered 400 and
+// returns nullopt.
+std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
+                                                                 const httpserver::Request& r,
+                                                                 const domain::Clock& clock);
+// A whole number of fen: ASCII digits only, within the signed 64-bit range;
+// nullopt otherwise.
+std::optional<int64_t> ParseAmountParam(std::string_view text);
+// The note text to search for: empty when the parameter holds nothing but
+// white space (ASCII, or the ideographic space U+3000).
+std::string NoteSearchText(std::string text);
 
 }  // namespace mavrel::interfaces::api

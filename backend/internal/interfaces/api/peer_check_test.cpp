@@ -40,6 +40,12 @@ TEST(WithLocalPeerCheck, HostAndOrigin) {
       {"PATCH", "/api/categories/1", "127.0.0.1:18080", "http://evil.example", true},
       {"POST", "/apix", "127.0.0.1:18080", "http://evil.example", true},
       {"POST", "/", "127.0.0.1:18080", "http://evil.example", true},
+      // An absolute-form target names the server in place of the Host header.
+      {"GET", "http://evil.example/api/categories", "127.0.0.1:18080", std::nullopt, false},
+      {"GET", "http://user@127.0.0.1:18080/", "127.0.0.1:18080", std::nullopt, false},
+      {"GET", "http://127.0.0.1:18081?x", "127.0.0.1:18080", std::nullopt, false},
+      {"GET", "http://127.0.0.1:18080/api/categories", "127.0.0.1:18080", std::nullopt, true},
+      {"GET", "http://localhost:18080", "localhost:18080", std::nullopt, true},
   };
   for (const Case& c : cases) {
     int reached = 0;

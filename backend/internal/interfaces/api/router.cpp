@@ -1,17 +1,22 @@
 #include "interfaces/api/router.hpp"
 
 #include "interfaces/api/peer_check.hpp"
+#include "interfaces/api/security_headers.hpp"
 
 namespace mavrel::interfaces::api {
 
-Router::Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files)
-    : files_(files) {
+Router::Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
+               const domain::StoreHealth& health)
+    : health_(health), files_(files) {
   endpoints.Register(mux_);
+  health_.Register(mux_);
   mux_.Handle("/", [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
     files_.ServeHttp(w, r);
   });
-  handler_ = WithLocalPeerCheck([this](httpserver::ResponseWriter& w,
-                                       const httpserver::Request& r) { mux_.ServeHttp(w, r); });
+  handler_ = WithSecurityHeaders(WithLocalPeerCheck(
+      health_.Wrap([this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
+        mux_.ServeHttp(w, r);
+      })));
 }
 
 }  // namespace mavrel::interfaces::api

@@ -2,20 +2,24 @@
 
 #include <vector>
 
+#include "domain/store_health.hpp"
 #include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/health_guard.hpp"
 #include "interfaces/httpserver/handler.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
 #include "interfaces/httpserver/static_files.hpp"
 
 namespace mavrel::interfaces::api {
 
-// The HTTP handler of the whole program: the peer check, then the API routes,
-// and the given files under "/" for everything they do not take. Built once
-// at start; read-only while serving. The endpoints and the files must
-// outlive it.
+// The HTTP handler of the whole program: the security headers, the peer
+// check, the damaged-file check of changes, then the API routes (with
+// GET /api/health), and the given files under "/" for everything they do not
+// take. Built once at start; read-only while serving. The endpoints, the
+// files and the health must outlive it.
 class Router {
  public:
-  Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files);
+  Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
+         const domain::StoreHealth& health);
 
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;
@@ -26,6 +30,7 @@ class Router {
   }
 
  private:
+  HealthGuard health_;
   httpserver::FileServer files_;
   httpserver::ServeMux mux_;
   httpserver::Handler handler_;

@@ -1,23 +1,33 @@
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
+#include "interfaces/api/status_map.hpp"
 
 namespace mavrel::interfaces::api {
 
 void ApiEndpoints::Summary(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto range = ParseDateRange(w, r, clock_);
-  if (!range) return;
-  auto totals = statistics_.Summary(r.context, range->start, range->end);
+  const auto filter = ParseFilter(w, r, clock_);
+  if (!filter) return;
+  auto totals = statistics_.Summary(r.context, *filter);
   if (!totals) return WriteErrorBody(w, 500, totals.error().Text());
   WriteJson(w, 200, *totals);
 }
 
 void ApiEndpoints::ByCategory(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto range = ParseDateRange(w, r, clock_);
-  if (!range) return;
-  auto stats = statistics_.ByCategory(r.context, range->start, range->end);
+  const auto filter = ParseFilter(w, r, clock_);
+  if (!filter) return;
+  auto stats = statistics_.ByCategory(r.context, *filter);
   if (!stats) return WriteErrorBody(w, 500, stats.error().Text());
   WriteJson(w, 200, *stats);
+}
+
+void ApiEndpoints::Monthly(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+  const auto filter = ParseFilter(w, r, clock_);
+  if (!filter) return;
+  auto months = statistics_.Monthly(r.context, *filter);
+  if (!months)
+    return WriteErrorBody(w, StatusForMonthlyError(months.error()), months.error().Text());
+  WriteJson(w, 200, *months);
 }
 
 }  // namespace mavrel::interfaces::api

@@ -2,6 +2,7 @@
 
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
+#include "domain/service/statistics.hpp"
 
 namespace mavrel::interfaces::api {
 
@@ -12,9 +13,11 @@ int StatusForSaveError(const base::Error& err) {
     int status;
   };
   const Mapping table[] = {
-      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},         {ErrCategoryInUse(), 409},
-      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400}, {ErrTxnTypeInvalid(), 400},
-      {ErrAmountInvalid(), 400},     {ErrTxnCategoryNotFound(), 400},
+      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},
+      {ErrCategoryInUse(), 409},     {ErrCategoryExists(), 409},
+      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
+      {ErrTxnTypeInvalid(), 400},    {ErrAmountInvalid(), 400},
+      {ErrAmountTooLarge(), 400},    {ErrTxnCategoryNotFound(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;
@@ -39,6 +42,10 @@ int StatusForImportError(const base::Error& err) {
     return 400;
   }
   return 500;
+}
+
+int StatusForMonthlyError(const base::Error& err) {
+  return err.Is(domain::service::ErrRangeTooLarge()) ? 400 : 500;
 }
 
 }  // namespace mavrel::interfaces::api

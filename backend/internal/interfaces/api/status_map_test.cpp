@@ -25,6 +25,7 @@ TEST(StatusForSaveError, ByIdentityNotText) {
       {ErrCategoryTypeInvalid(), 400},
       {ErrTxnTypeInvalid(), 400},
       {ErrAmountInvalid(), 400},
+      {ErrAmountTooLarge(), 400},
       {ErrTxnCategoryNotFound(), 400},
       {Error::Wrap(wrap(ErrTxnCategoryNotFound(), ": 9"), "outer"), 400},
       {Error::New("分类不存在"), 500},  // same text, another value

@@ -13,39 +13,23 @@
 namespace mavrel::interfaces::api {
 
 using application::dto::TransactionInput;
-using domain::repository::TransactionFilter;
 
 namespace {
 
 constexpr std::string_view kBadTxnId = "非法流水ID";
-constexpr std::string_view kBadCategoryId = "非法 category_id";
 
 }  // namespace
 
 void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
                                     const httpserver::Request& r) const {
+  auto filter = ParseFilter(w, r, clock_);
+  if (!filter) return;
   const codec::Query q(r.raw_query);
-  TransactionFilter filter;
-  filter.type = q.Get("type");
-  if (const std::string text = q.Get("category_id"); !text.empty()) {
-    const ParsedInt id = ParseDecimalParam(text);
-    if (!id.ok()) return WriteErrorBody(w, 400, kBadCategoryId);
-    filter.category_id = id.value;
-  }
-  if (const std::string text = q.Get("start"); !text.empty()) {
-    filter.start = ParseDate(text, clock_);
-    if (!filter.start) return WriteErrorBody(w, 400, kBadStart);
-  }
-  if (const std::string text = q.Get("end"); !text.empty()) {
-    const auto end = ParseDate(text, clock_);
-    if (!end) return WriteErrorBody(w, 400, kBadEnd);
-    filter.end = domain::EndOfLocalDay(clock_, *end);
-  }
   // Never a fault: not a number is 0, out of range is the nearest end.
-  filter.page = ParseDecimalParam(q.Get("page")).value;
-  filter.size = ParseDecimalParam(q.Get("size")).value;
+  filter->page = ParseDecimalParam(q.Get("page")).value;
+  filter->size = ParseDecimalParam(q.Get("size")).value;
 
-  auto page = transactions_.List(r.context, filter);
+  auto page = transactions_.List(r.context, *filter);
   if (!page) return WriteErrorBody(w, 500, page.error().Text());
   WriteJson(w, 200, *page);
 }

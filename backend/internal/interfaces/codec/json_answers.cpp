@@ -58,6 +58,21 @@ void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& pag
   json.EndObject();
 }
 
+void AppendJson(JsonWriter& json, const domain::service::MonthStat& m) {
+  json.BeginObject();
+  json.Key("month");
+  json.String(m.month);
+  json.Key("income");
+  json.Int(m.income);
+  json.Key("expense");
+  json.Int(m.expense);
+  json.Key("net");
+  json.Int(m.net);
+  json.Key("count");
+  json.Int(m.count);
+  json.EndObject();
+}
+
 void AppendJson(JsonWriter& json, const domain::service::Summary& s) {
   json.BeginObject();
   json.Key("income");

@@ -24,6 +24,7 @@ void AppendJson(JsonWriter& json, const domain::entity::Transaction& txn);
 void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page);
 void AppendJson(JsonWriter& json, const domain::service::Summary& summary);
 void AppendJson(JsonWriter& json, const domain::service::CategoryStat& stat);
+void AppendJson(JsonWriter& json, const domain::service::MonthStat& stat);
 void AppendJson(JsonWriter& json, const ErrorBody& body);
 
 template <class T>

@@ -201,17 +201,24 @@ class Decoder {
   Error fault_;
 };
 
+constexpr size_t kMaxDepth = 64;
+
 Error Decode(std::string_view body, const Record& record) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Error::New("EOF");
   const std::string rewritten = ReplaceLoneSurrogates(body);
   if (!rewritten.empty()) body = rewritten;
   json::parse_options options;
   options.allow_invalid_utf8 = true;
-  options.max_depth = 10000;
+  // The parser recurses once per level: this bound keeps the deepest body
+  // far inside a 2 MiB thread stack (Windows' default), and a person's
+  // entry never nests.
+  options.max_depth = kMaxDepth;
   json::basic_parser<Decoder> parser(options, record);
   json::error_code ec;
   const size_t used = parser.write_some(false, body.data(), body.size(), ec);
   if (ec == json::error::incomplete) return Error::New("unexpected EOF");
+  if (ec == json::error::too_deep)
+    return Error::New(SyntaxMessage(body, used, "exceeded max depth"));
   if (ec) return Error::New(SyntaxMessage(body, used, ec.message()));
   return parser.handler().Fault();
 }

@@ -14,7 +14,8 @@ namespace mavrel::interfaces::codec {
 // unknown name fails; a repeated member sets its field again; null leaves a
 // field unchanged (an optional one becomes absent). Texts take strings,
 // integers take integral numbers within int64, the time takes an RFC 3339
-// string. Invalid UTF-8 in strings reads as U+FFFD.
+// string. Invalid UTF-8 in strings reads as U+FFFD. A body nested deeper
+// than 64 levels fails at once ("… exceeded max depth").
 //
 // The error's text is the reader's message: "EOF" for a body without a
 // value, "unexpected EOF" for one that ends inside it, else a description

@@ -42,16 +42,16 @@ void HttpServer::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
   error_code opt_ec;
   socket.set_option(tcp::no_delay(true), opt_ec);
   socket.set_option(asio::socket_base::keep_alive(true), opt_ec);
-  std::make_shared<Session>(*this, std::move(socket))->WaitForRequest();
+  std::make_shared<Session>(*this, std::move(socket))->Start();
   Accept();
 }
 
-HttpServer::HttpServer(Handler handler, const Logger& logger)
-    : impl_(std::make_unique<Impl>(std::move(handler), logger)) {}
+HttpServer::HttpServer(Handler handler, const Logger& logger, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(handler), logger, limits)) {}
 
 HttpServer::~HttpServer() {
+  impl_->stopped = true;
   impl_->ioc.stop();
-  impl_->pool.join();
 }
 
 const base::Error& HttpServer::ErrServerClosed() {
@@ -135,6 +135,7 @@ bool HttpServer::Shutdown(std::chrono::milliseconds grace) {
     drained = impl_->drained.wait_until(
         lock, deadline, [&] { return impl_->listener_closed && impl_->active == 0; });
   }
+  impl_->stopped = true;
   impl_->ioc.stop();
   return drained;
 }

@@ -11,18 +11,36 @@
 
 namespace mavrel::interfaces::httpserver {
 
-// An HTTP/1.1 server with keep-alive. One thread accepts and reads requests;
-// a fixed pool of threads runs the handler, so requests on different
-// connections run at the same time. No time limits are set on reading,
-// writing or idling. Oversized or malformed requests are answered 431, 413
-// or 400 and the connection closed.
+// How long a connection may keep the server waiting.
+struct ServerLimits {
+  // From a connection's start, or a kept-alive request's first byte, to the
+  // end of the request's header.
+  std::chrono::milliseconds header{std::chrono::seconds(30)};
+  // From the end of an answer to the first byte of the next request.
+  std::chrono::milliseconds idle{std::chrono::minutes(2)};
+  // The longest the peer may take to send the next part of a body, or to
+  // take the next part of an answer.
+  std::chrono::milliseconds progress{std::chrono::seconds(30)};
+};
+
+// An HTTP/1.1 server with keep-alive. One thread accepts connections, reads
+// requests and writes answers, all asynchronously; a pool of threads runs the
+// handler, so requests on different connections run at the same time. An
+// answer goes out from a queue: a handler never waits for the peer unless it
+// has queued more than kQueueHighWater bytes, and a handler that waits does
+// not count against the pool's kWorkers, so slow or stalled peers never hold
+// up other requests. Connections that break the limits are closed. Oversized
+// or malformed requests are answered 431, 413, 400 or 501 and the connection
+// closed.
 class HttpServer {
  public:
   static constexpr size_t kWorkers = 8;
   static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+  static constexpr size_t kMaxHeaderBytes = 1024 * 1024;
+  static constexpr size_t kQueueHighWater = 1024 * 1024;
 
   // `handler` and `logger` must outlive the server.
-  HttpServer(Handler handler, const Logger& logger);
+  HttpServer(Handler handler, const Logger& logger, ServerLimits limits = {});
   ~HttpServer();
 
   HttpServer(const HttpServer&) = delete;

@@ -10,24 +10,26 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/server.hpp"
+#include "interfaces/httpserver/worker_pool.hpp"
 
 namespace mavrel::interfaces::httpserver {
 
@@ -45,7 +47,8 @@ std::string ErrorText(const error_code& ec);
 struct HttpServer::Impl {
   class Session;
 
-  Impl(Handler h, const Logger& l) : handler(std::move(h)), logger(l) {}
+  Impl(Handler h, const Logger& l, ServerLimits lim)
+      : handler(std::move(h)), logger(l), limits(lim) {}
 
   // A path whose requests may carry larger bodies.
   struct LargeBody {
@@ -66,6 +69,7 @@ struct HttpServer::Impl {
 
   Handler handler;
   const Logger& logger;
+  const ServerLimits limits;
   std::vector<LargeBody> large_bodies;    // set before serving, read-only after
   size_t max_body_bytes = kMaxBodyBytes;  // the largest limit of any path
   asio::io_context ioc{1};
@@ -73,8 +77,10 @@ struct HttpServer::Impl {
   tcp::acceptor acceptor{ioc};
   asio::steady_timer accept_retry{ioc};
   std::chrono::milliseconds accept_delay{0};
-  asio::thread_pool pool{kWorkers};
+  WorkerPool pool{kWorkers};
   std::atomic<bool> shutting_down{false};
+  // Set once the io thread has stopped: queued answers will never drain.
+  std::atomic<bool> stopped{false};
   std::set<Session*> idle;  // touched only on the io thread
 
   std::mutex mu;

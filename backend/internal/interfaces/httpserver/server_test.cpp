@@ -23,10 +23,22 @@ using namespace std::chrono_literals;
 // A raw HTTP client on one connection.
 class Client {
  public:
-  explicit Client(uint16_t port) : socket_(ioc_) {
+  // `receive_buffer` > 0 shrinks the socket's receive buffer, so that a
+  // client that reads nothing soon stops taking data.
+  explicit Client(uint16_t port, int receive_buffer = 0) : socket_(ioc_) {
+    socket_.open(tcp::v4());
+    if (receive_buffer > 0) {
+      socket_.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
+    }
     socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
   }
   void Send(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+  // Sends what the server still takes; false once it has closed.
+  bool TrySend(const std::string& bytes) {
+    boost::system::error_code ec;
+    asio::write(socket_, asio::buffer(bytes), ec);
+    return !ec;
+  }
   // Reads one answer framed by Content-Length (or up to the close when it has none).
   std::string ReadResponse() {
     boost::system::error_code ec;
@@ -65,8 +77,8 @@ class Client {
 
 class ServerTest : public ::testing::Test {
  protected:
-  void Start(Handler handler) {
-    server_ = std::make_unique<HttpServer>(std::move(handler), logger_);
+  void Start(Handler handler, ServerLimits limits = {}) {
+    server_ = std::make_unique<HttpServer>(std::move(handler), logger_, limits);
     ASSERT_FALSE(server_->Listen("127.0.0.1", 0));
     serving_ = std::async(std::launch::async, [this] { return server_->Serve(); });
   }
@@ -122,8 +134,11 @@ TEST_F(ServerTest, RefusesBadRequestsWithoutCrashing) {
   } cases[] = {
       {"NONSENSE\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
       {"GET /%zz HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
-      {"GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n",
+      {"GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string(1024 * 1024, 'a') + "\r\n\r\n",
        "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request: missing required Host header\r\n"},
+      {"GET / HTTP/1.1\r\nHost: h\r\nHost: h\r\n\r\n",
+       "HTTP/1.1 400 Bad Request: too many Host headers\r\n"},
       {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 8388609\r\n\r\n",
        "HTTP/1.1 413 Request Entity Too Large\r\n"},
   };
@@ -138,6 +153,139 @@ TEST_F(ServerTest, RefusesBadRequestsWithoutCrashing) {
   Client c(server_->Port());
   c.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
   EXPECT_TRUE(c.ReadResponse().starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST_F(ServerTest, HeadersUpToOneMebibyteAreRead) {
+  Start(Echo());
+  Client c(server_->Port());
+  std::string fields;
+  for (int i = 0; fields.size() < 400 * 1024; ++i) {
+    fields += "X-F" + std::to_string(i) + ": " + std::string(4000, 'x') + "\r\n";
+  }
+  // A browser sends all its cookies in one line.
+  const std::string cookie = "Cookie: c=" + std::string(500 * 1024, 'x') + "\r\n";
+  c.Send("GET /many HTTP/1.1\r\nHost: h\r\n" + fields + cookie + "\r\n");
+  EXPECT_TRUE(c.ReadResponse().ends_with("GET /many ? body="));
+  c.Send(
+      "POST /trailer HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "2\r\nok\r\n0\r\nX-T: " +
+      std::string(100 * 1024, 't') + "\r\n\r\n");
+  EXPECT_TRUE(c.ReadResponse().ends_with("POST /trailer ? body=ok"));
+}
+
+// A body sent with a transfer coding the server does not read must never
+// pass for the next request.
+TEST_F(ServerTest, UnsupportedTransferEncodingIsRefusedAndItsBodyNeverServed) {
+  std::atomic<int> served{0};
+  Start([&](ResponseWriter& w, const Request&) {
+    ++served;
+    w.Write("served");
+  });
+  for (const std::string coding : {"gzip", "xchunked", "chunked, identity"}) {
+    Client c(server_->Port());
+    c.Send("POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: " + coding +
+           "\r\n\r\nDELETE /b HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    const std::string answer = c.ReadResponse();
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 501 Not Implemented\r\n")) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\nUnsupported transfer encoding")) << answer;
+    EXPECT_TRUE(c.Closed());
+  }
+  EXPECT_EQ(0, served);
+  Client chunked(server_->Port());
+  chunked.Send(
+      "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n");
+  EXPECT_TRUE(chunked.ReadResponse().ends_with("served"));
+}
+
+TEST_F(ServerTest, HttpOneZeroNeedsNoHost) {
+  Start(Echo());
+  Client c(server_->Port());
+  c.Send("GET /old HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(c.ReadResponse().starts_with("HTTP/1.0 200 OK\r\n"));
+}
+
+// Peers that stop reading large answers, however many, leave the server
+// free for everybody else: their answers wait in queues, not in workers.
+TEST_F(ServerTest, StalledReadersDoNotHoldUpOtherRequests) {
+  const std::string chunk(64 * 1024, 'x');
+  Start([&](ResponseWriter& w, const Request& r) {
+    if (r.path != "/big") {
+      w.Write("small");
+      return;
+    }
+    for (int i = 0; i < 64; ++i) {  // 4 MiB, past the queue's high-water mark
+      if (w.Write(chunk)) return;
+    }
+  });
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (size_t i = 0; i < 3 * HttpServer::kWorkers; ++i) {
+    stalled.push_back(std::make_unique<Client>(server_->Port(), 4096));
+    std::string requests;
+    for (int n = 0; n < 4; ++n) requests += "GET /big HTTP/1.1\r\nHost: h\r\n\r\n";
+    stalled.back()->Send(requests);
+  }
+  for (int round = 0; round < 3; ++round) {
+    auto answer = std::async(std::launch::async, [this] {
+      Client fresh(server_->Port());
+      fresh.Send("GET /small HTTP/1.1\r\nHost: h\r\n\r\n");
+      return fresh.ReadResponse();
+    });
+    ASSERT_EQ(std::future_status::ready, answer.wait_for(5s)) << "a fresh request waited";
+    EXPECT_TRUE(answer.get().ends_with("small"));
+  }
+}
+
+TEST_F(ServerTest, PeerThatTakesNothingIsDroppedAfterTheProgressLimit) {
+  std::promise<base::Error> failed;
+  ServerLimits limits;
+  limits.progress = 200ms;
+  Start(
+      [&](ResponseWriter& w, const Request&) {
+        const std::string chunk(64 * 1024, 'x');
+        for (;;) {
+          if (base::Error err = w.Write(chunk)) {
+            failed.set_value(err);
+            return;
+          }
+        }
+      },
+      limits);
+  Client stalled(server_->Port(), 4096);
+  stalled.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+  auto err = failed.get_future();
+  ASSERT_EQ(std::future_status::ready, err.wait_for(10s));
+  EXPECT_NE(std::string::npos, err.get().Text().find("write tcp 127.0.0.1:"));
+}
+
+TEST_F(ServerTest, SilentConnectionsAreClosedAtTheirDeadlines) {
+  ServerLimits limits;
+  limits.header = 300ms;
+  limits.idle = 300ms;
+  limits.progress = 300ms;
+  Start(Echo(), limits);
+  const auto closes = [](Client& c) {
+    auto closed = std::async(std::launch::async, [&c] { return c.Closed(); });
+    return closed.wait_for(5s) == std::future_status::ready && closed.get();
+  };
+  Client silent(server_->Port());
+  EXPECT_TRUE(closes(silent)) << "never sends a byte";
+  Client partial_header(server_->Port());
+  partial_header.Send("GET / HTTP/1.1\r\nHost: h\r\n");
+  EXPECT_TRUE(closes(partial_header)) << "never ends its header";
+  Client trickle(server_->Port());
+  trickle.Send("G");
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(100ms);  // keeps sending, slower than the limit allows
+    trickle.TrySend("E");
+  }
+  EXPECT_TRUE(closes(trickle)) << "a header is due in full within the limit";
+  Client partial_body(server_->Port());
+  partial_body.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nab");
+  EXPECT_TRUE(closes(partial_body)) << "never ends its body";
+  Client kept(server_->Port());
+  kept.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_TRUE(kept.ReadResponse().starts_with("HTTP/1.1 200 OK\r\n"));
+  EXPECT_TRUE(closes(kept)) << "idles after its answer";
 }
 
 TEST_F(ServerTest, ShutdownClosesIdleConnectionsAndLetsRunningRequestsFinish) {

@@ -1,5 +1,6 @@
 #include "interfaces/httpserver/url_path.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace mavrel::interfaces::httpserver {
@@ -144,6 +145,27 @@ std::string HTMLEscape(std::string_view text) {
     }
   }
   return out;
+}
+
+bool SplitRequestTarget(std::string_view target, std::string* path, std::string* raw_query) {
+  if (target == "*") {
+    *path = "*";
+    return true;
+  }
+  if (const size_t q = target.find('?'); q != std::string_view::npos) {
+    *raw_query = std::string(target.substr(q + 1));
+    target = target.substr(0, q);
+  }
+  if (target.empty() || target.front() != '/') {
+    const size_t scheme = target.find("://");
+    if (scheme == std::string_view::npos || scheme == 0) return false;
+    const size_t slash = target.find('/', scheme + 3);
+    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+  }
+  std::optional<std::string> decoded = PathUnescape(target);
+  if (!decoded) return false;
+  *path = std::move(*decoded);
+  return true;
 }
 
 }  // namespace mavrel::interfaces::httpserver

@@ -22,4 +22,10 @@ std::string Base(std::string_view path);
 // Escapes the five characters that are special in HTML text and attributes.
 std::string HTMLEscape(std::string_view text);
 
+// Splits a request target into its percent-decoded path and its raw query
+// (without the "?"). An absolute-form target ("http://host/p?q") gives its
+// path ("/" when it has none); "*" gives "*". False when the target is
+// neither form or its escapes are broken.
+bool SplitRequestTarget(std::string_view target, std::string* path, std::string* raw_query);
+
 }  // namespace mavrel::interfaces::httpserver

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace mavrel::interfaces::httpserver {
 namespace {
 
@@ -46,6 +49,34 @@ TEST(BaseTest, LastElement) {
   EXPECT_EQ("assets", Base("/assets"));
   EXPECT_EQ("x.js", Base("/assets/x.js/"));
   EXPECT_EQ("/", Base("/"));
+}
+
+TEST(SplitRequestTargetTest, OriginAbsoluteAndAsteriskForms) {
+  const struct {
+    std::string_view target;
+    bool ok;
+    std::string path;
+    std::string query;
+  } cases[] = {
+      {"/a%20b?x=1&y", true, "/a b", "x=1&y"},
+      {"/", true, "/", ""},
+      {"http://127.0.0.1:18080/api/x?q=%41", true, "/api/x", "q=%41"},
+      {"http://127.0.0.1:18080", true, "/", ""},
+      {"http://h?x", true, "/", "x"},
+      {"*", true, "*", ""},
+      {"/%zz", false, "", ""},
+      {"api/x", false, "", ""},
+      {"://h/x", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    std::string query;
+    ASSERT_EQ(c.ok, SplitRequestTarget(c.target, &path, &query)) << c.target;
+    if (!c.ok) continue;
+    EXPECT_EQ(c.path, path) << c.target;
+    EXPECT_EQ(c.query, query) << c.target;
+  }
 }
 
 }  // namespace

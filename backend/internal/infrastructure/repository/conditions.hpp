@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/repository/transaction_filter.hpp"
+#include "infrastructure/db/value.hpp"
+
+namespace mavrel::infrastructure::repository {
+
+// SQL conditions joined by AND and their positional parameters, in order.
+struct Conditions {
+  std::vector<std::string> terms;
+  std::vector<db::Value> args;
+
+  void Add(std::string term, db::Value arg) {
+    terms.push_back(std::move(term));
+    args.push_back(std::move(arg));
+  }
+  void Append(const Conditions& more) {
+    terms.insert(terms.end(), more.terms.begin(), more.terms.end());
+    args.insert(args.end(), more.args.begin(), more.args.end());
+  }
+  // Empty without conditions, else " WHERE " and the terms joined by " AND ".
+  std::string Where() const;
+  // Empty without conditions, else " AND " and the terms joined by " AND ".
+  std::string And() const;
+};
+
+// Column names are written with `table` in front ("t." or empty).
+//
+// Terms on type and category id, the columns the rows share with the
+// derived totals.
+Conditions KeyConditions(const domain::repository::TransactionFilter& filter,
+                         std::string_view table = "");
+// How a note search of three or more characters uses the note index: to
+// find the rows (for sums and counts), or as a test of each row met on a
+// walk of another index (for a page in date order).
+enum class NoteIndexUse { kFindRows, kTestRows };
+
+// Terms on the amount and the note, which only the rows hold.
+Conditions RowOnlyConditions(const domain::repository::TransactionFilter& filter,
+                             std::string_view table = "",
+                             NoteIndexUse use = NoteIndexUse::kFindRows);
+bool HasRowOnlyConditions(const domain::repository::TransactionFilter& filter);
+// Whether the note search goes through the note index (three characters or
+// more of valid UTF-8).
+bool UsesNoteIndex(const domain::repository::TransactionFilter& filter);
+// The happened_at bounds, compared as stored time text.
+Conditions BoundConditions(const std::optional<std::string>& start,
+                           const std::optional<std::string>& end, std::string_view table = "");
+// Every condition of the filter over the rows: type, category, bounds,
+// amount, note.
+Conditions FilterConditions(const domain::repository::TransactionFilter& filter,
+                            std::string_view table = "",
+                            NoteIndexUse use = NoteIndexUse::kFindRows);
+
+// The filter's bounds as stored time text.
+std::optional<std::string> StoredStart(const domain::repository::TransactionFilter& filter);
+std::optional<std::string> StoredEnd(const domain::repository::TransactionFilter& filter);
+
+}  // namespace mavrel::infrastructure::repository

@@ -1,0 +1,285 @@
+// The aggregate reads of TransactionRepo: totals, totals per category and
+// per month, the count behind a listing and where a deep page begins. They
+// read the derived totals (txn_month_totals, txn_day_totals) for whole days
+// and months and the rows only for the bounds' own days; a filter on the
+// amount or the note, which the totals do not hold, reads the rows.
+#include <fmt/format.h>
+
+#include "infrastructure/repository/bucket_range.hpp"
+#include "infrastructure/repository/conditions.hpp"
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
+using domain::repository::CategoryTotal;
+using domain::repository::MonthTotal;
+using domain::repository::TransactionFilter;
+using domain::repository::TypeTotals;
+
+// Sources of rows (bucket, category_id, type, amount, entries): the bucket
+// is the day or month the row stands for.
+constexpr std::string_view kRowSource =
+    "SELECT substr(happened_at, 1, 10) AS bucket, category_id, type, amount, 1 AS entries "
+    "FROM transactions";
+constexpr std::string_view kDaySource =
+    "SELECT day AS bucket, category_id, type, amount, entries FROM txn_day_totals";
+constexpr std::string_view kMonthSource =
+    "SELECT month AS bucket, category_id, type, amount, entries FROM txn_month_totals";
+
+constexpr std::string_view kTotals =
+    "SELECT COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN type='income' THEN 0 ELSE amount END), 0), "
+    "COALESCE(SUM(entries), 0) FROM ({})";
+constexpr std::string_view kCount = "SELECT COALESCE(SUM(entries), 0) FROM ({})";
+constexpr std::string_view kMonthly =
+    "SELECT substr(bucket, 1, 7) AS month, "
+    "COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN type='income' THEN 0 ELSE amount END), 0), "
+    "COALESCE(SUM(entries), 0) FROM ({}) GROUP BY month ORDER BY month";
+// Per category id, ordered by each category's newest entry: the newest
+// happened_at text, then the largest id at that text. From the totals, each
+// category's newest entry is one seek in idx_txn_category_happened ({0}: the
+// range and the filter on "t").
+constexpr std::string_view kByCategoryFromTotals =
+    "SELECT category_id, amount, entries FROM (SELECT g.category_id, g.amount, g.entries, "
+    "(SELECT t.happened_at FROM transactions AS t WHERE t.category_id=g.category_id{0} "
+    "ORDER BY t.happened_at DESC, t.id DESC LIMIT 1) AS newest_at, "
+    "(SELECT t.id FROM transactions AS t WHERE t.category_id=g.category_id{0} "
+    "ORDER BY t.happened_at DESC, t.id DESC LIMIT 1) AS newest_id "
+    "FROM (SELECT category_id, SUM(amount) AS amount, SUM(entries) AS entries FROM ({1}) "
+    "GROUP BY category_id) AS g) ORDER BY newest_at DESC, newest_id DESC";
+// The same over the rows, which give each category's newest text as they
+// are summed ({0}: the rows' conditions; {1}: the filter on "t").
+constexpr std::string_view kByCategoryFromRows =
+    "SELECT g.category_id, g.amount, g.entries FROM (SELECT category_id, SUM(amount) AS amount, "
+    "COUNT(*) AS entries, MAX(happened_at) AS newest FROM transactions{0} GROUP BY category_id) "
+    "AS g ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
+    "WHERE t.happened_at=g.newest AND t.category_id=g.category_id{1}) DESC";
+
+// Buckets of a listing, newest first: (bucket, entries, whether it is a
+// month).
+constexpr std::string_view kDayEntries =
+    "SELECT day AS bucket, entries, 0 AS whole_month FROM txn_day_totals";
+constexpr std::string_view kMonthEntries =
+    "SELECT month AS bucket, entries, 1 AS whole_month FROM txn_month_totals";
+constexpr std::string_view kBucketsNewestFirst =
+    "SELECT bucket, SUM(entries), MAX(whole_month) FROM ({}) GROUP BY bucket ORDER BY bucket DESC";
+constexpr std::string_view kDaysOfMonthNewestFirst =
+    "SELECT day, SUM(entries) FROM txn_day_totals WHERE month=?{} GROUP BY day ORDER BY day DESC";
+constexpr std::string_view kCountRows = "SELECT COUNT(*) FROM transactions";
+
+// A SELECT and its parameters.
+struct Source {
+  std::string sql;
+  std::vector<db::Value> args;
+
+  void Union(std::string_view select, const Conditions& c) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += select;
+    sql += c.Where();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+  }
+};
+
+Source RowSource(const TransactionFilter& filter) {
+  Source source;
+  source.Union(kRowSource, FilterConditions(filter));
+  return source;
+}
+
+// nullopt when the filter needs the rows or the range cannot be split.
+std::optional<Source> TotalsSource(const TransactionFilter& filter) {
+  if (HasRowOnlyConditions(filter)) return std::nullopt;
+  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
+  if (!range) return std::nullopt;
+  const Conditions keys = KeyConditions(filter);
+  Source source;
+  for (auto edge : {range->StartDayRows(), range->EndDayRows()}) {
+    if (!edge) continue;
+    edge->Append(keys);
+    source.Union(kRowSource, *edge);
+  }
+  for (Conditions days : range->DayBuckets()) {
+    days.Append(keys);
+    source.Union(kDaySource, days);
+  }
+  Conditions months = range->MonthBuckets();
+  months.Append(keys);
+  source.Union(kMonthSource, months);
+  return source;
+}
+
+// A derived total that went past the 64-bit range was stored as a REAL: it
+// reads as no integer, or SUM over the totals overflows where the rows, in
+// their own order, may not. Either way the rows decide, exactly as they
+// would without the totals (SUM's "integer overflow" included).
+bool NeedsTheRows(const Error& err) {
+  const std::string& text = err.Text();
+  return text.find("integer overflow") != std::string::npos || text.starts_with("sql: Scan error");
+}
+
+std::vector<db::Value> Concat(std::initializer_list<const std::vector<db::Value>*> lists) {
+  std::vector<db::Value> all;
+  for (const auto* list : lists) all.insert(all.end(), list->begin(), list->end());
+  return all;
+}
+
+}  // namespace
+
+Result<TypeTotals> TransactionRepo::Totals(const Context& ctx,
+                                           const TransactionFilter& filter) const {
+  const auto read = [&](const Source& source) -> Result<TypeTotals> {
+    TypeTotals totals;
+    if (Error err = db_.QueryRow(ctx, fmt::format(kTotals, source.sql), source.args)
+                        .Scan(totals.income, totals.expense, totals.count)) {
+      return Fail(err);
+    }
+    return totals;
+  };
+  if (const auto derived = TotalsSource(filter)) {
+    auto totals = read(*derived);
+    if (totals || !NeedsTheRows(totals.error())) return totals;
+  }
+  return read(RowSource(filter));
+}
+
+Result<int64_t> TransactionRepo::CountMatching(const Context& ctx,
+                                               const TransactionFilter& filter) const {
+  const auto derived = TotalsSource(filter);
+  const Source source = derived ? *derived : RowSource(filter);
+  int64_t count = 0;
+  if (Error err = db_.QueryRow(ctx, fmt::format(kCount, source.sql), source.args).Scan(count)) {
+    return Fail(err);
+  }
+  return count;
+}
+
+Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
+    const Context& ctx, const TransactionFilter& filter) const {
+  const auto read = [&](const std::string& sql,
+                        const std::vector<db::Value>& args) -> Result<std::vector<CategoryTotal>> {
+    auto rows = db_.Query(ctx, sql, args);
+    if (!rows) return Fail(rows.error());
+    std::vector<CategoryTotal> list;
+    while (rows->Next()) {
+      CategoryTotal row;
+      if (Error err = rows->Scan(row.category_id, row.total_amount, row.count)) return Fail(err);
+      list.push_back(row);
+    }
+    if (Error err = rows->IterationError()) return Fail(err);
+    return list;
+  };
+  if (const auto derived = TotalsSource(filter)) {
+    const Conditions newest = FilterConditions(filter, "t.");
+    auto list = read(fmt::format(kByCategoryFromTotals, newest.And(), derived->sql),
+                     Concat({&newest.args, &newest.args, &derived->args}));
+    if (list || !NeedsTheRows(list.error())) return list;
+  }
+  const Conditions rows = FilterConditions(filter);
+  Conditions same_entry = KeyConditions(filter, "t.");
+  same_entry.Append(RowOnlyConditions(filter, "t."));
+  return read(fmt::format(kByCategoryFromRows, rows.Where(), same_entry.And()),
+              Concat({&rows.args, &same_entry.args}));
+}
+
+Result<std::vector<MonthTotal>> TransactionRepo::MonthlyTotals(
+    const Context& ctx, const TransactionFilter& filter) const {
+  const auto read = [&](const Source& source) -> Result<std::vector<MonthTotal>> {
+    auto rows = db_.Query(ctx, fmt::format(kMonthly, source.sql), source.args);
+    if (!rows) return Fail(rows.error());
+    std::vector<MonthTotal> list;
+    while (rows->Next()) {
+      MonthTotal row;
+      if (Error err = rows->Scan(row.month, row.income, row.expense, row.count)) return Fail(err);
+      list.push_back(std::move(row));
+    }
+    if (Error err = rows->IterationError()) return Fail(err);
+    return list;
+  };
+  if (const auto derived = TotalsSource(filter)) {
+    auto list = read(*derived);
+    if (list || !NeedsTheRows(list.error())) return list;
+  }
+  return read(RowSource(filter));
+}
+
+Result<std::optional<TransactionRepo::PageStart>> TransactionRepo::FindPageStart(
+    const Context& ctx, const TransactionFilter& filter, int64_t offset) const {
+  using Found = std::optional<PageStart>;
+  if (HasRowOnlyConditions(filter)) return Found();
+  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
+  if (!range) return Found();
+  const Conditions keys = KeyConditions(filter);
+  const auto land = [](const std::string& day, int64_t skipped) -> Found {
+    auto below = BucketRange::AfterDay(day);
+    if (!below) return std::nullopt;
+    return PageStart{std::move(*below), skipped};
+  };
+
+  int64_t seen = 0;
+  if (auto end_day = range->EndDayRows()) {
+    end_day->Append(keys);
+    if (Error err = db_.QueryRow(ctx, std::string(kCountRows) + end_day->Where(), end_day->args)
+                        .Scan(seen)) {
+      return Fail(err);
+    }
+    if (offset < seen) return Found();
+  }
+
+  Source buckets;
+  for (Conditions days : range->DayBuckets()) {
+    days.Append(keys);
+    buckets.Union(kDayEntries, days);
+  }
+  Conditions months = range->MonthBuckets();
+  months.Append(keys);
+  buckets.Union(kMonthEntries, months);
+  struct Bucket {
+    std::string key;
+    int64_t entries = 0;
+    int64_t whole_month = 0;
+  };
+  std::vector<Bucket> list;
+  {
+    auto rows = db_.Query(ctx, fmt::format(kBucketsNewestFirst, buckets.sql), buckets.args);
+    if (!rows) return Fail(rows.error());
+    while (rows->Next()) {
+      Bucket b;
+      if (Error err = rows->Scan(b.key, b.entries, b.whole_month)) return Fail(err);
+      list.push_back(std::move(b));
+    }
+    if (Error err = rows->IterationError()) return Fail(err);
+  }
+  for (const Bucket& bucket : list) {
+    if (offset >= seen + bucket.entries) {
+      seen += bucket.entries;
+      continue;
+    }
+    if (!bucket.whole_month) return land(bucket.key, seen);
+    std::vector<db::Value> args{bucket.key};
+    args.insert(args.end(), keys.args.begin(), keys.args.end());
+    auto rows = db_.Query(ctx, fmt::format(kDaysOfMonthNewestFirst, keys.And()), args);
+    if (!rows) return Fail(rows.error());
+    std::vector<std::pair<std::string, int64_t>> days;
+    while (rows->Next()) {
+      std::pair<std::string, int64_t> day;
+      if (Error err = rows->Scan(day.first, day.second)) return Fail(err);
+      days.push_back(std::move(day));
+    }
+    if (Error err = rows->IterationError()) return Fail(err);
+    for (const auto& [day, entries] : days) {
+      if (offset < seen + entries) return land(day, seen);
+      seen += entries;
+    }
+    return Found();
+  }
+  if (const auto start = StoredStart(filter)) return land(start->substr(0, 10), seen);
+  return Found();
+}
+
+}  // namespace mavrel::infrastructure::repository

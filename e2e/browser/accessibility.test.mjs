@@ -58,6 +58,7 @@ for (const width of WIDTHS) {
       }
       // A message in the form is as readable as the rest.
       await page.goto(`${base}/#/edit`)
+      await page.locator('.form select option').first().waitFor({ state: 'attached' })
       await page.getByRole('button', { name: '保存' }).click()
       await page.locator('.form .error').waitFor()
       assert.deepEqual(await seriousFindings(page), [], 'the form with a message')

@@ -133,7 +133,14 @@ for (const width of WIDTHS) {
     await eventually(figures, ['¥9,000.00', '¥122.50', '8,877.50', '4'])
     await eventually(() => trend.getAttribute('aria-label').then((text) => text.split('；').length), 2)
     const box = await trend.boundingBox()
-    await trend.click({ position: { x: box.width * 0.8, y: box.height / 2 } })
+    const second = { x: box.width * 0.8, y: box.height / 2 }
+    // Pointing at it shows its figures.
+    await trend.hover({ position: second })
+    await eventually(
+      () => trend.locator('.chart-tip').innerText(),
+      `${monthOf(thisMonth)}\n收入: ¥9,000.00\n支出: ¥92.50\n结余: ¥8,907.50`,
+    )
+    await trend.click({ position: second })
     await eventually(figures, ['¥9,000.00', '¥92.50', '8,907.50', '3'])
     assert.equal(await page.getByLabel('开始日期').inputValue(), dayOf(thisMonth, 1))
     assert.equal(await page.getByLabel('结束日期').inputValue(), lastDayOf(thisMonth))

@@ -3,11 +3,11 @@
 // lets the bundler drop the rest of the library's exports.
 import { init, use } from 'echarts/core'
 import { BarChart, LineChart, PieChart } from 'echarts/charts'
-// The simple grid is all the bars and the trend need; the ring's legend is
-// the page's own list, not a drawn one.
-import { GridSimpleComponent, TooltipComponent } from 'echarts/components'
+// The simple grid is all the bars and the trend need; the ring's legend and
+// the tooltips are the page's own (tip.js), not drawn ones.
+import { GridSimpleComponent } from 'echarts/components'
 import { CanvasRenderer } from 'echarts/renderers'
 
-use([PieChart, BarChart, LineChart, TooltipComponent, GridSimpleComponent, CanvasRenderer])
+use([PieChart, BarChart, LineChart, GridSimpleComponent, CanvasRenderer])
 
 export default { init }

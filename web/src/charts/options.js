@@ -17,14 +17,6 @@ export const LIGHT_THEME = Object.freeze({
   net: '#1f62d9',
 })
 
-// Tooltips are HTML: names typed by the user go in as text only.
-function escapeHtml(text) {
-  return String(text).replace(
-    /[&<>"']/g,
-    (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c],
-  )
-}
-
 // groupThousands writes a whole number of yuan with commas: 12345 -> "12,345".
 function groupThousands(yuan) {
   return formatYuan(Math.round(yuan) * 100).slice(0, -3)
@@ -52,15 +44,26 @@ export function expenseSlices(rows, icons = new Map()) {
   return slices.map((s, i) => ({ ...s, color: s.other ? OTHER_COLOR : PALETTE[i] }))
 }
 
-function sliceTip(p) {
-  return `${escapeHtml(p.name)}: ¥${formatYuan(p.data.fen)}（${p.percent}%）`
+// The texts of the charts' tooltips, which the page draws as plain text
+// (see tip.js), for the item under the pointer as the chart reports it.
+export const tipTexts = {
+  // A slice of the ring: its name, amount and share.
+  slice: (p) => `${p.name}: ¥${formatYuan(p.data.fen)}（${p.percent}%）`,
+  // A bar: income or expense and its amount.
+  bar: (p) => `${p.name}: ¥${formatYuan(p.data.fen)}`,
+  // A month of the trend: its three figures, one a line.
+  month: (m) => [m.month, `收入: ${money(m.income)}`, `支出: ${money(m.expense)}`, `结余: ${money(m.net)}`].join('\n'),
+}
+
+// A sum of fen as money text, the sign in front: "-¥50.00".
+function money(fen) {
+  return fen < 0 ? `-¥${formatYuan(-fen)}` : `¥${formatYuan(fen)}`
 }
 
 // pieOptions draws the slices as a ring. The page lists the slices beside
 // it, so the ring carries no labels that could run into that list.
 export function pieOptions(slices) {
   return {
-    tooltip: { trigger: 'item', formatter: sliceTip, confine: true },
     series: [
       {
         type: 'pie',
@@ -80,7 +83,6 @@ export function pieOptions(slices) {
 export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
   const bar = (name, fen, color) => ({ name, value: fen / 100, fen, itemStyle: { color } })
   return {
-    tooltip: { formatter: (p) => `${p.name}: ¥${formatYuan(p.data.fen)}` },
     xAxis: { type: 'category', data: ['收入', '支出'], axisLabel: { color: theme.text } },
     yAxis: {
       type: 'value',
@@ -102,11 +104,7 @@ export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
 // a line, on an axis of whole yuan. The page names the three series itself.
 export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
   const point = (fen) => ({ value: fen / 100, fen })
-  const money = (fen) => (fen < 0 ? `-¥${formatYuan(-fen)}` : `¥${formatYuan(fen)}`)
-  const tip = (points) =>
-    [escapeHtml(points[0]?.name ?? ''), ...points.map((p) => `${p.seriesName}: ${money(p.data.fen)}`)].join('<br>')
   return {
-    tooltip: { trigger: 'axis', formatter: tip, confine: true },
     grid: { left: 8, right: 8, top: 16, bottom: 8, containLabel: true },
     xAxis: { type: 'category', data: months.map((m) => m.month), axisLabel: { color: theme.text } },
     yAxis: {
@@ -116,8 +114,20 @@ export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
       splitLine: { lineStyle: { color: theme.line } },
     },
     series: [
-      { name: '收入', type: 'bar', itemStyle: { color: theme.income }, data: months.map((m) => point(m.income)) },
-      { name: '支出', type: 'bar', itemStyle: { color: theme.expense }, data: months.map((m) => point(m.expense)) },
+      {
+        name: '收入',
+        type: 'bar',
+        barMaxWidth: 40,
+        itemStyle: { color: theme.income },
+        data: months.map((m) => point(m.income)),
+      },
+      {
+        name: '支出',
+        type: 'bar',
+        barMaxWidth: 40,
+        itemStyle: { color: theme.expense },
+        data: months.map((m) => point(m.expense)),
+      },
       {
         name: '结余',
         type: 'line',

@@ -2,7 +2,7 @@ import { use } from 'echarts/core'
 import { SVGRenderer } from 'echarts/renderers'
 import { describe, expect, test } from 'vitest'
 import echarts from './echarts'
-import { barOptions, expenseSlices, pieOptions, TOP_SLICES, trendOptions } from './options'
+import { barOptions, expenseSlices, TOP_SLICES, tipTexts, trendOptions } from './options'
 
 // Draws options as the page would, into SVG text, and reads the texts drawn.
 use(SVGRenderer)
@@ -53,13 +53,14 @@ describe('expenseSlices', () => {
   })
 })
 
-describe('pieOptions', () => {
-  test('the tooltip shows grouped yuan and keeps names as text', () => {
-    const { tooltip } = pieOptions([])
-    const tip = tooltip.formatter({ name: '<img src=x onerror=alert(1)>', data: { fen: 1234560 }, percent: 50 })
-    expect(tip).toBe('&lt;img src=x onerror=alert(1)&gt;: ¥12,345.60（50%）')
+describe('tipTexts', () => {
+  test('a slice, a bar and a month in grouped yuan, the sign in front', () => {
+    expect(tipTexts.slice({ name: '<b>餐饮</b>', data: { fen: 1234560 }, percent: 50 })).toBe('<b>餐饮</b>: ¥12,345.60（50%）')
+    expect(tipTexts.bar({ name: '收入', data: { fen: 120000000 } })).toBe('收入: ¥1,200,000.00')
+    expect(tipTexts.month({ month: '2024-07', income: 0, expense: 5000, net: -5000, count: 1 })).toBe(
+      '2024-07\n收入: ¥0.00\n支出: ¥50.00\n结余: -¥50.00',
+    )
   })
-
 })
 
 describe('barOptions', () => {
@@ -81,7 +82,6 @@ describe('barOptions', () => {
       ['支出', 35.5],
     ])
     expect(opts.yAxis.axisLabel.formatter(1200000)).toBe('1,200,000')
-    expect(opts.tooltip.formatter({ name: '收入', data: opts.series[0].data[0] })).toBe('收入: ¥1,200,000.00')
   })
 })
 
@@ -101,11 +101,5 @@ describe('trendOptions', () => {
       ['结余', 'line', [12310.1, 0, -50]],
     ])
     expect(drawnTexts(opts)).toEqual(expect.arrayContaining(['2024-05', '2024-06', '2024-07', '12,000']))
-  })
-
-  test('the tooltip gives the month and its three figures, the sign in front', () => {
-    const opts = trendOptions(months)
-    const points = opts.series.map((s) => ({ name: '2024-07', seriesName: s.name, data: s.data[2] }))
-    expect(opts.tooltip.formatter(points)).toBe('2024-07<br>收入: ¥0.00<br>支出: ¥50.00<br>结余: -¥50.00')
   })
 })

@@ -221,6 +221,8 @@ test('an export imported into an empty file exports again the same but for ids a
     ['expense', 29, food, '=1+1', '2024-01-01T08:00:00Z'],
     ['income', 1200000, pay, '', '2024-02-01T09:00:00-05:00'],
     ['expense', 57, food, '两行\n备注', '2024-02-01T09:00:00-05:00'],
+    ['expense', 57, food, "'@x", '2024-02-01T09:00:00-05:00'],
+    ['expense', 57, food, '-3 元', '2024-02-01T09:00:00-05:00'],
   ]
   for (const [type, amount, category_id, note, happened_at] of entries) {
     const res = await api.post('/api/transactions', { type, amount, category_id, note, happened_at })
@@ -231,7 +233,7 @@ test('an export imported into an empty file exports again the same but for ids a
 
   const res = await runImport(exported)
   assert.equal(res.status, 200, res.text)
-  assert.deepEqual(res.json, { entries_created: 4, categories_created: 2, rows_skipped: 0 })
+  assert.deepEqual(res.json, { entries_created: 6, categories_created: 2, rows_skipped: 0 })
   const again = (await api.get('/api/export/csv')).text
   // ID first, 创建时间 last; a note with a line break spans two lines.
   const strip = (csv) => csv.replace(/^\d+,/gm, 'N,').replace(/,\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/gm, ',T')

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "domain/entity/time.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/db/statement.hpp"
@@ -16,9 +20,15 @@ constexpr std::string_view kFindStored =
 constexpr std::string_view kInsertCategory =
     "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) "
     "VALUES(?,?,?,?,?,?,?)";
-constexpr std::string_view kInsertTxn =
+constexpr std::string_view kInsertTxns =
     "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-    "VALUES(?,?,?,?,?,?,?)";
+    "VALUES";
+constexpr std::string_view kTxnValues = "(?,?,?,?,?,?,?)";
+// Entries go in by this many per statement: the note index that the
+// triggers keep flushes its pending terms at the end of every statement,
+// so one row per statement would make it build and merge one small segment
+// per entry.
+constexpr size_t kRowsPerInsert = 200;
 constexpr std::string_view kBegin = "BEGIN IMMEDIATE";
 constexpr std::string_view kCommit = "COMMIT";
 constexpr std::string_view kRollback = "ROLLBACK";
@@ -118,21 +128,43 @@ Error ImportRepo::InsertAll(const base::Context& /*ctx*/,
         if (auto err = category.Step()) return err;
         c.id = sqlite3_last_insert_rowid(handle);
       }
-      Statement insert(handle, kInsertTxn);
-      if (auto err = insert.Prepared()) return err;
-      for (domain::repository::ImportEntry* entry : entries) {
-        domain::repository::ImportEntry& e = *entry;
-        if (e.new_category) e.txn.category_id = categories[*e.new_category].id;
-        const auto& t = e.txn;
-        insert.Text(1, t.type)
-            .Int(2, t.amount)
-            .Int(3, t.category_id)
-            .Text(4, t.note)
-            .Text(5, FormatStored(t.happened_at))
-            .Text(6, FormatStored(t.created_at))
-            .Text(7, FormatStored(t.updated_at));
+      // A statement of kRowsPerInsert rows, and one for the rest.
+      const auto statement_for = [&](size_t rows) {
+        std::string sql(kInsertTxns);
+        for (size_t i = 0; i < rows; ++i) {
+          if (i > 0) sql += ',';
+          sql += kTxnValues;
+        }
+        return Statement(handle, sql);
+      };
+      std::optional<Statement> full;
+      for (size_t begin = 0; begin < entries.size(); begin += kRowsPerInsert) {
+        const size_t rows = std::min(kRowsPerInsert, entries.size() - begin);
+        std::optional<Statement> rest;
+        if (rows == kRowsPerInsert && !full) full.emplace(statement_for(rows));
+        if (rows != kRowsPerInsert) rest.emplace(statement_for(rows));
+        Statement& insert = rows == kRowsPerInsert ? *full : *rest;
+        if (auto err = insert.Prepared()) return err;
+        for (size_t i = 0; i < rows; ++i) {
+          domain::repository::ImportEntry& e = *entries[begin + i];
+          if (e.new_category) e.txn.category_id = categories[*e.new_category].id;
+          const auto& t = e.txn;
+          const int at = static_cast<int>(i * 7);
+          insert.Text(at + 1, t.type)
+              .Int(at + 2, t.amount)
+              .Int(at + 3, t.category_id)
+              .Text(at + 4, t.note)
+              .Text(at + 5, FormatStored(t.happened_at))
+              .Text(at + 6, FormatStored(t.created_at))
+              .Text(at + 7, FormatStored(t.updated_at));
+        }
         if (auto err = insert.Step()) return err;
-        e.txn.id = sqlite3_last_insert_rowid(handle);
+        // The rows of one statement take consecutive ids (AUTOINCREMENT,
+        // and this connection is the only writer while it holds the lock).
+        const int64_t last = sqlite3_last_insert_rowid(handle);
+        for (size_t i = 0; i < rows; ++i) {
+          entries[begin + i]->txn.id = last - static_cast<int64_t>(rows - 1 - i);
+        }
       }
       return Run(handle, kCommit);
     };

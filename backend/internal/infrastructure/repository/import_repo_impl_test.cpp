@@ -76,6 +76,24 @@ TEST_F(ImportRepoTest, InsertAllWritesCategoriesThenEntries) {
   EXPECT_EQ(3, Count("transactions"));
 }
 
+TEST_F(ImportRepoTest, ManyEntriesGetTheIdsOfTheirOwnRows) {
+  std::vector<Category> none;
+  std::vector<ImportEntry> entries;
+  for (int i = 0; i < 450; ++i) {
+    entries.push_back({Entry("expense", i + 1, "第 " + std::to_string(i) + " 笔",
+                             "2024-05-01T12:00:00+08:00", food_.id),
+                       std::nullopt});
+  }
+  ASSERT_FALSE(imports_->InsertAll(ctx_, none, Pointers(entries)));
+  EXPECT_EQ(450, Count("transactions"));
+  for (const ImportEntry& e : entries) {
+    const auto stored = txns_->FindById(ctx_, e.txn.id).value();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(e.txn.note, stored->note);
+    EXPECT_EQ(e.txn.amount, stored->amount);
+  }
+}
+
 TEST_F(ImportRepoTest, AFailingRowLeavesEverythingAsItWas) {
   std::vector<Category> categories = {NewCategory("零食", "expense")};
   std::vector<ImportEntry> entries = {

@@ -29,7 +29,9 @@ run() {
   if "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
       "build-fuzz/corpus/$target" "fuzz/corpus/$target" >"build-fuzz/logs/$target.log" 2>&1; then
-    printf '%-22s %s\n' "$target" "$(grep -E '^#[0-9]+ +DONE' "build-fuzz/logs/$target.log" | tail -1)"
+    printf '%-22s %s runs, %s\n' "$target" \
+      "$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$target.log")" \
+      "$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "build-fuzz/logs/$target.log" | tail -1)"
   else
     echo "$target FAILED; log: build-fuzz/logs/$target.log"
     tail -40 "build-fuzz/logs/$target.log"

@@ -40,10 +40,14 @@ RangeError ParseRanges(std::string_view header, int64_t size, std::vector<ByteRa
         if (last.empty() || last.front() == '-') return RangeError::kInvalid;
         std::optional<int64_t> n = ParseRangeNumber(last);
         if (!n || *n < 0) return RangeError::kInvalid;
-        if (*n > size) n = size;
-        r.start = size - *n;
-        r.length = size - r.start;
-        out->push_back(r);
+        if (*n == 0) {
+          no_overlap = true;  // the last zero bytes: nothing to send
+        } else {
+          if (*n > size) n = size;
+          r.start = size - *n;
+          r.length = size - r.start;
+          out->push_back(r);
+        }
       } else {
         const std::optional<int64_t> start = ParseRangeNumber(first);
         if (!start || *start < 0) return RangeError::kInvalid;

@@ -101,6 +101,7 @@ TEST_F(FileServerTest, ByteRanges) {
       {"bytes=-1000", 206, "bytes 0-26/27", kScript},
       {"bytes=0-1,4-5", 200, "", kScript},  // several ranges: the whole body
       {"bytes=27-", 416, "bytes */27", "invalid range: failed to overlap\n"},
+      {"bytes=-0", 416, "bytes */27", "invalid range: failed to overlap\n"},
       {"bytes=5-2", 416, "", "invalid range\n"},
       {"items=0-1", 416, "", "invalid range\n"},
       {"bytes=x-1", 416, "", "invalid range\n"},

@@ -207,8 +207,9 @@ TEST_F(ServerTest, HttpOneZeroNeedsNoHost) {
 // Peers that stop reading large answers, however many, leave the server
 // free for everybody else: their answers wait in queues, not in workers.
 TEST_F(ServerTest, StalledReadersDoNotHoldUpOtherRequests) {
+  // The handler outlives this body while stalled answers wind down: it owns its data.
   const std::string chunk(64 * 1024, 'x');
-  Start([&](ResponseWriter& w, const Request& r) {
+  Start([chunk](ResponseWriter& w, const Request& r) {
     if (r.path != "/big") {
       w.Write("small");
       return;

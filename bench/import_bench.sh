@@ -103,9 +103,9 @@ timed() {  # timed LABEL METHOD PATH FILE: wall and server CPU time of one reque
 }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$PID/status"; }
 
-for spec in export:1 alipay:4; do
-  name=${spec%%:*}
-  header_lines=${spec##*:}
+for layout in export:1 alipay:4; do
+  name=${layout%%:*}
+  header_lines=${layout##*:}
   file="$WORK/$name.csv"
   echo "== $name: $(($(wc -l <"$file"))) lines, $(wc -c <"$file") bytes"
   start "$WORK/into-$name"

@@ -16,24 +16,8 @@ CONNECTIONS="${CONNECTIONS:-16}"
 ROWS=100000
 BASE=http://127.0.0.1:18080
 
-for tool in wrk hyperfine curl sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-if (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; then
-  echo "port 18080 is taken; stop the other server first" >&2
-  exit 1
-fi
-
-WORK="$(mktemp -d /tmp/mavrel-bench-XXXXXX)"
-PID=""
-stop() {
-  if [[ -n "$PID" ]]; then
-    kill -INT "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-    PID=""
-  fi
-}
-trap 'stop; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib.sh"
+bench_setup mavrel-bench wrk hyperfine curl sqlite3
 
 cp "$EXE" "$WORK/mavrel"
 start() {

@@ -18,24 +18,8 @@ EXE="$(realpath "${MAVREL_EXE:-$ROOT/build/mavrel}")"
 ROWS="${ROWS:-1000000}"
 BASE=http://127.0.0.1:18080
 
-for tool in curl sqlite3 python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-if (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; then
-  echo "port 18080 is taken; stop the other server first" >&2
-  exit 1
-fi
-
-WORK="$(mktemp -d /tmp/mavrel-search-bench-XXXXXX)"
-PID=""
-stop() {
-  if [[ -n "$PID" ]]; then
-    kill -INT "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-    PID=""
-  fi
-}
-trap 'stop; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib.sh"
+bench_setup mavrel-search-bench curl sqlite3 python3
 cp "$EXE" "$WORK/mavrel"
 
 # A file of the earlier schema: the original tables and indexes only, with

@@ -1,0 +1,27 @@
+# Shared by the benchmark scripts that start the real server.
+# bench_setup PREFIX TOOL...: checks that each tool is installed and that
+# port 18080 is free, makes the scratch folder $WORK (removed on exit), and
+# defines stop, which ends the server whose PID is in $PID.
+
+bench_setup() {
+  local prefix="$1" tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+  done
+  if (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; then
+    echo "port 18080 is taken; stop the other server first" >&2
+    exit 1
+  fi
+  WORK="$(mktemp -d "/tmp/$prefix-XXXXXX")"
+  PID=""
+  trap 'stop; rm -rf "$WORK"' EXIT
+}
+
+stop() {
+  if [[ -n "$PID" ]]; then
+    kill -INT "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+    PID=""
+  fi
+}

@@ -5,20 +5,55 @@
 namespace mavrel::domain::entity {
 namespace {
 
+// Appends `value`, 0 <= value < 10^width, as exactly `width` digits.
+void AppendDigits(std::string& out, int64_t value, int width) {
+  char digits[9];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<size_t>(width));
+}
+
+// Times are written once per field of every entry listed: digits are put
+// down by hand rather than through a format string. A year past four digits
+// or an offset past two hours' digits never comes from a parsed text; fmt
+// writes those alike.
 std::string FormatWithFraction(const Time& t, bool fraction) {
   const CivilTime c = ToCivil(t);
-  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", c.year, c.month, c.day,
-                                c.hour, c.minute, c.second);
+  const int32_t abs_offset = t.offset_seconds < 0 ? -t.offset_seconds : t.offset_seconds;
+  std::string out;
+  out.reserve(35);
+  if (c.year >= 0 && c.year <= 9999) {
+    AppendDigits(out, c.year, 4);
+  } else {
+    out += fmt::format("{:04d}", c.year);
+  }
+  out += '-';
+  AppendDigits(out, c.month, 2);
+  out += '-';
+  AppendDigits(out, c.day, 2);
+  out += 'T';
+  AppendDigits(out, c.hour, 2);
+  out += ':';
+  AppendDigits(out, c.minute, 2);
+  out += ':';
+  AppendDigits(out, c.second, 2);
   if (fraction && t.nanos != 0) {
-    std::string digits = fmt::format("{:09d}", t.nanos);
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    std::string digits;
+    AppendDigits(digits, t.nanos, 9);
+    while (digits.back() == '0') digits.pop_back();
     out += '.';
     out += digits;
   }
   if (t.offset_seconds == 0) {
     out += 'Z';
+  } else if (abs_offset / 3600 < 100) {
+    out += t.offset_seconds < 0 ? '-' : '+';
+    AppendDigits(out, abs_offset / 3600, 2);
+    out += ':';
+    AppendDigits(out, abs_offset / 60 % 60, 2);
   } else {
-    const int32_t abs_offset = t.offset_seconds < 0 ? -t.offset_seconds : t.offset_seconds;
     out += fmt::format("{}{:02d}:{:02d}", t.offset_seconds < 0 ? '-' : '+', abs_offset / 3600,
                        abs_offset / 60 % 60);
   }

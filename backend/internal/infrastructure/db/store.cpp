@@ -64,6 +64,15 @@ Result<std::unique_ptr<Connection>> Connect(const std::string& name,
   return conn;
 }
 
+// SQLite counts its memory in use under one process-wide mutex on every
+// allocation, which the readers of parallel requests would queue on. Nothing
+// here reads those counts. The setting takes effect only before SQLite is
+// first used, so it is made once, before the first connection.
+void TurnOffMemoryCounts() {
+  static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)once;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Store>> Open(const std::string& path) {
@@ -71,6 +80,7 @@ Result<std::unique_ptr<Store>> Open(const std::string& path) {
   // SQLite may be built to read every name that begins with "file:" as a
   // URI; "./" in front keeps such a relative name plain.
   const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  TurnOffMemoryCounts();
   auto writer = Connect(name, {});
   if (!writer) return Fail(writer.error());
   // The readers open the file the writer opened, by its full name. A

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -87,13 +89,31 @@ bool UsesNoteIndex(const TransactionFilter& filter) {
   return length && *length >= kIndexedLength;
 }
 
+bool NoteIndexDecides(const TransactionFilter& filter) {
+  // The index folds the case of every letter, LIKE only of ASCII ones. Of
+  // the letters outside ASCII only the Kelvin sign and the long s fold to
+  // ASCII ones (k and s), so a text of other ASCII characters matches the
+  // same notes either way. A NUL ends a text for LIKE, not for the index.
+  if (!UsesNoteIndex(filter)) return false;
+  for (const char c : filter.note_contains) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0 || byte >= 0x80) return false;
+    if (base::AsciiLower(c) == 'k' || base::AsciiLower(c) == 's') return false;
+  }
+  return true;
+}
+
+std::string NoteMatchQuery(const TransactionFilter& filter) {
+  return Phrase(filter.note_contains);
+}
+
 Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view table,
                              NoteIndexUse use) {
   Conditions c;
   if (filter.min_amount) c.Add(Term(table, "amount>=?"), *filter.min_amount);
   if (filter.max_amount) c.Add(Term(table, "amount<=?"), *filter.max_amount);
   if (const std::string& text = filter.note_contains; !text.empty()) {
-    if (UsesNoteIndex(filter)) {
+    if (UsesNoteIndex(filter) && use != NoteIndexUse::kNone) {
       // The unary plus keeps the planner from looking the rows up by id.
       const std::string_view plus = use == NoteIndexUse::kTestRows ? "+" : "";
       c.Add(fmt::format(kNoteIndexed, plus, table), Phrase(text));

@@ -36,9 +36,11 @@ struct Conditions {
 Conditions KeyConditions(const domain::repository::TransactionFilter& filter,
                          std::string_view table = "");
 // How a note search of three or more characters uses the note index: to
-// find the rows (for sums and counts), or as a test of each row met on a
-// walk of another index (for a page in date order).
-enum class NoteIndexUse { kFindRows, kTestRows };
+// find the rows (for sums and counts), as a test of each row met on a walk
+// of another index (for a page in date order), or not at all, the walk
+// reading each row's note (when it meets fewer rows than the index holds
+// matches).
+enum class NoteIndexUse { kFindRows, kTestRows, kNone };
 
 // Terms on the amount and the note, which only the rows hold.
 Conditions RowOnlyConditions(const domain::repository::TransactionFilter& filter,
@@ -48,6 +50,11 @@ bool HasRowOnlyConditions(const domain::repository::TransactionFilter& filter);
 // Whether the note search goes through the note index (three characters or
 // more of valid UTF-8).
 bool UsesNoteIndex(const domain::repository::TransactionFilter& filter);
+// Whether the note index alone gives exactly the rows whose notes contain
+// the text (case folded for Latin letters only), with no row read to check.
+bool NoteIndexDecides(const domain::repository::TransactionFilter& filter);
+// The note text as the note index's query (one phrase).
+std::string NoteMatchQuery(const domain::repository::TransactionFilter& filter);
 // The happened_at bounds, compared as stored time text.
 Conditions BoundConditions(const std::optional<std::string>& start,
                            const std::optional<std::string>& end, std::string_view table = "");

@@ -150,6 +150,7 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
   // Walking idx_txn_happened meets about (offset + size) / total of the
   // walked entries on the way; with few matches, sorting them is cheaper.
   bool few = HasRowOnlyConditions(filter) && page.total < kWalkShare * (offset + size);
+  NoteIndexUse use = NoteIndexUse::kTestRows;
   if (!few && UsesNoteIndex(filter)) {
     // The note index hands over the matches: sorting them costs a row
     // lookup each, the walk an index step per entry of the range it passes.
@@ -162,9 +163,12 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
     const double walked = static_cast<double>(offset + size) * static_cast<double>(*range_total) /
                           static_cast<double>(page.total);
     few = walked > kStepsPerLookup * static_cast<double>(page.total);
+    // Gathering the matches from the index costs about as much per match as
+    // reading one note does per row walked.
+    if (!few && walked < static_cast<double>(page.total)) use = NoteIndexUse::kNone;
   }
-  Conditions cond =
-      FilterConditions(filter, "", few ? NoteIndexUse::kFindRows : NoteIndexUse::kTestRows);
+  if (few) use = NoteIndexUse::kFindRows;
+  Conditions cond = FilterConditions(filter, "", use);
   if (offset >= kDeepOffset) {
     auto start = FindPageStart(ctx, filter, offset);
     if (!start) return Fail(start.error());

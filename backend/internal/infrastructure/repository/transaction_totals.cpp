@@ -72,6 +72,8 @@ constexpr std::string_view kBucketsNewestFirst =
 constexpr std::string_view kDaysOfMonthNewestFirst =
     "SELECT day, SUM(entries) FROM txn_day_totals WHERE month=?{} GROUP BY day ORDER BY day DESC";
 constexpr std::string_view kCountRows = "SELECT COUNT(*) FROM transactions";
+constexpr std::string_view kCountNoteMatches =
+    "SELECT COUNT(*) FROM txn_note_search WHERE txn_note_search MATCH ?";
 
 // A SELECT and its parameters.
 struct Source {
@@ -150,6 +152,15 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx,
 
 Result<int64_t> TransactionRepo::CountMatching(const Context& ctx,
                                                const TransactionFilter& filter) const {
+  // A search of the note alone is counted in the note index, without a row.
+  if (NoteIndexDecides(filter) && filter.type.empty() && !filter.category_id && !filter.start &&
+      !filter.end && !filter.min_amount && !filter.max_amount) {
+    int64_t count = 0;
+    if (Error err = db_.QueryRow(ctx, kCountNoteMatches, {NoteMatchQuery(filter)}).Scan(count)) {
+      return Fail(err);
+    }
+    return count;
+  }
   const auto derived = TotalsSource(filter);
   const Source source = derived ? *derived : RowSource(filter);
   int64_t count = 0;

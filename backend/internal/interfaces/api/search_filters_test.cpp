@@ -161,6 +161,31 @@ TEST_F(SearchFilterApi, EveryEndpointAnswersForTheSameEntries) {
   EXPECT_EQ("|3", Ids(Do("GET", "/api/transactions?q=COFFEE&page=4&size=1").body));
 }
 
+// The note index folds the Kelvin sign to k and the long s to s; the search
+// folds only ASCII letters. Many matches walk the dates reading the notes,
+// few take them from the index: both give the same page and total.
+TEST_F(SearchFilterApi, OnlyAsciiLettersFoldWhateverPathTheSearchTakes) {
+  AddEntry("expense", 1, 1, "\u212Aiwi 进口", "2024-08-01T00:00:00+08:00");  // id 10
+  AddEntry("expense", 1, 1, "bu\u017Fy", "2024-08-02T00:00:00+08:00");       // id 11
+  for (int day = 3; day <= 22; ++day) {                                      // ids 12..31
+    AddEntry("expense", 1, 1, fmt::format("KIWI {}", day),
+             fmt::format("2024-08-{:02}T00:00:00+08:00", day));
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"q=kiwi&size=3", "31,30,29|20"},
+      {"q=kiwi&size=3&page=7", "13,12|20"},
+      {"q=iwi&size=3", "31,30,29|21"},  // counted in the index alone
+      {"q=iwi&size=3&page=7", "13,12,10|21"},
+      {"q=%E2%84%AAIWI", "10|1"},  // the Kelvin sign as typed
+      {"q=busy", "|0"},
+      {"q=bu%C5%BFY", "11|1"},
+      {"q=bu%C5%BFy", "11|1"},
+  };
+  for (const auto& [query, want] : cases) {
+    EXPECT_EQ(want, Ids(Do("GET", "/api/transactions?" + query).body)) << query;
+  }
+}
+
 TEST_F(SearchFilterApi, BadParametersAnswer400InTheListsOrder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"min_amount=-1", "非法金额范围"},

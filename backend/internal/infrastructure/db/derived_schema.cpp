@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace mavrel::infrastructure::db {
 namespace {
 
@@ -112,8 +115,97 @@ INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
 INSERT INTO txn_note_search(txn_note_search) VALUES ('rebuild');
 )";
 
-// The user_version of a file that holds the derived objects.
-constexpr int kDerivedVersion = 1;
+// Added in the second version: the all-time totals per category and type,
+// and each category's newest entry (the largest happened_at, then id), which
+// orders the per-category totals. A delete or move of a category's newest
+// entry looks up the next one (one seek in idx_txn_category_happened).
+constexpr std::string_view kAllTimeSchema = R"(
+CREATE TABLE IF NOT EXISTS txn_totals (
+    category_id INTEGER NOT NULL,
+    type        TEXT    NOT NULL,
+    amount      INTEGER NOT NULL,
+    entries     INTEGER NOT NULL,
+    PRIMARY KEY (category_id, type)
+) WITHOUT ROWID;
+
+CREATE TABLE IF NOT EXISTS txn_category_newest (
+    category_id INTEGER PRIMARY KEY,
+    happened_at TEXT    NOT NULL,
+    id          INTEGER NOT NULL
+);
+
+CREATE TRIGGER IF NOT EXISTS txn_all_time_insert AFTER INSERT ON transactions BEGIN
+  INSERT INTO txn_totals(category_id, type, amount, entries)
+    VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
+    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    VALUES (NEW.category_id, NEW.happened_at, NEW.id)
+    ON CONFLICT DO UPDATE SET happened_at = excluded.happened_at, id = excluded.id
+    WHERE excluded.happened_at > happened_at
+       OR (excluded.happened_at = happened_at AND excluded.id > id);
+END;
+
+CREATE TRIGGER IF NOT EXISTS txn_all_time_delete AFTER DELETE ON transactions BEGIN
+  UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1
+    WHERE category_id = OLD.category_id AND type = OLD.type;
+  DELETE FROM txn_totals
+    WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
+  DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    SELECT category_id, happened_at, id FROM transactions
+    WHERE category_id = OLD.category_id
+      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
+    ORDER BY happened_at DESC, id DESC LIMIT 1;
+END;
+
+CREATE TRIGGER IF NOT EXISTS txn_all_time_update
+AFTER UPDATE OF id, happened_at, amount, category_id, type ON transactions
+WHEN OLD.id IS NOT NEW.id OR OLD.happened_at IS NOT NEW.happened_at
+  OR OLD.amount IS NOT NEW.amount OR OLD.category_id IS NOT NEW.category_id
+  OR OLD.type IS NOT NEW.type
+BEGIN
+  UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1
+    WHERE category_id = OLD.category_id AND type = OLD.type;
+  DELETE FROM txn_totals
+    WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
+  INSERT INTO txn_totals(category_id, type, amount, entries)
+    VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
+    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
+  DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    SELECT category_id, happened_at, id FROM transactions
+    WHERE category_id = OLD.category_id
+      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
+    ORDER BY happened_at DESC, id DESC LIMIT 1;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    VALUES (NEW.category_id, NEW.happened_at, NEW.id)
+    ON CONFLICT DO UPDATE SET happened_at = excluded.happened_at, id = excluded.id
+    WHERE excluded.happened_at > happened_at
+       OR (excluded.happened_at = happened_at AND excluded.id > id);
+END;
+)";
+
+constexpr std::string_view kBuildAllTime = R"(
+INSERT INTO txn_totals(category_id, type, amount, entries)
+  SELECT category_id, type, SUM(amount), SUM(entries) FROM txn_month_totals GROUP BY 1, 2;
+INSERT INTO txn_category_newest(category_id, happened_at, id)
+  SELECT t.category_id, t.happened_at, t.id
+  FROM (SELECT DISTINCT category_id FROM txn_totals) AS c
+  JOIN transactions AS t ON t.id = (SELECT id FROM transactions WHERE category_id = c.category_id
+                                    ORDER BY happened_at DESC, id DESC LIMIT 1);
+)";
+
+// Each version's objects and how they are first filled; a file's
+// user_version says how many it holds.
+struct DerivedStep {
+  std::string_view schema;
+  std::string_view build;
+};
+constexpr DerivedStep kDerivedSteps[] = {
+    {kDerivedSchema, kBuildDerived},
+    {kAllTimeSchema, kBuildAllTime},
+};
+constexpr int kDerivedVersion = static_cast<int>(std::size(kDerivedSteps));
 
 }  // namespace
 
@@ -124,8 +216,12 @@ base::Result<bool> AddDerived(Database& db) {
     return base::Fail(err);
   }
   if (version >= kDerivedVersion) return false;
-  const std::string build = fmt::format("BEGIN IMMEDIATE;{}{}PRAGMA user_version={};COMMIT;",
-                                        kDerivedSchema, kBuildDerived, kDerivedVersion);
+  std::string build = "BEGIN IMMEDIATE;";
+  for (int64_t step = std::max<int64_t>(version, 0); step < kDerivedVersion; ++step) {
+    build += kDerivedSteps[step].schema;
+    build += kDerivedSteps[step].build;
+  }
+  build += fmt::format("PRAGMA user_version={};COMMIT;", kDerivedVersion);
   if (auto done = db.Exec(ctx, build); !done) {
     (void)db.Exec(ctx, "ROLLBACK");
     return base::Fail(done.error());

@@ -6,11 +6,12 @@
 namespace mavrel::infrastructure::db {
 
 // Adds what the file holds beside the tables and indexes of kSchema: the
-// month and day totals of the entries, two indexes for range reads, the note
-// index, and the triggers on transactions that keep them right. A file
-// without them (its user_version below 1) gets them, built from its rows, in
-// one transaction; true when that happened. A file that has them is left as
-// it is after one PRAGMA read. kSchema must have run.
+// month, day and all-time totals of the entries, each category's newest
+// entry, two indexes for range reads, the note index, and the triggers on
+// transactions that keep them right. The file's user_version counts the
+// versions of these objects it holds; the missing ones are added and built
+// from its rows in one transaction; true when that happened. A file that
+// has them all is left as it is after one PRAGMA read. kSchema must have run.
 base::Result<bool> AddDerived(Database& db);
 
 }  // namespace mavrel::infrastructure::db

@@ -46,6 +46,10 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
       "index sqlite_autoindex_settings_1",
       "table sqlite_sequence",
       "table transactions",
+      "trigger txn_all_time_delete",
+      "trigger txn_all_time_insert",
+      "trigger txn_all_time_update",
+      "table txn_category_newest",
       "table txn_day_totals",
       "table txn_month_totals",
       "table txn_note_search",
@@ -56,6 +60,7 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
       "table txn_note_search_idx",
       "trigger txn_note_search_insert",
       "trigger txn_note_search_update",
+      "table txn_totals",
       "trigger txn_totals_delete",
       "trigger txn_totals_insert",
       "trigger txn_totals_update",
@@ -172,6 +177,54 @@ TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
   report.upgraded = true;
   EXPECT_EQ("OK", Status(Migrate((*fresh)->DB(), &report)));
   EXPECT_FALSE(report.upgraded);
+}
+
+TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheAllTimeTotals) {
+  TempDir tmp;
+  auto store = testing::OpenMigrated(tmp);
+  ASSERT_TRUE(store);
+  Database& db = store->DB();
+  const Context ctx;
+  // As the first version left a file: without the all-time objects, its
+  // entries written with only the first version's triggers.
+  ASSERT_TRUE(db.Exec(ctx,
+                      "DROP TRIGGER txn_all_time_insert; DROP TRIGGER txn_all_time_delete;"
+                      "DROP TRIGGER txn_all_time_update; DROP TABLE txn_totals;"
+                      "DROP TABLE txn_category_newest; PRAGMA user_version=1;"
+                      "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
+                      "VALUES('餐饮','expense',0,'','t','t'),('工资','income',0,'','t','t');"
+                      "INSERT INTO transactions(type,amount,category_id,note,happened_at,"
+                      "created_at,updated_at) VALUES"
+                      "('expense',100,1,'','2024-06-01T08:00:00+08:00','t','t'),"
+                      "('expense',250,1,'','2024-06-01T08:00:00+08:00','t','t'),"
+                      "('expense',5,1,'','2024-05-01T08:00:00+08:00','t','t'),"
+                      "('income',7,2,'','2024-07-02T08:00:00Z','t','t')"));
+  MigrateReport report;
+  EXPECT_EQ("OK", Status(Migrate(db, &report)));
+  EXPECT_TRUE(report.upgraded);
+  const auto lines = [&](const std::string& sql) {
+    std::string out;
+    auto rows = db.Query(ctx, sql);
+    EXPECT_TRUE(rows.has_value()) << sql;
+    while (rows && rows->Next()) {
+      std::string a, b, c;
+      EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
+      out += a + " " + b + " " + c + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ("1 expense 355\n2 income 7\n",
+            lines("SELECT category_id, type, amount FROM txn_totals ORDER BY 1"));
+  // The newest: the later text, then the larger id.
+  EXPECT_EQ("1 2024-06-01T08:00:00+08:00 2\n2 2024-07-02T08:00:00Z 4\n",
+            lines("SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
+  // From now on the triggers keep them.
+  ASSERT_TRUE(db.Exec(ctx, "DELETE FROM transactions WHERE id=2"));
+  EXPECT_EQ("1 2024-06-01T08:00:00+08:00 1\n2 2024-07-02T08:00:00Z 4\n",
+            lines("SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
+  int64_t version = 0;
+  EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
+  EXPECT_EQ(2, version);
 }
 
 TEST(MigrateTest, AFailedUpgradeLeavesTheFileAsItWas) {

@@ -30,6 +30,8 @@ constexpr std::string_view kDaySource =
     "SELECT day AS bucket, category_id, type, amount, entries FROM txn_day_totals";
 constexpr std::string_view kMonthSource =
     "SELECT month AS bucket, category_id, type, amount, entries FROM txn_month_totals";
+constexpr std::string_view kAllTimeSource =
+    "SELECT '' AS bucket, category_id, type, amount, entries FROM txn_totals";
 
 constexpr std::string_view kTotals =
     "SELECT COALESCE(SUM(CASE WHEN type='income' THEN amount ELSE 0 END), 0), "
@@ -53,6 +55,12 @@ constexpr std::string_view kByCategoryFromTotals =
     "ORDER BY t.happened_at DESC, t.id DESC LIMIT 1) AS newest_id "
     "FROM (SELECT category_id, SUM(amount) AS amount, SUM(entries) AS entries FROM ({1}) "
     "GROUP BY category_id) AS g) ORDER BY newest_at DESC, newest_id DESC";
+// The same for all time and every type, ordered by the newest entries kept
+// per category ({}: the conditions on the totals).
+constexpr std::string_view kByCategoryAllTime =
+    "SELECT g.category_id, g.amount, g.entries FROM (SELECT category_id, SUM(amount) AS amount, "
+    "SUM(entries) AS entries FROM txn_totals{} GROUP BY category_id) AS g "
+    "LEFT JOIN txn_category_newest AS n USING (category_id) ORDER BY n.happened_at DESC, n.id DESC";
 // The same over the rows, which give each category's newest text as they
 // are summed ({0}: the rows' conditions; {1}: the filter on "t").
 constexpr std::string_view kByCategoryFromRows =
@@ -94,13 +102,23 @@ Source RowSource(const TransactionFilter& filter) {
   return source;
 }
 
-// nullopt when the filter needs the rows or the range cannot be split.
-std::optional<Source> TotalsSource(const TransactionFilter& filter) {
+bool IsAllTime(const TransactionFilter& filter) {
+  return !filter.start && !filter.end && !HasRowOnlyConditions(filter);
+}
+
+// nullopt when the filter needs the rows or the range cannot be split. The
+// rows of a source stand for days or months when `by_month`; else a source
+// of all time may be one row per category and type.
+std::optional<Source> TotalsSource(const TransactionFilter& filter, bool by_month = false) {
   if (HasRowOnlyConditions(filter)) return std::nullopt;
-  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
-  if (!range) return std::nullopt;
   const Conditions keys = KeyConditions(filter);
   Source source;
+  if (IsAllTime(filter) && !by_month) {
+    source.Union(kAllTimeSource, keys);
+    return source;
+  }
+  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
+  if (!range) return std::nullopt;
   for (auto edge : {range->StartDayRows(), range->EndDayRows()}) {
     if (!edge) continue;
     edge->Append(keys);
@@ -185,7 +203,11 @@ Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
     if (Error err = rows->IterationError()) return Fail(err);
     return list;
   };
-  if (const auto derived = TotalsSource(filter)) {
+  if (IsAllTime(filter) && filter.type.empty()) {
+    const Conditions keys = KeyConditions(filter);
+    auto list = read(fmt::format(kByCategoryAllTime, keys.Where()), keys.args);
+    if (list || !NeedsTheRows(list.error())) return list;
+  } else if (const auto derived = TotalsSource(filter)) {
     const Conditions newest = FilterConditions(filter, "t.");
     auto list = read(fmt::format(kByCategoryFromTotals, newest.And(), derived->sql),
                      Concat({&newest.args, &newest.args, &derived->args}));
@@ -212,7 +234,7 @@ Result<std::vector<MonthTotal>> TransactionRepo::MonthlyTotals(
     if (Error err = rows->IterationError()) return Fail(err);
     return list;
   };
-  if (const auto derived = TotalsSource(filter)) {
+  if (const auto derived = TotalsSource(filter, /*by_month=*/true)) {
     auto list = read(*derived);
     if (list || !NeedsTheRows(list.error())) return list;
   }

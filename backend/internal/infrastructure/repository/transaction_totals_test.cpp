@@ -108,7 +108,7 @@ class TotalsDifferentialTest : public testing::RepositoryFixture {
     const int64_t category = Between(rng_, 1, 5);  // 5 names no category
     const std::string type = Pick(rng_, kTypes);
     const int64_t amount = Between(rng_, 1, 100000);
-    switch (Between(rng_, 0, 7)) {
+    switch (Between(rng_, 0, 8)) {
       case 0:
       case 1: {
         Transaction t;
@@ -153,6 +153,10 @@ class TotalsDifferentialTest : public testing::RepositoryFixture {
         break;
       case 7:
         Foreign(fmt::format("DELETE FROM transactions WHERE id % 11 = {}", some_id % 11));
+        break;
+      case 8:  // a new id; the largest moves past every other
+        Foreign(fmt::format("UPDATE OR IGNORE transactions SET id = id + 1000 WHERE id = {}",
+                            some_id));
         break;
     }
   }
@@ -324,6 +328,20 @@ TEST_F(TotalsDifferentialTest, DeepPagesAgreeWithThePlainOffset) {
     if (HasFailure()) return;
   }
   EXPECT_EQ(80, compared);
+}
+
+TEST_F(TotalsDifferentialTest, CategoriesWhoseNewestEntriesShareATextGoByTheLargerId) {
+  Foreign(
+      "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+      "VALUES ('expense', 1, 3, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
+      "('income', 2, 2, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
+      "('expense', 3, 1, '', '2024-06-15T12:00:00+08:00', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
+      "('expense', 4, 3, '', '2024-06-01T00:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z')");
+  ExpectAgreement(TransactionFilter());
+  Exec("DELETE FROM transactions WHERE id = 2");  // category 2 has no entry left
+  ExpectAgreement(TransactionFilter());
+  Exec("UPDATE transactions SET category_id = 2 WHERE id = 1");
+  ExpectAgreement(TransactionFilter());
 }
 
 TEST_F(TotalsDifferentialTest, ATotalPastTheIntegerRangeIsSQLitesOverflowUntilItIsBack) {

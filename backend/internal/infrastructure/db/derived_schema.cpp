@@ -195,6 +195,30 @@ INSERT INTO txn_category_newest(category_id, happened_at, id)
                                     ORDER BY happened_at DESC, id DESC LIMIT 1);
 )";
 
+// Added in the third version: a count of the changes to categories, so that
+// a list kept in memory knows when it is stale, whoever wrote the change.
+constexpr std::string_view kCategoryChangesSchema = R"(
+CREATE TABLE IF NOT EXISTS category_changes (
+    id      INTEGER PRIMARY KEY CHECK (id = 1),
+    changes INTEGER NOT NULL
+);
+
+CREATE TRIGGER IF NOT EXISTS category_changes_insert AFTER INSERT ON categories BEGIN
+  UPDATE category_changes SET changes = changes + 1;
+END;
+
+CREATE TRIGGER IF NOT EXISTS category_changes_update AFTER UPDATE ON categories BEGIN
+  UPDATE category_changes SET changes = changes + 1;
+END;
+
+CREATE TRIGGER IF NOT EXISTS category_changes_delete AFTER DELETE ON categories BEGIN
+  UPDATE category_changes SET changes = changes + 1;
+END;
+)";
+
+constexpr std::string_view kBuildCategoryChanges =
+    "INSERT INTO category_changes(id, changes) VALUES (1, 0);";
+
 // Each version's objects and how they are first filled; a file's
 // user_version says how many it holds.
 struct DerivedStep {
@@ -204,6 +228,7 @@ struct DerivedStep {
 constexpr DerivedStep kDerivedSteps[] = {
     {kDerivedSchema, kBuildDerived},
     {kAllTimeSchema, kBuildAllTime},
+    {kCategoryChangesSchema, kBuildCategoryChanges},
 };
 constexpr int kDerivedVersion = static_cast<int>(std::size(kDerivedSteps));
 

@@ -37,6 +37,10 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
   Database& db = store->DB();
   const std::vector<std::string> expected = {
       "table categories",
+      "table category_changes",
+      "trigger category_changes_delete",
+      "trigger category_changes_insert",
+      "trigger category_changes_update",
       "index idx_txn_category",
       "index idx_txn_category_happened",
       "index idx_txn_happened",
@@ -179,7 +183,7 @@ TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
   EXPECT_FALSE(report.upgraded);
 }
 
-TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheAllTimeTotals) {
+TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
   TempDir tmp;
   auto store = testing::OpenMigrated(tmp);
   ASSERT_TRUE(store);
@@ -190,7 +194,9 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheAllTimeTotals) {
   ASSERT_TRUE(db.Exec(ctx,
                       "DROP TRIGGER txn_all_time_insert; DROP TRIGGER txn_all_time_delete;"
                       "DROP TRIGGER txn_all_time_update; DROP TABLE txn_totals;"
-                      "DROP TABLE txn_category_newest; PRAGMA user_version=1;"
+                      "DROP TABLE txn_category_newest; DROP TABLE category_changes;"
+                      "DROP TRIGGER category_changes_insert; DROP TRIGGER category_changes_update;"
+                      "DROP TRIGGER category_changes_delete; PRAGMA user_version=1;"
                       "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
                       "VALUES('餐饮','expense',0,'','t','t'),('工资','income',0,'','t','t');"
                       "INSERT INTO transactions(type,amount,category_id,note,happened_at,"
@@ -224,7 +230,7 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheAllTimeTotals) {
             lines("SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(2, version);
+  EXPECT_EQ(3, version);
 }
 
 TEST(MigrateTest, AFailedUpgradeLeavesTheFileAsItWas) {

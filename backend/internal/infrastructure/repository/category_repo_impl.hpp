@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,7 +17,10 @@ namespace mavrel::infrastructure::repository {
 base::Result<domain::entity::Category> ScanCategory(db::RowScanner& row);
 
 // CategoryRepository over the table "categories". Shares the database handle,
-// which it does not own; keeps no state of its own.
+// which it does not own. Keeps the list as last read, with the count of
+// changes to the table it was read at (category_changes, counted by
+// triggers, so that any writer's change shows): a list asked for again with
+// no change since is not read again.
 class CategoryRepo final : public domain::repository::CategoryRepository {
  public:
   explicit CategoryRepo(db::Database& db) : db_(db) {}
@@ -37,6 +42,12 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
 
  private:
   db::Database& db_;
+  struct ListCache {
+    std::mutex mu;
+    int64_t changes = -1;
+    std::shared_ptr<const std::vector<domain::entity::Category>> list;  // guarded by mu
+  };
+  mutable ListCache cache_;
 };
 
 }  // namespace mavrel::infrastructure::repository

@@ -168,6 +168,33 @@ TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(cats_->List(ctx_).error()));
 }
 
+TEST_F(CategoryRepoTest, TheKeptListFollowsEveryWritersChanges) {
+  Add("a", "expense");
+  const auto names = [&] {
+    auto list = cats_->List(ctx_);
+    EXPECT_TRUE(list.has_value());
+    std::string out;
+    for (const Category& c : list.value_or(std::vector<Category>{})) out += c.name + ";";
+    return out;
+  };
+  EXPECT_EQ("a;", names());
+  EXPECT_EQ("a;", names());  // from the kept list
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"UPDATE categories SET name='b' WHERE id=1", "b;"},
+      {"INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
+       "VALUES('c','expense',1,'','2024-05-01T10:00:00Z','2024-05-01T10:00:00Z')",
+       "b;c;"},
+      {"INSERT OR REPLACE INTO categories(id,name,type,sort_order,icon,created_at,updated_at) "
+       "VALUES(2,'d','expense',1,'','2024-05-01T10:00:00Z','2024-05-01T10:00:00Z')",
+       "b;d;"},
+      {"DELETE FROM categories WHERE id=1", "d;"},
+  };
+  for (const auto& [sql, want] : writes) {
+    ASSERT_TRUE(db().Exec(ctx_, sql)) << sql;
+    EXPECT_EQ(want, names()) << sql;
+  }
+}
+
 TEST_F(CategoryRepoTest, CountByParentCountsChildrenOrTopLevel) {
   const int64_t a = Add("a", "expense");
   Add("b", "income");

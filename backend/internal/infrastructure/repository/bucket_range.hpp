@@ -22,6 +22,26 @@ class BucketRange {
   static std::optional<BucketRange> Of(std::optional<std::string> start,
                                        std::optional<std::string> end);
 
+  // The smallest happened_at texts stored in the start's month and day, and
+  // the largest in the end's month and day (nullopt: none stored there).
+  struct EdgeTexts {
+    std::optional<std::string> start_month_min, start_day_min;
+    std::optional<std::string> end_month_max, end_day_max;
+  };
+  // Texts in [from, below) are those of one month or day.
+  struct Span {
+    std::string from, below;
+  };
+  // The spans of the bounds' months and days; none for a missing bound.
+  std::optional<Span> StartMonth() const;
+  std::optional<Span> StartDay() const;
+  std::optional<Span> EndMonth() const;
+  std::optional<Span> EndDay() const;
+  // With what the bounds' months and days hold, a month or day of a bound
+  // that lies wholly inside the range is read from the totals too, not
+  // from the rows. Without it only those strictly between the bounds' are.
+  void UseEdgeTexts(const EdgeTexts& texts);
+
   // Rows of transactions on the start's day within the range; none without
   // a start.
   std::optional<Conditions> StartDayRows() const;
@@ -38,12 +58,19 @@ class BucketRange {
   static std::optional<std::string> AfterDay(const std::string& day);
 
  private:
+  static std::optional<std::string> After(const std::string& prefix);
+
   std::optional<std::string> start_;
   std::optional<std::string> end_;
   std::string start_day_;
   std::string end_day_;
   std::string start_month_;
   std::string end_month_;
+  // Whether the bound's month or day lies wholly inside the range.
+  bool start_month_whole_ = false;
+  bool start_day_whole_ = false;
+  bool end_month_whole_ = false;
+  bool end_day_whole_ = false;
 };
 
 }  // namespace mavrel::infrastructure::repository

@@ -102,6 +102,32 @@ Source RowSource(const TransactionFilter& filter) {
   return source;
 }
 
+// The smallest text of the start's month and day, the largest of the end's
+// month and day: one seek each in the happened_at index. An absent bound's
+// span is empty, which gives NULL.
+constexpr std::string_view kEdgeTexts =
+    "SELECT (SELECT MIN(happened_at) FROM transactions WHERE happened_at>=? AND happened_at<?), "
+    "(SELECT MIN(happened_at) FROM transactions WHERE happened_at>=? AND happened_at<?), "
+    "(SELECT MAX(happened_at) FROM transactions WHERE happened_at>=? AND happened_at<?), "
+    "(SELECT MAX(happened_at) FROM transactions WHERE happened_at>=? AND happened_at<?)";
+
+// The range told what its bounds' months and days hold; on an error it
+// reads those from the rows, as it would without being told.
+void ReadEdgeTexts(db::Database& db, const Context& ctx, BucketRange& range) {
+  std::vector<db::Value> args;
+  for (const auto& span : {range.StartMonth(), range.StartDay(), range.EndMonth(), range.EndDay()}) {
+    args.emplace_back(span ? span->from : "");
+    args.emplace_back(span ? span->below : "");
+  }
+  BucketRange::EdgeTexts texts;
+  if (db.QueryRow(ctx, kEdgeTexts, args)
+          .Scan(texts.start_month_min, texts.start_day_min, texts.end_month_max,
+                texts.end_day_max)) {
+    return;
+  }
+  range.UseEdgeTexts(texts);
+}
+
 bool IsAllTime(const TransactionFilter& filter) {
   return !filter.start && !filter.end && !HasRowOnlyConditions(filter);
 }
@@ -109,7 +135,8 @@ bool IsAllTime(const TransactionFilter& filter) {
 // nullopt when the filter needs the rows or the range cannot be split. The
 // rows of a source stand for days or months when `by_month`; else a source
 // of all time may be one row per category and type.
-std::optional<Source> TotalsSource(const TransactionFilter& filter, bool by_month = false) {
+std::optional<Source> TotalsSource(db::Database& db, const Context& ctx,
+                                   const TransactionFilter& filter, bool by_month = false) {
   if (HasRowOnlyConditions(filter)) return std::nullopt;
   const Conditions keys = KeyConditions(filter);
   Source source;
@@ -117,8 +144,9 @@ std::optional<Source> TotalsSource(const TransactionFilter& filter, bool by_mont
     source.Union(kAllTimeSource, keys);
     return source;
   }
-  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
+  auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
   if (!range) return std::nullopt;
+  ReadEdgeTexts(db, ctx, *range);
   for (auto edge : {range->StartDayRows(), range->EndDayRows()}) {
     if (!edge) continue;
     edge->Append(keys);
@@ -161,7 +189,7 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx,
     }
     return totals;
   };
-  if (const auto derived = TotalsSource(filter)) {
+  if (const auto derived = TotalsSource(db_, ctx, filter)) {
     auto totals = read(*derived);
     if (totals || !NeedsTheRows(totals.error())) return totals;
   }
@@ -179,7 +207,7 @@ Result<int64_t> TransactionRepo::CountMatching(const Context& ctx,
     }
     return count;
   }
-  const auto derived = TotalsSource(filter);
+  const auto derived = TotalsSource(db_, ctx, filter);
   const Source source = derived ? *derived : RowSource(filter);
   int64_t count = 0;
   if (Error err = db_.QueryRow(ctx, fmt::format(kCount, source.sql), source.args).Scan(count)) {
@@ -207,7 +235,7 @@ Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
     const Conditions keys = KeyConditions(filter);
     auto list = read(fmt::format(kByCategoryAllTime, keys.Where()), keys.args);
     if (list || !NeedsTheRows(list.error())) return list;
-  } else if (const auto derived = TotalsSource(filter)) {
+  } else if (const auto derived = TotalsSource(db_, ctx, filter)) {
     const Conditions newest = FilterConditions(filter, "t.");
     auto list = read(fmt::format(kByCategoryFromTotals, newest.And(), derived->sql),
                      Concat({&newest.args, &newest.args, &derived->args}));
@@ -234,7 +262,7 @@ Result<std::vector<MonthTotal>> TransactionRepo::MonthlyTotals(
     if (Error err = rows->IterationError()) return Fail(err);
     return list;
   };
-  if (const auto derived = TotalsSource(filter, /*by_month=*/true)) {
+  if (const auto derived = TotalsSource(db_, ctx, filter, /*by_month=*/true)) {
     auto list = read(*derived);
     if (list || !NeedsTheRows(list.error())) return list;
   }

@@ -37,8 +37,10 @@ async function scoped(body) {
   }
 }
 
-// A database of ENTRIES entries over 20 categories: the first build makes
-// the schema, the sqlite3 shell fills it in one statement.
+// A database of ENTRIES entries over 20 categories, one every quarter hour
+// back from now, so that this month (the statistics view's first range) has
+// entries: the first build makes the schema, the sqlite3 shell fills it in
+// one statement.
 async function seedDatabase() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-first-screen-'))
   const server = await startServer({ from: builds[0].exe })
@@ -55,7 +57,7 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
   select case when value % 7 = 0 then 'income' else 'expense' end,
          100 + value % 50000, 1 + value % 20,
          case when value % 3 = 0 then '午饭' else '' end,
-         strftime('%Y-%m-%dT%H:%M:%S+08:00', '2023-01-01', '+' || (value * 900) || ' seconds'),
+         strftime('%Y-%m-%dT%H:%M:%S+08:00', 'now', '-' || (value * 900) || ' seconds'),
          '2024-06-01T09:00:00+08:00', '2024-06-01T09:00:00+08:00'
   from generate_series(1, ${ENTRIES});
 `,
@@ -64,14 +66,19 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
 }
 
 // Stamps window.__rowsAt when the first entry row is in the table and
-// window.__chartsAt at the frame after both charts have their canvas (in
-// milliseconds from navigation start).
+// window.__chartsAt at the frame after every chart (two in older builds,
+// three with the trend) has its canvas (in milliseconds from navigation
+// start).
 function stampFirstDraws() {
+  const allCharts = () => {
+    const charts = document.querySelectorAll('.chart').length
+    return charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts
+  }
   const observer = new MutationObserver(() => {
     if (window.__rowsAt === undefined && document.querySelector('tbody tr td + td')) {
       window.__rowsAt = performance.now()
     }
-    if (window.__chartsAt === undefined && document.querySelectorAll('.chart canvas').length === 2) {
+    if (window.__chartsAt === undefined && allCharts()) {
       window.__chartsAt = null
       requestAnimationFrame(() => {
         window.__chartsAt = performance.now()
@@ -87,15 +94,16 @@ async function stampedMs(page, url, name) {
   return page.evaluate((n) => window[n], name)
 }
 
-// Milliseconds from a click on the statistics link to the frame after both
-// charts have their canvas.
+// Milliseconds from a click on the statistics link to the frame after every
+// chart has its canvas.
 function statisticsChartsMs(page) {
   return page.evaluate(
     () =>
       new Promise((resolve) => {
         const t0 = performance.now()
         const observer = new MutationObserver(() => {
-          if (document.querySelectorAll('.chart canvas').length === 2) {
+          const charts = document.querySelectorAll('.chart').length
+          if (charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts) {
             observer.disconnect()
             requestAnimationFrame(() => resolve(performance.now() - t0))
           }

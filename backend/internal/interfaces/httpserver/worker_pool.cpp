@@ -28,23 +28,26 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Post(std::function<void()> task) {
-  const std::lock_guard<std::mutex> lock(mu_);
-  tasks_.push_back(std::move(task));
-  SpawnIfNeeded();
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    tasks_.push_back(std::move(task));
+    wake = SpawnIfNeeded();
+  }
+  // Woken after the lock is let go, the thread does not wait for it.
+  if (wake) wake_.notify_one();
 }
 
-void WorkerPool::SpawnIfNeeded() {
-  if (running_ >= workers_) return;
+bool WorkerPool::SpawnIfNeeded() {
+  if (running_ >= workers_) return false;
   // Tasks that may start now, and threads free to take them (a woken thread
   // stays idle until it has taken its task).
   const size_t startable = std::min(tasks_.size(), workers_ - running_);
-  if (startable == 0) return;
-  if (idle_ + starting_ >= startable) {
-    wake_.notify_one();
-    return;
-  }
+  if (startable == 0) return false;
+  if (idle_ + starting_ >= startable) return true;
   ++starting_;
   threads_.emplace_back([this] { Run(); });
+  return false;
 }
 
 void WorkerPool::Run() {
@@ -70,9 +73,13 @@ void WorkerPool::Run() {
 }
 
 WorkerPool::BlockingScope::BlockingScope(WorkerPool& pool) : pool_(pool) {
-  const std::lock_guard<std::mutex> lock(pool_.mu_);
-  --pool_.running_;
-  pool_.SpawnIfNeeded();
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(pool_.mu_);
+    --pool_.running_;
+    wake = pool_.SpawnIfNeeded();
+  }
+  if (wake) pool_.wake_.notify_one();
 }
 
 WorkerPool::BlockingScope::~BlockingScope() {

@@ -40,8 +40,9 @@ class WorkerPool {
 
  private:
   void Run();
-  // Starts a thread when a task is queued and none is free to take it.
-  void SpawnIfNeeded();
+  // Starts a thread when a task is queued and none is free to take it; true
+  // when an idle one is to be woken instead (once mu_ is let go).
+  bool SpawnIfNeeded();
 
   const size_t workers_;
   std::mutex mu_;

@@ -148,6 +148,8 @@ cases = [
     ("list q=2 chars (zq, none)", "/api/transactions?q=zq", listing(like("zq")), 150),
     ("summary q=3+ chars (午餐 超)", "/api/statistics/summary?q=" + q("午餐 超"),
      f"SELECT {SUMS}, COUNT(*) FROM transactions WHERE {like('午餐 超')};\n", 20),
+    ("summary q=3+ chars (Coffee, ~6%)", "/api/statistics/summary?q=Coffee",
+     f"SELECT {SUMS}, COUNT(*) FROM transactions WHERE {like('Coffee')};\n", 20),
     ("summary q=1 char (餐)", "/api/statistics/summary?q=" + q("餐"),
      f"SELECT {SUMS}, COUNT(*) FROM transactions WHERE {like('餐')};\n", 150),
     ("list min_amount..max_amount (1 fen wide)", "/api/transactions?min_amount=250000&max_amount=250000",

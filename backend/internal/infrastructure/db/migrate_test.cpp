@@ -12,6 +12,19 @@ using testing::Status;
 using testing::TempDir;
 
 // "type name" of every schema object, in name order.
+// The rows of a query of three columns, one line each: "a b c\n".
+std::string Lines(Database& db, const std::string& sql) {
+  std::string out;
+  auto rows = db.Query(Context(), sql);
+  EXPECT_TRUE(rows.has_value()) << sql;
+  while (rows && rows->Next()) {
+    std::string a, b, c;
+    EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
+    out += a + " " + b + " " + c + "\n";
+  }
+  return out;
+}
+
 std::vector<std::string> SchemaObjects(Database& db) {
   std::vector<std::string> out;
   auto rows = db.Query(Context(), "SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
@@ -153,23 +166,12 @@ TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
   MigrateReport report;
   EXPECT_EQ("OK", Status(Migrate(db, &report)));
   EXPECT_TRUE(report.upgraded);
-  const auto lines = [&](const std::string& sql) {
-    std::string out;
-    auto rows = db.Query(ctx, sql);
-    EXPECT_TRUE(rows.has_value()) << sql;
-    while (rows && rows->Next()) {
-      std::string a, b, c;
-      EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
-      out += a + " " + b + " " + c + "\n";
-    }
-    return out;
-  };
   EXPECT_EQ("2024-06-01 expense 350\n2024-07-02 income 7\n",
-            lines("SELECT day, type, amount FROM txn_day_totals ORDER BY day"));
+            Lines(db, "SELECT day, type, amount FROM txn_day_totals ORDER BY day"));
   EXPECT_EQ("2024-06 2 350\n2024-07 1 7\n",
-            lines("SELECT month, entries, amount FROM txn_month_totals ORDER BY month"));
+            Lines(db, "SELECT month, entries, amount FROM txn_month_totals ORDER BY month"));
   EXPECT_EQ("1 Coffee 星巴克 x\n",
-            lines("SELECT rowid, note, 'x' FROM txn_note_search WHERE txn_note_search MATCH "
+            Lines(db, "SELECT rowid, note, 'x' FROM txn_note_search WHERE txn_note_search MATCH "
                   "'\"coffee\"'"));
 
   // Built once: later runs, and new files, report nothing.
@@ -208,26 +210,15 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
   MigrateReport report;
   EXPECT_EQ("OK", Status(Migrate(db, &report)));
   EXPECT_TRUE(report.upgraded);
-  const auto lines = [&](const std::string& sql) {
-    std::string out;
-    auto rows = db.Query(ctx, sql);
-    EXPECT_TRUE(rows.has_value()) << sql;
-    while (rows && rows->Next()) {
-      std::string a, b, c;
-      EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
-      out += a + " " + b + " " + c + "\n";
-    }
-    return out;
-  };
   EXPECT_EQ("1 expense 355\n2 income 7\n",
-            lines("SELECT category_id, type, amount FROM txn_totals ORDER BY 1"));
+            Lines(db, "SELECT category_id, type, amount FROM txn_totals ORDER BY 1"));
   // The newest: the later text, then the larger id.
   EXPECT_EQ("1 2024-06-01T08:00:00+08:00 2\n2 2024-07-02T08:00:00Z 4\n",
-            lines("SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
+            Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   // From now on the triggers keep them.
   ASSERT_TRUE(db.Exec(ctx, "DELETE FROM transactions WHERE id=2"));
   EXPECT_EQ("1 2024-06-01T08:00:00+08:00 1\n2 2024-07-02T08:00:00Z 4\n",
-            lines("SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
+            Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
   EXPECT_EQ(3, version);

@@ -171,7 +171,8 @@ TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
   EXPECT_EQ("2024-06 2 350\n2024-07 1 7\n",
             Lines(db, "SELECT month, entries, amount FROM txn_month_totals ORDER BY month"));
   EXPECT_EQ("1 Coffee 星巴克 x\n",
-            Lines(db, "SELECT rowid, note, 'x' FROM txn_note_search WHERE txn_note_search MATCH "
+            Lines(db,
+                  "SELECT rowid, note, 'x' FROM txn_note_search WHERE txn_note_search MATCH "
                   "'\"coffee\"'"));
 
   // Built once: later runs, and new files, report nothing.

@@ -103,9 +103,7 @@ bool NoteIndexDecides(const TransactionFilter& filter) {
   return true;
 }
 
-std::string NoteMatchQuery(const TransactionFilter& filter) {
-  return Phrase(filter.note_contains);
-}
+std::string NoteMatchQuery(const TransactionFilter& filter) { return Phrase(filter.note_contains); }
 
 Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view table,
                              NoteIndexUse use) {

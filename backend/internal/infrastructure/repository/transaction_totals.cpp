@@ -115,7 +115,8 @@ constexpr std::string_view kEdgeTexts =
 // reads those from the rows, as it would without being told.
 void ReadEdgeTexts(db::Database& db, const Context& ctx, BucketRange& range) {
   std::vector<db::Value> args;
-  for (const auto& span : {range.StartMonth(), range.StartDay(), range.EndMonth(), range.EndDay()}) {
+  for (const auto& span :
+       {range.StartMonth(), range.StartDay(), range.EndMonth(), range.EndDay()}) {
     args.emplace_back(span ? span->from : "");
     args.emplace_back(span ? span->below : "");
   }

@@ -155,8 +155,8 @@ class TotalsDifferentialTest : public testing::RepositoryFixture {
         Foreign(fmt::format("DELETE FROM transactions WHERE id % 11 = {}", some_id % 11));
         break;
       case 8:  // a new id; the largest moves past every other
-        Foreign(fmt::format("UPDATE OR IGNORE transactions SET id = id + 1000 WHERE id = {}",
-                            some_id));
+        Foreign(
+            fmt::format("UPDATE OR IGNORE transactions SET id = id + 1000 WHERE id = {}", some_id));
         break;
     }
   }
@@ -333,10 +333,14 @@ TEST_F(TotalsDifferentialTest, DeepPagesAgreeWithThePlainOffset) {
 TEST_F(TotalsDifferentialTest, CategoriesWhoseNewestEntriesShareATextGoByTheLargerId) {
   Foreign(
       "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-      "VALUES ('expense', 1, 3, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
-      "('income', 2, 2, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
-      "('expense', 3, 1, '', '2024-06-15T12:00:00+08:00', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z'), "
-      "('expense', 4, 3, '', '2024-06-01T00:00:00Z', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z')");
+      "VALUES ('expense', 1, 3, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', "
+      "'2024-01-01T00:00:00Z'), "
+      "('income', 2, 2, '', '2024-06-15T12:00:00Z', '2024-01-01T00:00:00Z', "
+      "'2024-01-01T00:00:00Z'), "
+      "('expense', 3, 1, '', '2024-06-15T12:00:00+08:00', '2024-01-01T00:00:00Z', "
+      "'2024-01-01T00:00:00Z'), "
+      "('expense', 4, 3, '', '2024-06-01T00:00:00Z', '2024-01-01T00:00:00Z', "
+      "'2024-01-01T00:00:00Z')");
   ExpectAgreement(TransactionFilter());
   Exec("DELETE FROM transactions WHERE id = 2");  // category 2 has no entry left
   ExpectAgreement(TransactionFilter());

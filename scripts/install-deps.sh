@@ -35,7 +35,15 @@ if ((${#missing[@]})); then
 fi
 
 # The web client's build tools (Vite 8, Vitest 4) need Node.js 20 or newer.
-if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
+# Debian 12's own nodejs is 18: then Node.js 20 comes from the npm registry
+# (the "node" package), installed under /usr/local, which PATH puts first.
+node_ok() { node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; }
+if ! node_ok; then
+  echo "Node.js $(node --version) is older than 20: installing Node.js 20 from the npm registry"
+  npm install --global --no-audit --no-fund node@20
+  hash -r
+fi
+if ! node_ok; then
   echo "Node.js $(node --version) is too old: the web client's build needs Node.js 20 or newer." >&2
   exit 1
 fi

@@ -27,30 +27,7 @@ cp "$EXE" "$WORK/mavrel"
 echo "== filling $ROWS entries (earlier schema)"
 sqlite3 "$WORK/mavrel.db" <<SQL
 pragma journal_mode=wal;
-CREATE TABLE categories (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    name        TEXT    NOT NULL,
-    type        TEXT    NOT NULL CHECK (type IN ('income','expense')),
-    parent_id   INTEGER REFERENCES categories(id),
-    sort_order  INTEGER NOT NULL DEFAULT 0,
-    icon        TEXT,
-    created_at  TEXT    NOT NULL,
-    updated_at  TEXT    NOT NULL,
-    UNIQUE (name, type, parent_id)
-);
-CREATE TABLE transactions (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    type        TEXT    NOT NULL CHECK (type IN ('income','expense')),
-    amount      INTEGER NOT NULL,
-    category_id INTEGER NOT NULL REFERENCES categories(id),
-    note        TEXT,
-    happened_at TEXT    NOT NULL,
-    created_at  TEXT    NOT NULL,
-    updated_at  TEXT    NOT NULL
-);
-CREATE INDEX idx_txn_happened ON transactions(happened_at);
-CREATE INDEX idx_txn_category ON transactions(category_id);
-CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT);
+.read "$ROOT/e2e/fixtures/original-schema.sql"
 insert into categories (name, type, sort_order, icon, created_at, updated_at)
   select '分类' || value, case when value % 5 = 0 then 'income' else 'expense' end, value, '',
          '2022-01-01T00:00:00+08:00', '2022-01-01T00:00:00+08:00'

@@ -2,38 +2,16 @@
 // start builds them (one log line), later starts do not.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
+import fs from 'node:fs'
 import path from 'node:path'
 import { test } from 'node:test'
 import { START_LINE, freshCopy, hostPath, launch, underWine } from '../lib/server.mjs'
 
-const EARLIER_SCHEMA = `
-CREATE TABLE categories (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    name        TEXT    NOT NULL,
-    type        TEXT    NOT NULL CHECK (type IN ('income','expense')),
-    parent_id   INTEGER REFERENCES categories(id),
-    sort_order  INTEGER NOT NULL DEFAULT 0,
-    icon        TEXT,
-    created_at  TEXT    NOT NULL,
-    updated_at  TEXT    NOT NULL,
-    UNIQUE (name, type, parent_id)
-);
-CREATE TABLE transactions (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    type        TEXT    NOT NULL CHECK (type IN ('income','expense')),
-    amount      INTEGER NOT NULL,
-    category_id INTEGER NOT NULL REFERENCES categories(id),
-    note        TEXT,
-    happened_at TEXT    NOT NULL,
-    created_at  TEXT    NOT NULL,
-    updated_at  TEXT    NOT NULL
-);
-CREATE INDEX idx_txn_happened ON transactions(happened_at);
-CREATE INDEX idx_txn_category ON transactions(category_id);
-CREATE TABLE settings (
-    key   TEXT PRIMARY KEY,
-    value TEXT
-);
+// The tables and indexes every version writes; a file with only these is
+// one of the earlier schema.
+const ORIGINAL_SCHEMA = fs.readFileSync(new URL('../fixtures/original-schema.sql', import.meta.url), 'utf8')
+
+const EARLIER_FILE = `${ORIGINAL_SCHEMA}
 INSERT INTO categories(name, type, sort_order, icon, created_at, updated_at)
   VALUES ('餐饮', 'expense', 0, '', '2024-01-01T00:00:00+08:00', '2024-01-01T00:00:00+08:00');
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
@@ -63,7 +41,7 @@ async function run(exe, check) {
 
 test('a file of the earlier schema is upgraded once, at the first start', async () => {
   const { dir, exe } = freshCopy()
-  execFileSync('sqlite3', [path.join(dir, 'mavrel.db')], { input: EARLIER_SCHEMA })
+  execFileSync('sqlite3', [path.join(dir, 'mavrel.db')], { input: EARLIER_FILE })
   const dbLine = `[引擎调度] 数据库就绪: ${hostPath(dir)}${underWine ? '\\' : '/'}mavrel.db (SQLite/WAL)`
   await run(exe, async (proc) => {
     // Lines after the start line (a backup's, say) are not this test's.

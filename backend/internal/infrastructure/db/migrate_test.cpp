@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -41,6 +44,11 @@ TEST(MigrateTest, SchemaTextIsExact) {
   EXPECT_EQ(1039u, kSchema.size());
   EXPECT_EQ('\n', kSchema.front());
   EXPECT_EQ(");\n", kSchema.substr(kSchema.size() - 3));
+  // The copy the end-to-end tests and benchmarks start earlier files from.
+  std::ifstream copy(MAVREL_ORIGINAL_SCHEMA, std::ios::binary);
+  ASSERT_TRUE(copy) << MAVREL_ORIGINAL_SCHEMA;
+  const std::string text((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kSchema, text);
 }
 
 TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {

@@ -3,16 +3,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iterator>
+#include <string>
+#include <vector>
 
 namespace mavrel::infrastructure::db {
 namespace {
 
-// The derived objects: totals per month and per day (keyed by the first 7
-// and 10 characters of happened_at, with category id and type), the indexes
-// of the range reads, and the note index. Triggers on transactions keep them
-// right whoever writes the file. A totals row whose entries drop to 0 goes.
-constexpr std::string_view kDerivedSchema = R"(
+// What a set of triggers on transactions does: the work for an entry that
+// leaves (OLD: a delete, or an update's old row) and for one that arrives
+// (NEW: an insert, or an update's new row). An update does both, and only
+// when one of the columns the derived objects read changed.
+struct TriggerWork {
+  std::string_view name;     // of the three triggers: name_insert, name_delete, name_update
+  std::string_view columns;  // the columns an update must change to matter
+  std::string_view leave;
+  std::string_view arrive;
+};
+
+// First version: totals per month and per day (keyed by the first 7 and 10
+// characters of happened_at, with category id and type), the indexes of the
+// range reads, and the note index. A totals row whose entries drop to 0
+// goes.
+constexpr std::string_view kDerivedTables = R"(
 CREATE TABLE IF NOT EXISTS txn_month_totals (
     month       TEXT    NOT NULL,
     category_id INTEGER NOT NULL,
@@ -37,75 +49,44 @@ CREATE INDEX IF NOT EXISTS idx_txn_category_happened ON transactions(category_id
 
 CREATE VIRTUAL TABLE IF NOT EXISTS txn_note_search USING fts5(
     note, content='transactions', content_rowid='id', tokenize='trigram');
-
-CREATE TRIGGER IF NOT EXISTS txn_totals_insert AFTER INSERT ON transactions BEGIN
-  INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
-    VALUES (substr(NEW.happened_at, 1, 7), NEW.category_id, NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-  INSERT INTO txn_day_totals(month, day, category_id, type, amount, entries)
-    VALUES (substr(NEW.happened_at, 1, 7), substr(NEW.happened_at, 1, 10), NEW.category_id,
-            NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_totals_delete AFTER DELETE ON transactions BEGIN
-  UPDATE txn_month_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
-      AND type = OLD.type;
-  DELETE FROM txn_month_totals
-    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
-      AND type = OLD.type AND entries = 0;
-  UPDATE txn_day_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
-      AND category_id = OLD.category_id AND type = OLD.type;
-  DELETE FROM txn_day_totals
-    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
-      AND category_id = OLD.category_id AND type = OLD.type AND entries = 0;
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_totals_update AFTER UPDATE OF happened_at, amount, category_id, type
-ON transactions
-WHEN OLD.happened_at IS NOT NEW.happened_at OR OLD.amount IS NOT NEW.amount
-  OR OLD.category_id IS NOT NEW.category_id OR OLD.type IS NOT NEW.type
-BEGIN
-  UPDATE txn_month_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
-      AND type = OLD.type;
-  DELETE FROM txn_month_totals
-    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
-      AND type = OLD.type AND entries = 0;
-  UPDATE txn_day_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
-      AND category_id = OLD.category_id AND type = OLD.type;
-  DELETE FROM txn_day_totals
-    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
-      AND category_id = OLD.category_id AND type = OLD.type AND entries = 0;
-  INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
-    VALUES (substr(NEW.happened_at, 1, 7), NEW.category_id, NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-  INSERT INTO txn_day_totals(month, day, category_id, type, amount, entries)
-    VALUES (substr(NEW.happened_at, 1, 7), substr(NEW.happened_at, 1, 10), NEW.category_id,
-            NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_note_search_insert AFTER INSERT ON transactions BEGIN
-  INSERT INTO txn_note_search(rowid, note) VALUES (NEW.id, NEW.note);
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_note_search_delete AFTER DELETE ON transactions BEGIN
-  INSERT INTO txn_note_search(txn_note_search, rowid, note) VALUES ('delete', OLD.id, OLD.note);
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_note_search_update AFTER UPDATE OF id, note ON transactions
-WHEN OLD.id IS NOT NEW.id OR OLD.note IS NOT NEW.note
-BEGIN
-  INSERT INTO txn_note_search(txn_note_search, rowid, note) VALUES ('delete', OLD.id, OLD.note);
-  INSERT INTO txn_note_search(rowid, note) VALUES (NEW.id, NEW.note);
-END;
 )";
 
-// Fills the derived objects from the rows present.
+constexpr TriggerWork kPeriodTotals = {
+    .name = "txn_totals",
+    .columns = "happened_at, amount, category_id, type",
+    .leave = R"(
+  UPDATE txn_month_totals SET amount = amount - OLD.amount, entries = entries - 1
+    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
+      AND type = OLD.type;
+  DELETE FROM txn_month_totals
+    WHERE month = substr(OLD.happened_at, 1, 7) AND category_id = OLD.category_id
+      AND type = OLD.type AND entries = 0;
+  UPDATE txn_day_totals SET amount = amount - OLD.amount, entries = entries - 1
+    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
+      AND category_id = OLD.category_id AND type = OLD.type;
+  DELETE FROM txn_day_totals
+    WHERE month = substr(OLD.happened_at, 1, 7) AND day = substr(OLD.happened_at, 1, 10)
+      AND category_id = OLD.category_id AND type = OLD.type AND entries = 0;)",
+    .arrive = R"(
+  INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
+    VALUES (substr(NEW.happened_at, 1, 7), NEW.category_id, NEW.type, NEW.amount, 1)
+    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
+  INSERT INTO txn_day_totals(month, day, category_id, type, amount, entries)
+    VALUES (substr(NEW.happened_at, 1, 7), substr(NEW.happened_at, 1, 10), NEW.category_id,
+            NEW.type, NEW.amount, 1)
+    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;)",
+};
+
+constexpr TriggerWork kNoteSearch = {
+    .name = "txn_note_search",
+    .columns = "id, note",
+    .leave = R"(
+  INSERT INTO txn_note_search(txn_note_search, rowid, note) VALUES ('delete', OLD.id, OLD.note);)",
+    .arrive = R"(
+  INSERT INTO txn_note_search(rowid, note) VALUES (NEW.id, NEW.note);)",
+};
+
+// Fills the first version's objects from the rows present.
 constexpr std::string_view kBuildDerived = R"(
 INSERT INTO txn_day_totals(month, day, category_id, type, amount, entries)
   SELECT substr(happened_at, 1, 7), substr(happened_at, 1, 10), category_id, type, SUM(amount),
@@ -115,11 +96,11 @@ INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
 INSERT INTO txn_note_search(txn_note_search) VALUES ('rebuild');
 )";
 
-// Added in the second version: the all-time totals per category and type,
-// and each category's newest entry (the largest happened_at, then id), which
-// orders the per-category totals. A delete or move of a category's newest
-// entry looks up the next one (one seek in idx_txn_category_happened).
-constexpr std::string_view kAllTimeSchema = R"(
+// Second version: the all-time totals per category and type, and each
+// category's newest entry (the largest happened_at, then id), which orders
+// the per-category totals. When a category's newest entry leaves, the next
+// one is looked up (one seek in idx_txn_category_happened).
+constexpr std::string_view kAllTimeTables = R"(
 CREATE TABLE IF NOT EXISTS txn_totals (
     category_id INTEGER NOT NULL,
     type        TEXT    NOT NULL,
@@ -133,57 +114,32 @@ CREATE TABLE IF NOT EXISTS txn_category_newest (
     happened_at TEXT    NOT NULL,
     id          INTEGER NOT NULL
 );
-
-CREATE TRIGGER IF NOT EXISTS txn_all_time_insert AFTER INSERT ON transactions BEGIN
-  INSERT INTO txn_totals(category_id, type, amount, entries)
-    VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-  INSERT INTO txn_category_newest(category_id, happened_at, id)
-    VALUES (NEW.category_id, NEW.happened_at, NEW.id)
-    ON CONFLICT DO UPDATE SET happened_at = excluded.happened_at, id = excluded.id
-    WHERE excluded.happened_at > happened_at
-       OR (excluded.happened_at = happened_at AND excluded.id > id);
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_all_time_delete AFTER DELETE ON transactions BEGIN
-  UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE category_id = OLD.category_id AND type = OLD.type;
-  DELETE FROM txn_totals
-    WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
-  DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
-  INSERT INTO txn_category_newest(category_id, happened_at, id)
-    SELECT category_id, happened_at, id FROM transactions
-    WHERE category_id = OLD.category_id
-      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
-    ORDER BY happened_at DESC, id DESC LIMIT 1;
-END;
-
-CREATE TRIGGER IF NOT EXISTS txn_all_time_update
-AFTER UPDATE OF id, happened_at, amount, category_id, type ON transactions
-WHEN OLD.id IS NOT NEW.id OR OLD.happened_at IS NOT NEW.happened_at
-  OR OLD.amount IS NOT NEW.amount OR OLD.category_id IS NOT NEW.category_id
-  OR OLD.type IS NOT NEW.type
-BEGIN
-  UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1
-    WHERE category_id = OLD.category_id AND type = OLD.type;
-  DELETE FROM txn_totals
-    WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
-  INSERT INTO txn_totals(category_id, type, amount, entries)
-    VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
-    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
-  DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
-  INSERT INTO txn_category_newest(category_id, happened_at, id)
-    SELECT category_id, happened_at, id FROM transactions
-    WHERE category_id = OLD.category_id
-      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
-    ORDER BY happened_at DESC, id DESC LIMIT 1;
-  INSERT INTO txn_category_newest(category_id, happened_at, id)
-    VALUES (NEW.category_id, NEW.happened_at, NEW.id)
-    ON CONFLICT DO UPDATE SET happened_at = excluded.happened_at, id = excluded.id
-    WHERE excluded.happened_at > happened_at
-       OR (excluded.happened_at = happened_at AND excluded.id > id);
-END;
 )";
+
+constexpr TriggerWork kAllTime = {
+    .name = "txn_all_time",
+    .columns = "id, happened_at, amount, category_id, type",
+    .leave = R"(
+  UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1
+    WHERE category_id = OLD.category_id AND type = OLD.type;
+  DELETE FROM txn_totals
+    WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
+  DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    SELECT category_id, happened_at, id FROM transactions
+    WHERE category_id = OLD.category_id
+      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
+    ORDER BY happened_at DESC, id DESC LIMIT 1;)",
+    .arrive = R"(
+  INSERT INTO txn_totals(category_id, type, amount, entries)
+    VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
+    ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
+  INSERT INTO txn_category_newest(category_id, happened_at, id)
+    VALUES (NEW.category_id, NEW.happened_at, NEW.id)
+    ON CONFLICT DO UPDATE SET happened_at = excluded.happened_at, id = excluded.id
+    WHERE excluded.happened_at > happened_at
+       OR (excluded.happened_at = happened_at AND excluded.id > id);)",
+};
 
 constexpr std::string_view kBuildAllTime = R"(
 INSERT INTO txn_totals(category_id, type, amount, entries)
@@ -195,8 +151,8 @@ INSERT INTO txn_category_newest(category_id, happened_at, id)
                                     ORDER BY happened_at DESC, id DESC LIMIT 1);
 )";
 
-// Added in the third version: a count of the changes to categories, so that
-// a list kept in memory knows when it is stale, whoever wrote the change.
+// Third version: a count of the changes to categories, so that a list kept
+// in memory knows when it is stale, whoever wrote the change.
 constexpr std::string_view kCategoryChangesSchema = R"(
 CREATE TABLE IF NOT EXISTS category_changes (
     id      INTEGER PRIMARY KEY CHECK (id = 1),
@@ -219,18 +175,37 @@ END;
 constexpr std::string_view kBuildCategoryChanges =
     "INSERT INTO category_changes(id, changes) VALUES (1, 0);";
 
+// The insert, delete and update triggers on transactions that do `work`.
+std::string Triggers(const TriggerWork& work) {
+  std::vector<std::string> changed;
+  for (std::string_view rest = work.columns; !rest.empty();) {
+    const size_t comma = rest.find(", ");
+    changed.push_back(fmt::format("OLD.{0} IS NOT NEW.{0}", rest.substr(0, comma)));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  return fmt::format(
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_insert AFTER INSERT ON transactions BEGIN{3}\nEND;\n"
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_delete AFTER DELETE ON transactions BEGIN{2}\nEND;\n"
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_update AFTER UPDATE OF {1} ON transactions\n"
+      "WHEN {4}\nBEGIN{2}{3}\nEND;\n",
+      work.name, work.columns, work.leave, work.arrive, fmt::join(changed, " OR "));
+}
+
 // Each version's objects and how they are first filled; a file's
 // user_version says how many it holds.
 struct DerivedStep {
-  std::string_view schema;
+  std::string schema;
   std::string_view build;
 };
-constexpr DerivedStep kDerivedSteps[] = {
-    {kDerivedSchema, kBuildDerived},
-    {kAllTimeSchema, kBuildAllTime},
-    {kCategoryChangesSchema, kBuildCategoryChanges},
-};
-constexpr int kDerivedVersion = static_cast<int>(std::size(kDerivedSteps));
+
+std::vector<DerivedStep> DerivedSteps() {
+  return {
+      {std::string(kDerivedTables) + Triggers(kPeriodTotals) + Triggers(kNoteSearch),
+       kBuildDerived},
+      {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
+      {std::string(kCategoryChangesSchema), kBuildCategoryChanges},
+  };
+}
 
 }  // namespace
 
@@ -240,13 +215,15 @@ base::Result<bool> AddDerived(Database& db) {
   if (base::Error err = db.QueryRow(ctx, "PRAGMA user_version").Scan(version)) {
     return base::Fail(err);
   }
-  if (version >= kDerivedVersion) return false;
+  const std::vector<DerivedStep> steps = DerivedSteps();
+  const auto latest = static_cast<int64_t>(steps.size());
+  if (version >= latest) return false;
   std::string build = "BEGIN IMMEDIATE;";
-  for (int64_t step = std::max<int64_t>(version, 0); step < kDerivedVersion; ++step) {
-    build += kDerivedSteps[step].schema;
-    build += kDerivedSteps[step].build;
+  for (int64_t step = std::max<int64_t>(version, 0); step < latest; ++step) {
+    build += steps[step].schema;
+    build += steps[step].build;
   }
-  build += fmt::format("PRAGMA user_version={};COMMIT;", kDerivedVersion);
+  build += fmt::format("PRAGMA user_version={};COMMIT;", latest);
   if (auto done = db.Exec(ctx, build); !done) {
     (void)db.Exec(ctx, "ROLLBACK");
     return base::Fail(done.error());

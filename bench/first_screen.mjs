@@ -16,7 +16,7 @@ import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
-import { eventually, openBrowser } from '../e2e/browser/helpers.mjs'
+import { eventually, openBrowser, stampFirstRows } from '../e2e/browser/helpers.mjs'
 import { executable, startServer } from '../e2e/lib/server.mjs'
 
 const RUNS = Number(process.env.RUNS ?? 10)
@@ -65,27 +65,19 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
   return { db, remove: () => fs.rmSync(dir, { recursive: true, force: true }) }
 }
 
-// Stamps window.__rowsAt when the first entry row is in the table and
-// window.__chartsAt at the frame after every chart (two in older builds,
-// three with the trend) has its canvas (in milliseconds from navigation
-// start).
-function stampFirstDraws() {
-  const allCharts = () => {
+// Stamps window.__chartsAt at the frame after every chart (two in older
+// builds, three with the trend) has its canvas, in milliseconds from
+// navigation start. stampFirstRows stamps window.__rowsAt alike.
+function stampFirstCharts() {
+  new MutationObserver((_, observer) => {
     const charts = document.querySelectorAll('.chart').length
-    return charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts
-  }
-  const observer = new MutationObserver(() => {
-    if (window.__rowsAt === undefined && document.querySelector('tbody tr td + td')) {
-      window.__rowsAt = performance.now()
-    }
-    if (window.__chartsAt === undefined && allCharts()) {
-      window.__chartsAt = null
+    if (charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts) {
+      observer.disconnect()
       requestAnimationFrame(() => {
         window.__chartsAt = performance.now()
       })
     }
-  })
-  observer.observe(document, { childList: true, subtree: true })
+  }).observe(document, { childList: true, subtree: true })
 }
 
 async function stampedMs(page, url, name) {
@@ -121,7 +113,8 @@ function statisticsChartsMs(page) {
 async function measureOnce(base) {
   const list = await scoped(async (context) => {
     const page = await openBrowser(context)
-    await page.addInitScript(stampFirstDraws)
+    await page.addInitScript(stampFirstRows)
+    await page.addInitScript(stampFirstCharts)
     const cold = await stampedMs(page, `${base}/#/`, '__rowsAt')
     await page.waitForLoadState('networkidle')
     const charts = await statisticsChartsMs(page)
@@ -131,7 +124,8 @@ async function measureOnce(base) {
   })
   const direct = await scoped(async (context) => {
     const page = await openBrowser(context)
-    await page.addInitScript(stampFirstDraws)
+    await page.addInitScript(stampFirstRows)
+    await page.addInitScript(stampFirstCharts)
     return stampedMs(page, `${base}/#/statistics`, '__chartsAt')
   })
   return { ...list, direct }

@@ -9,7 +9,7 @@
 // Runs the real executable (build/mavrel) through the browser tests' harness
 // and Debian's /usr/bin/chromium. Uses port 18080: run it in a private
 // network namespace as above, or with nothing else listening there.
-import { api, eventually, openBrowser, startApp } from '../e2e/browser/helpers.mjs'
+import { api, eventually, openBrowser, stampFirstRows, startApp } from '../e2e/browser/helpers.mjs'
 
 const RUNS = 5
 
@@ -34,15 +34,7 @@ try {
     })
   }
   const page = await openBrowser(context)
-  // Stamps the moment the first entry row is in the table.
-  await page.addInitScript(() => {
-    new MutationObserver((_, observer) => {
-      if (document.querySelector('tbody tr td + td')) {
-        window.__rowsAt = performance.now()
-        observer.disconnect()
-      }
-    }).observe(document, { childList: true, subtree: true })
-  })
+  await page.addInitScript(stampFirstRows)
   const runs = []
   for (let i = 0; i < RUNS; i++) {
     await page.goto(`${base}/?run=${i}#/`)

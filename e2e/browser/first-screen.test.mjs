@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { api, eventually, openBrowser, startApp } from './helpers.mjs'
+import { api, eventually, openBrowser, stampFirstRows, startApp } from './helpers.mjs'
 
 // Script bytes (raw, as served) that the list view may load before its first
 // row is drawn: Vue, the router, the API module and the list itself come to
@@ -20,15 +20,7 @@ test('the list draws its first rows within the script budget; the chart code com
   })
 
   const page = await openBrowser(t)
-  // Stamps the moment the first entry row is in the table.
-  await page.addInitScript(() => {
-    new MutationObserver((_, observer) => {
-      if (document.querySelector('tbody tr td + td')) {
-        window.__rowsAt = performance.now()
-        observer.disconnect()
-      }
-    }).observe(document, { childList: true, subtree: true })
-  })
+  await page.addInitScript(stampFirstRows)
   // Every script the page fetches, whenever it starts: [start, bytes, name].
   const scripts = () =>
     page.evaluate(() =>

@@ -129,6 +129,18 @@ export function apiRequests(page) {
 // The desktop and phone widths every view is tried at.
 export const WIDTHS = [1280, 390]
 
+// An init script (page.addInitScript(stampFirstRows)) that sets
+// window.__rowsAt to the moment, in ms from navigation start, the first
+// entry row is in the list's table.
+export function stampFirstRows() {
+  new MutationObserver((_, observer) => {
+    if (document.querySelector('tbody tr td + td')) {
+      window.__rowsAt = performance.now()
+      observer.disconnect()
+    }
+  }).observe(document, { childList: true, subtree: true })
+}
+
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8')
 
 // seriousFindings runs axe-core over the page as it stands and gives its

@@ -19,21 +19,8 @@ BASE=http://127.0.0.1:18080
 source "$(dirname "$0")/lib.sh"
 bench_setup mavrel-bench wrk hyperfine curl sqlite3
 
-cp "$EXE" "$WORK/mavrel"
-start() {
-  "$WORK/mavrel" 2>>"$WORK/stderr.log" &
-  PID=$!
-  for _ in $(seq 200); do
-    if curl -fs -o /dev/null "$BASE/api/categories"; then return; fi
-    sleep 0.05
-  done
-  echo "mavrel did not start" >&2
-  cat "$WORK/stderr.log" >&2
-  exit 1
-}
-
 # First start creates the schema; the entries go in through the shell.
-start
+start "$WORK"
 stop
 sqlite3 "$WORK/mavrel.db" <<SQL
 pragma journal_mode=wal;
@@ -49,7 +36,7 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
          '2024-06-01T09:00:00+08:00', '2024-06-01T09:00:00+08:00'
   from generate_series(1, $ROWS);
 SQL
-start
+start "$WORK"
 
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$PID/status"; }
 hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$PID/status"; }

@@ -20,20 +20,6 @@ BASE=http://127.0.0.1:18080
 source "$(dirname "$0")/lib.sh"
 bench_setup mavrel-import-bench curl sqlite3
 
-start() {  # start DIR: a fresh copy of the executable in DIR
-  mkdir -p "$1"
-  cp "$EXE" "$1/mavrel"
-  "$1/mavrel" 2>>"$1/stderr.log" &
-  PID=$!
-  for _ in $(seq 200); do
-    if curl -fs -o /dev/null "$BASE/api/categories"; then return; fi
-    sleep 0.05
-  done
-  echo "mavrel did not start" >&2
-  cat "$1/stderr.log" >&2
-  exit 1
-}
-
 # The export file comes from the program itself: entries written through
 # the shell, exported over HTTP.
 start "$WORK/source"

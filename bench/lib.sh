@@ -1,7 +1,8 @@
 # Shared by the benchmark scripts that start the real server.
 # bench_setup PREFIX TOOL...: checks that each tool is installed and that
-# port 18080 is free, makes the scratch folder $WORK (removed on exit), and
-# defines stop, which ends the server whose PID is in $PID.
+# port 18080 is free, makes the scratch folder $WORK (removed on exit).
+# start DIR runs DIR/mavrel (a copy of $EXE put there first if it has none)
+# and waits until it answers; stop ends the server whose PID is in $PID.
 
 bench_setup() {
   local prefix="$1" tool
@@ -24,4 +25,21 @@ stop() {
     wait "$PID" 2>/dev/null || true
     PID=""
   fi
+}
+
+start() {
+  local dir="$1"
+  if [[ ! -x "$dir/mavrel" ]]; then
+    mkdir -p "$dir"
+    cp "$EXE" "$dir/mavrel"
+  fi
+  "$dir/mavrel" 2>>"$dir/stderr.log" &
+  PID=$!
+  for _ in $(seq 200); do
+    if curl -fs -o /dev/null "http://127.0.0.1:18080/api/categories"; then return; fi
+    sleep 0.05
+  done
+  echo "mavrel did not start" >&2
+  cat "$dir/stderr.log" >&2
+  exit 1
 }

@@ -28,6 +28,18 @@
 
 namespace mavrel::interfaces::api::apitest {
 
+// The ids of a listing answer's items, in order, and its total: "3,1|7".
+inline std::string Ids(const std::string& body) {
+  std::string ids;
+  for (size_t at = body.find("{\"id\":"); at != std::string::npos;
+       at = body.find("{\"id\":", at + 1)) {
+    if (!ids.empty()) ids += ',';
+    ids += body.substr(at + 6, body.find(',', at) - at - 6);
+  }
+  const size_t total = body.find("\"total\":");
+  return ids + "|" + body.substr(total + 8, body.find('}', total) - total - 8);
+}
+
 // What came back: the status (0 when none was sent), headers, body.
 struct Answer {
   int status = 0;

@@ -14,6 +14,8 @@
 namespace mavrel::interfaces::api {
 namespace {
 
+using apitest::Ids;
+
 std::string Err(std::string_view message) {
   return "{\"error\":\"" + std::string(message) + "\"}\n";
 }
@@ -95,18 +97,6 @@ class SearchFilterApi : public apitest::ApiTest {
     }
     out.monthly = fmt::format("[{}]\n", fmt::join(rows, ","));
     return out;
-  }
-
-  // "3,1|2": the ids of a listing answer's items and its total.
-  static std::string Ids(const std::string& body) {
-    std::string ids;
-    for (size_t at = body.find("{\"id\":"); at != std::string::npos;
-         at = body.find("{\"id\":", at + 1)) {
-      if (!ids.empty()) ids += ',';
-      ids += body.substr(at + 6, body.find(',', at) - at - 6);
-    }
-    const size_t total = body.find("\"total\":");
-    return ids + "|" + body.substr(total + 8, body.find('}', total) - total - 8);
   }
 
   platform::ScopedLocalZone zone_{"Asia/Shanghai"};

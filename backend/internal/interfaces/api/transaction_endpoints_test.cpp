@@ -9,6 +9,8 @@
 namespace mavrel::interfaces::api {
 namespace {
 
+using apitest::Ids;
+
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
 std::string Err(std::string_view message) {
@@ -19,18 +21,6 @@ class TransactionApi : public apitest::ApiTest {
  protected:
   platform::ScopedLocalZone zone_{"Asia/Shanghai"};
 };
-
-// The ids of a listing answer's items, in order, and its total: "3,1|7".
-std::string Ids(const std::string& body) {
-  std::string ids;
-  for (size_t at = body.find("{\"id\":"); at != std::string::npos;
-       at = body.find("{\"id\":", at + 1)) {
-    if (!ids.empty()) ids += ',';
-    ids += body.substr(at + 6, body.find(',', at) - at - 6);
-  }
-  const size_t total = body.find("\"total\":");
-  return ids + "|" + body.substr(total + 8, body.find('}', total) - total - 8);
-}
 
 TEST_F(TransactionApi, ListEmpty) {
   const auto a = Do("GET", "/api/transactions");

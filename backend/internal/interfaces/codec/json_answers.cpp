@@ -1,6 +1,22 @@
 #include "interfaces/codec/json_answers.hpp"
 
 namespace mavrel::interfaces::codec {
+namespace {
+
+// The four figures a summary and a month share, as members of the object
+// being written.
+void AppendFigures(JsonWriter& json, int64_t income, int64_t expense, int64_t net, int64_t count) {
+  json.Key("income");
+  json.Int(income);
+  json.Key("expense");
+  json.Int(expense);
+  json.Key("net");
+  json.Int(net);
+  json.Key("count");
+  json.Int(count);
+}
+
+}  // namespace
 
 void AppendJson(JsonWriter& json, const domain::entity::Category& c) {
   json.BeginObject();
@@ -62,27 +78,13 @@ void AppendJson(JsonWriter& json, const domain::service::MonthStat& m) {
   json.BeginObject();
   json.Key("month");
   json.String(m.month);
-  json.Key("income");
-  json.Int(m.income);
-  json.Key("expense");
-  json.Int(m.expense);
-  json.Key("net");
-  json.Int(m.net);
-  json.Key("count");
-  json.Int(m.count);
+  AppendFigures(json, m.income, m.expense, m.net, m.count);
   json.EndObject();
 }
 
 void AppendJson(JsonWriter& json, const domain::service::Summary& s) {
   json.BeginObject();
-  json.Key("income");
-  json.Int(s.income);
-  json.Key("expense");
-  json.Int(s.expense);
-  json.Key("net");
-  json.Int(s.net);
-  json.Key("count");
-  json.Int(s.count);
+  AppendFigures(json, s.income, s.expense, s.net, s.count);
   json.EndObject();
 }
 

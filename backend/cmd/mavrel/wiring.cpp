@@ -8,6 +8,7 @@
 #include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "interfaces/api/api_endpoints.hpp"
@@ -23,6 +24,7 @@ struct ObjectGraph {
       : category_repo(db),
         transaction_repo(db),
         import_repo(db),
+        change_count_repo(db),
         backup_files(db_path, backup_dir),
         categories(category_repo, transaction_repo, clock),
         transactions(transaction_repo, category_repo, clock),
@@ -30,13 +32,15 @@ struct ObjectGraph {
         csv_export(transaction_repo, category_repo),
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
-        endpoints(categories, transactions, statistics, csv_export, imports, backups, clock),
+        endpoints(categories, transactions, statistics, csv_export, imports, backups,
+                  change_count_repo, clock),
         router(endpoints, interfaces::WebBundle(), health) {}
 
   const infrastructure::clock::SystemClock clock;
   const infrastructure::repository::CategoryRepo category_repo;
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
+  const infrastructure::repository::ChangeCountRepo change_count_repo;
   const infrastructure::backup::BackupFiles backup_files;
   const application::CategoryApp categories;
   const application::TransactionApp transactions;

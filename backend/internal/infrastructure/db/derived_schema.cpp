@@ -151,29 +151,36 @@ INSERT INTO txn_category_newest(category_id, happened_at, id)
                                     ORDER BY happened_at DESC, id DESC LIMIT 1);
 )";
 
-// Third version: a count of the changes to categories, so that a list kept
-// in memory knows when it is stale, whoever wrote the change.
-constexpr std::string_view kCategoryChangesSchema = R"(
-CREATE TABLE IF NOT EXISTS category_changes (
+// A one-row table counting the changes to `table`, bumped by triggers, so
+// that whatever is kept in memory from it knows when it is stale, whoever
+// wrote the change.
+std::string ChangeCount(std::string_view counter, std::string_view table) {
+  return fmt::format(R"(
+CREATE TABLE IF NOT EXISTS {0} (
     id      INTEGER PRIMARY KEY CHECK (id = 1),
     changes INTEGER NOT NULL
 );
 
-CREATE TRIGGER IF NOT EXISTS category_changes_insert AFTER INSERT ON categories BEGIN
-  UPDATE category_changes SET changes = changes + 1;
+CREATE TRIGGER IF NOT EXISTS {0}_insert AFTER INSERT ON {1} BEGIN
+  UPDATE {0} SET changes = changes + 1;
 END;
 
-CREATE TRIGGER IF NOT EXISTS category_changes_update AFTER UPDATE ON categories BEGIN
-  UPDATE category_changes SET changes = changes + 1;
+CREATE TRIGGER IF NOT EXISTS {0}_update AFTER UPDATE ON {1} BEGIN
+  UPDATE {0} SET changes = changes + 1;
 END;
 
-CREATE TRIGGER IF NOT EXISTS category_changes_delete AFTER DELETE ON categories BEGIN
-  UPDATE category_changes SET changes = changes + 1;
+CREATE TRIGGER IF NOT EXISTS {0}_delete AFTER DELETE ON {1} BEGIN
+  UPDATE {0} SET changes = changes + 1;
 END;
-)";
+)",
+                     counter, table);
+}
 
+// Third version: the count of changes to categories (a list kept in
+// memory); fourth: to transactions (answers kept in memory).
 constexpr std::string_view kBuildCategoryChanges =
     "INSERT INTO category_changes(id, changes) VALUES (1, 0);";
+constexpr std::string_view kBuildTxnChanges = "INSERT INTO txn_changes(id, changes) VALUES (1, 0);";
 
 // The insert, delete and update triggers on transactions that do `work`.
 std::string Triggers(const TriggerWork& work) {
@@ -203,7 +210,8 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kDerivedTables) + Triggers(kPeriodTotals) + Triggers(kNoteSearch),
        kBuildDerived},
       {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
-      {std::string(kCategoryChangesSchema), kBuildCategoryChanges},
+      {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
+      {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
   };
 }
 

@@ -7,9 +7,10 @@ namespace mavrel::infrastructure::db {
 
 // Adds what the file holds beside the tables and indexes of kSchema: the
 // month, day and all-time totals of the entries, each category's newest
-// entry, two indexes for range reads, the note index, a count of the
-// changes to categories, and the triggers that keep them right. The file's user_version counts the
-// versions of these objects it holds; the missing ones are added and built
+// entry, two indexes for range reads, the note index, counts of the
+// changes to categories and to entries, and the triggers that keep them
+// right. The file's user_version counts the versions of these objects it
+// holds; the missing ones are added and built
 // from its rows in one transaction; true when that happened. A file that
 // has them all is left as it is after one PRAGMA read. kSchema must have run.
 base::Result<bool> AddDerived(Database& db);

@@ -75,6 +75,10 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
       "trigger txn_all_time_insert",
       "trigger txn_all_time_update",
       "table txn_category_newest",
+      "table txn_changes",
+      "trigger txn_changes_delete",
+      "trigger txn_changes_insert",
+      "trigger txn_changes_update",
       "table txn_day_totals",
       "table txn_month_totals",
       "table txn_note_search",
@@ -207,7 +211,9 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
                       "DROP TRIGGER txn_all_time_update; DROP TABLE txn_totals;"
                       "DROP TABLE txn_category_newest; DROP TABLE category_changes;"
                       "DROP TRIGGER category_changes_insert; DROP TRIGGER category_changes_update;"
-                      "DROP TRIGGER category_changes_delete; PRAGMA user_version=1;"
+                      "DROP TRIGGER category_changes_delete; DROP TABLE txn_changes;"
+                      "DROP TRIGGER txn_changes_insert; DROP TRIGGER txn_changes_update;"
+                      "DROP TRIGGER txn_changes_delete; PRAGMA user_version=1;"
                       "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
                       "VALUES('餐饮','expense',0,'','t','t'),('工资','income',0,'','t','t');"
                       "INSERT INTO transactions(type,amount,category_id,note,happened_at,"
@@ -230,7 +236,8 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(3, version);
+  EXPECT_EQ(4, version);
+  EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
 }
 
 TEST(MigrateTest, AFailedUpgradeLeavesTheFileAsItWas) {

@@ -20,6 +20,7 @@
 #include "domain/entity/time.hpp"
 #include "domain/service/statistics.hpp"
 #include "infrastructure/backup/backup_files.hpp"
+#include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/test_support.hpp"
 #include "interfaces/api/api_endpoints.hpp"
@@ -63,8 +64,9 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
     backup_files_ = std::make_unique<infrastructure::backup::BackupFiles>(
         (dir_.path() / "mavrel.db").string(), (dir_.path() / "backups").string());
     backup_app_ = std::make_unique<application::BackupApp>(*backup_files_, clock_);
+    changes_ = std::make_unique<infrastructure::repository::ChangeCountRepo>(store_->DB());
     endpoints_ = std::make_unique<ApiEndpoints>(*cat_app_, *txn_app_, *stats_, *export_app_,
-                                                *import_app_, *backup_app_, clock_);
+                                                *import_app_, *backup_app_, *changes_, clock_);
     endpoints_->Register(mux_);
   }
 
@@ -121,6 +123,7 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
   std::unique_ptr<application::ImportApp> import_app_;
   std::unique_ptr<infrastructure::backup::BackupFiles> backup_files_;
   std::unique_ptr<application::BackupApp> backup_app_;
+  std::unique_ptr<infrastructure::repository::ChangeCountRepo> changes_;
   std::unique_ptr<ApiEndpoints> endpoints_;
   httpserver::ServeMux mux_;
   std::vector<std::unique_ptr<httpserver::ResponseRecorder>> responses_;

@@ -2,18 +2,18 @@
 
 namespace mavrel::interfaces::api {
 
-ApiEndpoints::ApiEndpoints(const application::CategoryApp& categories,
-                           const application::TransactionApp& transactions,
-                           const domain::service::StatisticsService& statistics,
-                           const application::ExportApp& csv_export,
-                           const application::ImportApp& imports,
-                           const application::BackupApp& backups, const domain::Clock& clock)
+ApiEndpoints::ApiEndpoints(
+    const application::CategoryApp& categories, const application::TransactionApp& transactions,
+    const domain::service::StatisticsService& statistics, const application::ExportApp& csv_export,
+    const application::ImportApp& imports, const application::BackupApp& backups,
+    const domain::repository::ChangeCountRepository& changes, const domain::Clock& clock)
     : categories_(categories),
       transactions_(transactions),
       statistics_(statistics),
       csv_export_(csv_export),
       imports_(imports),
       backups_(backups),
+      changes_(changes),
       clock_(clock) {}
 
 void ApiEndpoints::Register(httpserver::ServeMux& mux) const {

@@ -18,9 +18,11 @@ constexpr std::string_view kBadCategoryId = "非法分类ID";
 
 void ApiEndpoints::ListCategories(httpserver::ResponseWriter& w,
                                   const httpserver::Request& r) const {
-  auto list = categories_.List(r.context);
-  if (!list) return WriteErrorBody(w, 500, list.error().Text());
-  WriteJson(w, 200, *list);
+  SendKept(w, r, {}, [&]() -> base::Result<std::string> {
+    auto list = categories_.List(r.context);
+    if (!list) return base::Fail(list.error());
+    return JsonBody(*list);
+  });
 }
 
 void ApiEndpoints::CreateCategory(httpserver::ResponseWriter& w,

@@ -13,14 +13,20 @@ namespace mavrel::interfaces::api {
 // and `body` in one write; a failed write is ignored.
 void WriteJsonText(httpserver::ResponseWriter& w, int status, std::string_view body);
 
-// Sends `value` as one JSON answer followed by a line feed.
+// `value` as one JSON answer followed by a line feed.
 template <class T>
-void WriteJson(httpserver::ResponseWriter& w, int status, const T& value) {
+std::string JsonBody(const T& value) {
   std::string body;
   codec::JsonWriter json(body);
   codec::AppendJson(json, value);
   body += '\n';
-  WriteJsonText(w, status, body);
+  return body;
+}
+
+// Sends `value` as one JSON answer followed by a line feed.
+template <class T>
+void WriteJson(httpserver::ResponseWriter& w, int status, const T& value) {
+  WriteJsonText(w, status, JsonBody(value));
 }
 
 // Sends the error body {"error": message} with `status`.

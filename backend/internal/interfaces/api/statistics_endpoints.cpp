@@ -8,17 +8,21 @@ namespace mavrel::interfaces::api {
 void ApiEndpoints::Summary(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
-  auto totals = statistics_.Summary(r.context, *filter);
-  if (!totals) return WriteErrorBody(w, 500, totals.error().Text());
-  WriteJson(w, 200, *totals);
+  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+    auto totals = statistics_.Summary(r.context, *filter);
+    if (!totals) return base::Fail(totals.error());
+    return JsonBody(*totals);
+  });
 }
 
 void ApiEndpoints::ByCategory(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
-  auto stats = statistics_.ByCategory(r.context, *filter);
-  if (!stats) return WriteErrorBody(w, 500, stats.error().Text());
-  WriteJson(w, 200, *stats);
+  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+    auto stats = statistics_.ByCategory(r.context, *filter);
+    if (!stats) return base::Fail(stats.error());
+    return JsonBody(*stats);
+  });
 }
 
 void ApiEndpoints::Monthly(httpserver::ResponseWriter& w, const httpserver::Request& r) const {

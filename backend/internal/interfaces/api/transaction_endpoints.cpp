@@ -29,9 +29,11 @@ void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
   filter->page = ParseDecimalParam(q.Get("page")).value;
   filter->size = ParseDecimalParam(q.Get("size")).value;
 
-  auto page = transactions_.List(r.context, *filter);
-  if (!page) return WriteErrorBody(w, 500, page.error().Text());
-  WriteJson(w, 200, *page);
+  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+    auto page = transactions_.List(r.context, *filter);
+    if (!page) return base::Fail(page.error());
+    return JsonBody(*page);
+  });
 }
 
 void ApiEndpoints::GetTransaction(httpserver::ResponseWriter& w,

@@ -1,10 +1,11 @@
 // The first screen in Debian's Chromium at 100,000 entries, for each
 // executable side by side: navigation start to the list's first rows with a
-// fresh profile (cold) and again in the same browser (warm); the statistics
-// view's first opening, by its link from the settled list (click to both
-// charts drawn) and directly in a fresh profile (navigation start to both
-// charts drawn, every chunk's load included). Median, min and max of RUNS
-// runs (default 10).
+// fresh profile (cold: in the table, and painted) and again in the same
+// browser (warm); the statistics view's first opening, by its link from the
+// settled list and by its link the moment the list's rows are in, before any
+// chart code has loaded (click to both charts drawn), and directly in a
+// fresh profile (navigation start to both charts drawn, every chunk's load
+// included). Median, min and max of RUNS runs (default 10).
 //
 //   (cd e2e && npm ci)    # once: playwright-core
 //   unshare -n bash -c 'ip link set lo up; node bench/first_screen.mjs [label=]exe ...'
@@ -80,8 +81,9 @@ function stampFirstCharts() {
   }).observe(document, { childList: true, subtree: true })
 }
 
+// The stamp `name` once set, after opening `url` (null: where the page is).
 async function stampedMs(page, url, name) {
-  await page.goto(url)
+  if (url !== null) await page.goto(url)
   await eventually(() => page.evaluate((n) => typeof window[n], name), 'number', 30000)
   return page.evaluate((n) => window[n], name)
 }
@@ -106,29 +108,56 @@ function statisticsChartsMs(page) {
   )
 }
 
-// One run, two fresh profiles. The first opens the list (cold), waits until
-// the page has settled as a person would before a click, opens the
+// Stamps window.__earlyChartsMs: a click on the statistics link the moment
+// the list's first rows are in, before the page has fetched any chart code,
+// to the frame after every chart has its canvas.
+function clickStatisticsOnFirstRows() {
+  new MutationObserver((_, rowsObserver) => {
+    if (!document.querySelector('tbody tr td + td')) return
+    rowsObserver.disconnect()
+    const t0 = performance.now()
+    new MutationObserver((__, observer) => {
+      const charts = document.querySelectorAll('.chart').length
+      if (charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts) {
+        observer.disconnect()
+        requestAnimationFrame(() => {
+          window.__earlyChartsMs = performance.now() - t0
+        })
+      }
+    }).observe(document, { childList: true, subtree: true })
+    document.querySelector('.top-nav a[href="#/statistics"]').click()
+  }).observe(document, { childList: true, subtree: true })
+}
+
+// One run, three fresh profiles. The first opens the list (cold), waits
+// until the page has settled as a person would before a click, opens the
 // statistics view by its link, then opens the list again (warm). The second
-// opens the statistics view directly: everything it needs loads on the way.
+// clicks the statistics link as soon as the list's rows are in, so that the
+// chart code loads on the way. The third opens the statistics view
+// directly: everything it needs loads on the way.
 async function measureOnce(base) {
   const list = await scoped(async (context) => {
     const page = await openBrowser(context)
     await page.addInitScript(stampFirstRows)
-    await page.addInitScript(stampFirstCharts)
     const cold = await stampedMs(page, `${base}/#/`, '__rowsAt')
+    const coldPainted = await stampedMs(page, null, '__rowsPaintedAt')
     await page.waitForLoadState('networkidle')
     const charts = await statisticsChartsMs(page)
     await page.goto('about:blank')
     const warm = await stampedMs(page, `${base}/#/`, '__rowsAt')
-    return { cold, warm, charts }
+    return { cold, coldPainted, warm, charts }
+  })
+  const early = await scoped(async (context) => {
+    const page = await openBrowser(context)
+    await page.addInitScript(clickStatisticsOnFirstRows)
+    return stampedMs(page, `${base}/#/`, '__earlyChartsMs')
   })
   const direct = await scoped(async (context) => {
     const page = await openBrowser(context)
-    await page.addInitScript(stampFirstRows)
     await page.addInitScript(stampFirstCharts)
     return stampedMs(page, `${base}/#/statistics`, '__chartsAt')
   })
-  return { ...list, direct }
+  return { ...list, early, direct }
 }
 
 const stats = (values) => {
@@ -161,13 +190,15 @@ try {
   }
   const columns = [
     ['cold', 'list, cold'],
+    ['coldPainted', 'cold, painted'],
     ['warm', 'list, warm'],
     ['charts', 'charts, by link'],
+    ['early', 'charts, at once'],
     ['direct', 'charts, opened'],
   ]
   console.log(`${ENTRIES} entries, ${RUNS} runs each; median (min–max) in ms`)
   console.log(`load average (1, 5, 15 min): ${loadAtStart} at the start, ${load()} at the end`)
-  console.log('goals: list cold <= 300, list warm <= 150, charts <= 300')
+  console.log('goals: list cold <= 300, list warm <= 150, charts (by link, at once) <= 300')
   const width = Math.max(...builds.map((b) => b.label.length), 5)
   console.log(['build'.padEnd(width), ...columns.map(([, title]) => title.padStart(16))].join('  '))
   for (const [build, list] of runs) {

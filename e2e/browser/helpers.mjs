@@ -131,12 +131,21 @@ export const WIDTHS = [1280, 390]
 
 // An init script (page.addInitScript(stampFirstRows)) that sets
 // window.__rowsAt to the moment, in ms from navigation start, the first
-// entry row is in the list's table.
+// entry row is in the list's table, and window.__rowsPaintedAt to the end of
+// the frame that first paints it (a task posted from that frame's
+// animation callback runs once the frame is painted).
 export function stampFirstRows() {
   new MutationObserver((_, observer) => {
     if (document.querySelector('tbody tr td + td')) {
       window.__rowsAt = performance.now()
       observer.disconnect()
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel()
+        channel.port1.onmessage = () => {
+          window.__rowsPaintedAt = performance.now()
+        }
+        channel.port2.postMessage(null)
+      })
     }
   }).observe(document, { childList: true, subtree: true })
 }

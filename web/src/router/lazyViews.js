@@ -1,11 +1,17 @@
 // Every view but the list is a chunk of its own, so the first screen waits
 // for none of their code (the statistics view's charting library least).
+import { loadCharts } from '../charts/load'
 import { whenIdle } from '../idle'
 
 export const lazyViews = {
   form: () => import('../views/TransactionFormView.vue'),
   categories: () => import('../views/CategoryManageView.vue'),
-  statistics: () => import('../views/StatisticsView.vue'),
+  // The view asks for the chart code as it starts: asking here fetches both
+  // at once rather than one after the other.
+  statistics: () => {
+    loadCharts().catch(() => {})
+    return import('../views/StatisticsView.vue')
+  },
   import: () => import('../views/ImportView.vue'),
 }
 

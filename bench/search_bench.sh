@@ -3,7 +3,9 @@
 # beside the plain SQL of the same answer run in the sqlite3 shell on the
 # same file. Also the one-time upgrade of a file of the earlier schema and
 # the start after it. Each figure is the median of 5 single requests (curl)
-# or shell runs.
+# or shell runs. Each request carries a parameter the server ignores, "_",
+# with a new value, so that none is answered from the answers the server
+# keeps: every one is searched for.
 #
 #   bash bench/search_bench.sh            # uses build/mavrel
 #   MAVREL_EXE=path/to/mavrel ROWS=100000 bash bench/search_bench.sh
@@ -83,8 +85,9 @@ def median_ms(samples):
 
 def api_ms(path):
     out = []
-    for _ in range(RUNS):
-        t = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", base + path],
+    for run in range(RUNS):
+        fresh = path + ("&" if "?" in path else "?") + f"_={run}"
+        t = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", base + fresh],
                            check=True, capture_output=True, text=True).stdout
         out.append(float(t))
     return median_ms(out)

@@ -24,6 +24,7 @@
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "interfaces/api/api_endpoints.hpp"
@@ -63,6 +64,7 @@ struct Program {
         categories(store->DB()),
         transactions(store->DB()),
         import_rows(store->DB()),
+        change_counts(store->DB()),
         backup_files(":memory:", BackupDir()) {}
 
   // Backups asked for go to a fresh temporary folder.
@@ -92,6 +94,7 @@ struct Program {
   const infrastructure::repository::CategoryRepo categories;
   const infrastructure::repository::TransactionRepo transactions;
   const infrastructure::repository::ImportRepo import_rows;
+  const infrastructure::repository::ChangeCountRepo change_counts;
   const infrastructure::backup::BackupFiles backup_files;
   const application::CategoryApp category_app{categories, transactions, clock};
   const application::TransactionApp transaction_app{transactions, categories, clock};
@@ -100,7 +103,8 @@ struct Program {
   const application::ImportApp import_app{categories, import_rows, clock};
   const application::BackupApp backup_app{backup_files, clock};
   const interfaces::api::ApiEndpoints endpoints{
-      category_app, transaction_app, statistics, csv_export, import_app, backup_app, clock};
+      category_app, transaction_app, statistics,    csv_export,
+      import_app,   backup_app,      change_counts, clock};
   const interfaces::api::Router router{endpoints, Files(), health};
 };
 

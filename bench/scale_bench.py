@@ -7,7 +7,9 @@ same file):
   - 1M entries: a single request to every read endpoint right after a write
     (median of 5), beside the plain SQL of the same answer in sqlite3;
   - 100k entries: wrk throughput of the read endpoints as a share of GET /,
-    and p99 of list page 1 while another client hammers all-time statistics;
+    the same request again (answered from what the server keeps) and one
+    read from the file each time; p99 of list page 1 while another client
+    hammers all-time statistics, each of its requests read from the file;
   - one month's summary at 10k, 100k and 1M entries of history;
   - POST /api/transactions beside bare INSERTs with the same durability
     (WAL, synchronous FULL), 1 and 8 clients;
@@ -298,7 +300,22 @@ def main():
         spread = max(month_summary.values()) / min(month_summary.values())
         line("largest / smallest", f"{spread:.2f}x", "", "<= 2x")
 
+        # wrk asking with a new value of "_", which the server ignores, on
+        # every request: each answer is read from the file, none is kept.
+        fresh_lua = os.path.join(work, "fresh.lua")
+        with open(fresh_lua, "w") as f:
+            f.write('local threads = 0\n'
+                    'function setup(thread) threads = threads + 1; thread:set("id", threads) end\n'
+                    'local n = 0\n'
+                    'request = function()\n'
+                    '  n = n + 1\n'
+                    '  local sep = string.find(wrk.path, "?", 1, true) and "&" or "?"\n'
+                    '  return wrk.format(nil, wrk.path .. sep .. "_=" .. id .. "-" .. n)\n'
+                    'end\n')
+
         print(f"== 100,000 entries: wrk -t2 -c8 -d{seconds}s, requests per second")
+        print("  (the same request again is answered from what the server keeps while the")
+        print("  file is unchanged; \"read each time\" varies an ignored parameter instead)")
         line("request", "req/s", "share of GET /", "goal")
         base = rate(wrk("/", seconds))
         line("GET /", f"{base:.0f}", "100%", "reference")
@@ -312,13 +329,16 @@ def main():
         ]:
             r = rate(wrk(path, seconds))
             line(name, f"{r:.0f}", f"{100 * r / base:.0f}%", ">= 50%")
+            r = rate(wrk(path, seconds, script=fresh_lua))
+            line("  read each time", f"{r:.0f}", f"{100 * r / base:.0f}%", "")
 
         print(f"== 100,000 entries: p99 of list page 1 (1 client, {seconds} s)")
         list_path = "/api/transactions?page=1&size=15"
         alone = p99_ms(wrk(list_path, seconds, connections=1, threads=1, latency=True))
         line("alone", f"{alone:.2f} ms", "", "")
         hammer = subprocess.Popen(
-            ["wrk", "-t1", "-c1", f"-d{seconds + 2}s", f"http://{HOST}:{PORT}/api/statistics/by_category"],
+            ["wrk", "-t1", "-c1", f"-d{seconds + 2}s", "-s", fresh_lua,
+             f"http://{HOST}:{PORT}/api/statistics/by_category"],
             stdout=subprocess.PIPE, text=True)
         time.sleep(1)
         loaded = p99_ms(wrk(list_path, seconds, connections=1, threads=1, latency=True))

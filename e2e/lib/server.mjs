@@ -98,6 +98,22 @@ export function canConnect(host, port) {
   })
 }
 
+// Resolves once nothing accepts connections on the port, or after
+// `timeoutMs`. A process that has just ended (under Wine, its launcher) may
+// hold the port a little longer.
+export async function waitForFreePort(timeoutMs = 120000) {
+  const deadline = Date.now() + timeoutMs
+  while ((await canConnect(HOST, PORT)) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 100))
+  }
+}
+
+// launch, once the port is free.
+export async function launchOnFreePort(exe) {
+  await waitForFreePort()
+  return launch(exe)
+}
+
 // Resolves once `proc` (from launch) has logged its start line and accepts
 // connections; rejects when it exits first or takes longer than `timeoutMs`.
 export async function waitForStart(proc, timeoutMs) {
@@ -125,9 +141,7 @@ export async function startServer({ timeoutMs = 10000, portWaitMs = 120000, from
   if (running) throw new Error('a mavrel server is already running; stop it first')
   const portDeadline = Date.now() + portWaitMs
   for (;;) {
-    while ((await canConnect(HOST, PORT)) && Date.now() < portDeadline) {
-      await new Promise((r) => setTimeout(r, 100))
-    }
+    await waitForFreePort(portDeadline - Date.now())
     const { dir, exe } = freshCopy({ from, database })
     const proc = launch(exe)
     running = proc

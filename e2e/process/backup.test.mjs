@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
 import path from 'node:path'
 import { test } from 'node:test'
-import { START_LINE, freshCopy, hostPath, launch, underWine } from '../lib/server.mjs'
+import { START_LINE, freshCopy, hostPath, launchOnFreePort, underWine } from '../lib/server.mjs'
 
 const BACKUP_NAME = /^mavrel-backup-\d{8}-\d{6}\.db$/
 const pad = (n) => String(n).padStart(2, '0')
@@ -25,7 +25,7 @@ async function until(what, check, timeoutMs = 10000) {
 // matching `line` (when given), stops it and gives its log lines. The check
 // at start always completes before the process ends.
 async function run(exe, line) {
-  const proc = launch(exe)
+  const proc = await launchOnFreePort(exe)
   try {
     await until('the start line', () => proc.stderr().includes(START_LINE))
     if (line) await until(String(line), () => proc.messages().some((l) => line.test(l)))
@@ -90,11 +90,12 @@ test('a backup younger than a day means none at start', async () => {
 test('a backup that fails is logged and the server goes on', async () => {
   const { dir, exe } = freshCopy()
   fs.writeFileSync(path.join(dir, 'backups'), 'a file where the folder should be')
-  const proc = launch(exe)
+  const proc = await launchOnFreePort(exe)
   try {
     await until('the failure line', () =>
       proc.messages().some((l) => l.startsWith('[自动备份] 备份失败: ')),
     )
+    await until('the start line', () => proc.stderr().includes(START_LINE))
     const res = await fetch('http://127.0.0.1:18080/api/categories')
     assert.equal(res.status, 200)
   } finally {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { test } from 'node:test'
-import { HOST, PORT, launch, startServer, underWine, waitForStart } from '../lib/server.mjs'
+import { HOST, PORT, launchOnFreePort, startServer, underWine, waitForStart } from '../lib/server.mjs'
 
 const ROUNDS = 20
 const WRITERS = 4
@@ -15,7 +15,7 @@ const total = async () => (await (await fetch(`${base}/api/transactions?size=1`)
 
 // Starts the executable again in its own directory and waits until it serves.
 async function relaunch(exe) {
-  const proc = launch(exe)
+  const proc = await launchOnFreePort(exe)
   await waitForStart(proc, 10000)
   return proc
 }

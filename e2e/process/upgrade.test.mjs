@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
 import path from 'node:path'
 import { test } from 'node:test'
-import { START_LINE, freshCopy, hostPath, launch, underWine } from '../lib/server.mjs'
+import { START_LINE, freshCopy, hostPath, launchOnFreePort, underWine } from '../lib/server.mjs'
 
 // The tables and indexes every version writes; a file with only these is
 // one of the earlier schema.
@@ -25,7 +25,7 @@ INSERT INTO transactions(type, amount, category_id, note, happened_at, created_a
 const UPGRADE_LINE = /^\[引擎调度\] 数据库已升级: 已建立汇总表与备注索引, 用时 \d+ ms$/
 
 async function run(exe, check) {
-  const proc = launch(exe)
+  const proc = await launchOnFreePort(exe)
   const deadline = Date.now() + 20000
   while (!proc.stderr().includes(START_LINE)) {
     if (Date.now() > deadline) throw new Error(`no start:\n${proc.stderr()}`)

@@ -28,14 +28,8 @@ class KeptAnswerEndpointsTest : public apitest::ApiTest {
                              *backup_app_, *changes_, clock_);
     httpserver::ServeMux mux;
     fresh.Register(mux);
-    httpserver::Request r;
-    r.method = "GET";
-    r.target = target;
-    const size_t q = target.find('?');
-    r.path = target.substr(0, q);
-    if (q != std::string::npos) r.raw_query = target.substr(q + 1);
     httpserver::ResponseRecorder w;
-    mux.ServeHttp(w, r);
+    mux.ServeHttp(w, apitest::MakeRequest("GET", target));
     EXPECT_EQ(200, w.status) << target;
     return w.body;
   }

@@ -26,6 +26,7 @@
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/httpserver/response_recorder.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
+#include "interfaces/httpserver/test_request.hpp"
 
 namespace mavrel::interfaces::api::apitest {
 
@@ -39,19 +40,6 @@ inline std::string Ids(const std::string& body) {
   }
   const size_t total = body.find("\"total\":");
   return ids + "|" + body.substr(total + 8, body.find('}', total) - total - 8);
-}
-
-// A request as a client sends it: the target split into path and query.
-inline httpserver::Request MakeRequest(std::string method, const std::string& target,
-                                       std::string body = "") {
-  httpserver::Request r;
-  r.method = std::move(method);
-  r.target = target;
-  const size_t q = target.find('?');
-  r.path = target.substr(0, q);
-  if (q != std::string::npos) r.raw_query = target.substr(q + 1);
-  r.body = std::move(body);
-  return r;
 }
 
 // What came back: the status (0 when none was sent), headers, body.
@@ -86,7 +74,8 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
   // Serves one request. `response` may be preset (e.g. to fail writes).
   Answer Do(std::string method, std::string target, std::string body = "",
             std::unique_ptr<httpserver::ResponseRecorder> response = nullptr) {
-    const httpserver::Request r = MakeRequest(std::move(method), target, std::move(body));
+    const httpserver::Request r =
+        httpserver::TestRequest(std::move(method), target, std::move(body));
     responses_.push_back(response ? std::move(response)
                                   : std::make_unique<httpserver::ResponseRecorder>());
     httpserver::ResponseRecorder& w = *responses_.back();

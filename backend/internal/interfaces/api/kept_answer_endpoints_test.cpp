@@ -29,7 +29,7 @@ class KeptAnswerEndpointsTest : public apitest::ApiTest {
     httpserver::ServeMux mux;
     fresh.Register(mux);
     httpserver::ResponseRecorder w;
-    mux.ServeHttp(w, apitest::MakeRequest("GET", target));
+    mux.ServeHttp(w, httpserver::TestRequest("GET", target));
     EXPECT_EQ(200, w.status) << target;
     return w.body;
   }

@@ -5,23 +5,10 @@
 #include <string>
 
 #include "interfaces/httpserver/response_recorder.hpp"
+#include "interfaces/httpserver/test_request.hpp"
 
 namespace mavrel::interfaces::httpserver {
 namespace {
-
-Request MakeRequest(std::string method, std::string target) {
-  Request r;
-  r.method = std::move(method);
-  r.target = target;
-  const size_t q = target.find('?');
-  r.path = target.substr(0, q);
-  if (q != std::string::npos) r.raw_query = target.substr(q + 1);
-  // Tests write targets without escapes except where they decode them below.
-  for (size_t i = 0; (i = r.path.find("%2F", i)) != std::string::npos; ++i) {
-    r.path.replace(i, 3, 1, '/');
-  }
-  return r;
-}
 
 // The route table of the API plus the catch-all; each handler answers its
 // own name and the id it saw.
@@ -44,7 +31,7 @@ class ServeMuxTest : public ::testing::Test {
 
   std::string Route(const std::string& method, const std::string& target) {
     ResponseRecorder rec;
-    Request req = MakeRequest(method, target);
+    Request req = TestRequest(method, target);
     mux_.ServeHttp(rec, req);
     return rec.body;
   }
@@ -92,14 +79,14 @@ TEST_F(ServeMuxTest, UncleanPathsRedirectToTheCleanOneWithTheQuery) {
   };
   for (const auto& [target, location] : cases) {
     ResponseRecorder rec;
-    mux_.ServeHttp(rec, MakeRequest("GET", target));
+    mux_.ServeHttp(rec, TestRequest("GET", target));
     EXPECT_EQ(307, rec.status) << target;
     EXPECT_EQ(location, rec.Header("Location")) << target;
     EXPECT_EQ("text/html; charset=utf-8", rec.Header("Content-Type"));
     EXPECT_EQ(std::string("<a href=\"") + location + "\">Temporary Redirect</a>.\n\n", rec.body);
   }
   ResponseRecorder post;
-  mux_.ServeHttp(post, MakeRequest("POST", "/api//categories?a=1&b=2"));
+  mux_.ServeHttp(post, TestRequest("POST", "/api//categories?a=1&b=2"));
   EXPECT_EQ(307, post.status);
   EXPECT_EQ("/api/categories?a=1&b=2", post.Header("Location"));
   EXPECT_FALSE(post.HasHeader("Content-Type"));
@@ -110,7 +97,7 @@ TEST(ServeMuxFallbackTest, WithoutACatchAllUnmatchedIs404) {
   ServeMux mux;
   mux.Handle("GET /api/x", [](ResponseWriter& w, const Request&) { w.Write("x"); });
   ResponseRecorder rec;
-  mux.ServeHttp(rec, MakeRequest("POST", "/api/x"));
+  mux.ServeHttp(rec, TestRequest("POST", "/api/x"));
   EXPECT_EQ(404, rec.status);
   EXPECT_EQ("404 page not found\n", rec.body);
   EXPECT_EQ("text/plain; charset=utf-8", rec.Header("Content-Type"));
@@ -124,7 +111,7 @@ TEST(ServeMuxFallbackTest, SubtreePatternsAndAsteriskTarget) {
   mux.Handle("GET /files/x", [](ResponseWriter& w, const Request&) { w.Write("get"); });
   const auto route = [&](const char* method, const char* target) {
     ResponseRecorder rec;
-    mux.ServeHttp(rec, MakeRequest(method, target));
+    mux.ServeHttp(rec, TestRequest(method, target));
     return std::to_string(rec.status) + " " + rec.body;
   };
   EXPECT_EQ("200 files", route("GET", "/files/"));
@@ -134,7 +121,7 @@ TEST(ServeMuxFallbackTest, SubtreePatternsAndAsteriskTarget) {
   EXPECT_EQ("200 get", route("GET", "/files/x"));
 
   ResponseRecorder rec;
-  Request star = MakeRequest("OPTIONS", "*");
+  Request star = TestRequest("OPTIONS", "*");
   mux.ServeHttp(rec, star);
   EXPECT_EQ(400, rec.status);
   EXPECT_EQ("close", rec.Header("Connection"));

@@ -6,6 +6,7 @@
 
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/response_recorder.hpp"
+#include "interfaces/httpserver/test_request.hpp"
 
 namespace mavrel::interfaces::httpserver {
 namespace {
@@ -18,12 +19,7 @@ class FileServerTest : public ::testing::Test {
  protected:
   ResponseRecorder Serve(const std::string& method, const std::string& target,
                          std::vector<std::pair<std::string, std::string>> headers = {}) {
-    Request req;
-    req.method = method;
-    req.target = target;
-    const size_t q = target.find('?');
-    req.path = target.substr(0, q);
-    if (q != std::string::npos) req.raw_query = target.substr(q + 1);
+    Request req = TestRequest(method, target);
     req.headers = std::move(headers);
     ResponseRecorder rec;
     server_.ServeHttp(rec, req);

@@ -1,7 +1,6 @@
 // The charting library is a chunk of its own: views load it through here,
 // never with a static import, so that no screen waits for it but a chart.
 import { UNREACHABLE } from '../api/messages'
-import { whenIdle } from '../idle'
 
 // loadCharts resolves with the echarts object; the chunk loads once. A chunk
 // that cannot be fetched means the server is gone, and says so.
@@ -12,9 +11,3 @@ export const loadCharts = () =>
       throw new Error(UNREACHABLE)
     },
   )
-
-// prefetchCharts loads the chunk when the browser is next idle, so that the
-// first chart shown need not wait for it. A failure is left to the chart.
-export function prefetchCharts() {
-  whenIdle(() => loadCharts().catch(() => {}))
-}

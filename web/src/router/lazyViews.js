@@ -6,7 +6,7 @@ import { whenIdle } from '../idle'
 export const lazyViews = {
   form: () => import('../views/TransactionFormView.vue'),
   categories: () => import('../views/CategoryManageView.vue'),
-  // The view asks for the chart code as it starts: asking here fetches both
+  // The view's charts need the chart code: asking for it here fetches both
   // at once rather than one after the other.
   statistics: () => {
     loadCharts().catch(() => {})
@@ -15,8 +15,9 @@ export const lazyViews = {
   import: () => import('../views/ImportView.vue'),
 }
 
-// prefetchViews fetches their chunks when the browser is next idle: once the
-// first screen has shown, every view opens even if the server has gone.
+// prefetchViews fetches their chunks (the chart code with the statistics
+// view's) when the browser is next idle: once the first screen has shown,
+// every view opens even if the server has gone.
 export function prefetchViews() {
   whenIdle(() => {
     for (const load of Object.values(lazyViews)) {

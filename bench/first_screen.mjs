@@ -88,45 +88,28 @@ async function stampedMs(page, url, name) {
   return page.evaluate((n) => window[n], name)
 }
 
-// Milliseconds from a click on the statistics link to the frame after every
-// chart has its canvas.
-function statisticsChartsMs(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const t0 = performance.now()
-        const observer = new MutationObserver(() => {
-          const charts = document.querySelectorAll('.chart').length
-          if (charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts) {
-            observer.disconnect()
-            requestAnimationFrame(() => resolve(performance.now() - t0))
-          }
-        })
-        observer.observe(document, { childList: true, subtree: true })
-        document.querySelector('.top-nav a[href="#/statistics"]').click()
-      }),
-  )
+// Clicks the statistics link and stamps window.__clickedAt; stampFirstCharts
+// stamps when the charts are drawn.
+function clickStatistics() {
+  window.__clickedAt = performance.now()
+  document.querySelector('.top-nav a[href="#/statistics"]').click()
 }
 
-// Stamps window.__earlyChartsMs: a click on the statistics link the moment
-// the list's first rows are in, before the page has fetched any chart code,
-// to the frame after every chart has its canvas.
+// Clicks the statistics link the moment the list's first rows are in,
+// before the page has fetched any chart code.
 function clickStatisticsOnFirstRows() {
-  new MutationObserver((_, rowsObserver) => {
+  new MutationObserver((_, observer) => {
     if (!document.querySelector('tbody tr td + td')) return
-    rowsObserver.disconnect()
-    const t0 = performance.now()
-    new MutationObserver((__, observer) => {
-      const charts = document.querySelectorAll('.chart').length
-      if (charts >= 2 && document.querySelectorAll('.chart canvas').length >= charts) {
-        observer.disconnect()
-        requestAnimationFrame(() => {
-          window.__earlyChartsMs = performance.now() - t0
-        })
-      }
-    }).observe(document, { childList: true, subtree: true })
+    observer.disconnect()
+    window.__clickedAt = performance.now()
     document.querySelector('.top-nav a[href="#/statistics"]').click()
   }).observe(document, { childList: true, subtree: true })
+}
+
+// Milliseconds from the click to the charts drawn.
+async function clickToChartsMs(page) {
+  const drawn = await stampedMs(page, null, '__chartsAt')
+  return drawn - (await page.evaluate(() => window.__clickedAt))
 }
 
 // One run, three fresh profiles. The first opens the list (cold), waits
@@ -139,10 +122,12 @@ async function measureOnce(base) {
   const list = await scoped(async (context) => {
     const page = await openBrowser(context)
     await page.addInitScript(stampFirstRows)
+    await page.addInitScript(stampFirstCharts)
     const cold = await stampedMs(page, `${base}/#/`, '__rowsAt')
     const coldPainted = await stampedMs(page, null, '__rowsPaintedAt')
     await page.waitForLoadState('networkidle')
-    const charts = await statisticsChartsMs(page)
+    await page.evaluate(clickStatistics)
+    const charts = await clickToChartsMs(page)
     await page.goto('about:blank')
     const warm = await stampedMs(page, `${base}/#/`, '__rowsAt')
     return { cold, coldPainted, warm, charts }
@@ -150,7 +135,9 @@ async function measureOnce(base) {
   const early = await scoped(async (context) => {
     const page = await openBrowser(context)
     await page.addInitScript(clickStatisticsOnFirstRows)
-    return stampedMs(page, `${base}/#/`, '__earlyChartsMs')
+    await page.addInitScript(stampFirstCharts)
+    await page.goto(`${base}/#/`)
+    return clickToChartsMs(page)
   })
   const direct = await scoped(async (context) => {
     const page = await openBrowser(context)

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config make ca-certificates
           libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
           libsqlite3-dev libfmt-dev libexpected-dev
-          libgtest-dev libgmock-dev libbenchmark-dev brotli)
+          libgtest-dev libgmock-dev libbenchmark-dev brotli ccache)
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=(chromium sqlite3 curl procps clang libclang-rt-14-dev) ;;

@@ -1,5 +1,9 @@
 #include "application/errors.hpp"
 
+#include <fmt/format.h>
+
+#include "domain/entity/money.hpp"
+
 namespace mavrel::application {
 
 const Errors& ErrorCatalogue() {
@@ -12,7 +16,7 @@ const Errors& ErrorCatalogue() {
       base::Error::New("分类已存在"),
       base::Error::New("流水类型必须为 income/expense"),
       base::Error::New("金额必须为正整数(分)"),
-      base::Error::New("金额不能超过 100000000000 分(10 亿元)"),
+      base::Error::New(fmt::format("金额不能超过 {} 分(10 亿元)", domain::entity::kMaxAmountFen)),
       base::Error::New("分类不存在"),
       base::Error::New("流水不存在"),
   };

@@ -7,6 +7,7 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
+#include "domain/entity/money.hpp"
 #include "domain/entity/transaction.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/transaction_repository.hpp"
@@ -16,10 +17,7 @@ namespace mavrel::application {
 // The rules for listing, creating, changing and deleting entries.
 class TransactionApp {
  public:
-  // The largest amount an entry may have, in fen: one billion yuan. Far
-  // beyond any person's books, and small enough that no history of entries
-  // can overflow a 64-bit sum.
-  static constexpr int64_t kMaxAmount = 100'000'000'000;
+  static constexpr int64_t kMaxAmount = domain::entity::kMaxAmountFen;
 
   TransactionApp(const domain::repository::TransactionRepository& txn_repo,
                  const domain::repository::CategoryRepository& cat_repo,

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "domain/entity/money.hpp"
+
 namespace mavrel::application::import {
 
-// The largest amount an import accepts, in fen: 1,000,000,000 yuan.
-inline constexpr int64_t kMaxImportFen = 100'000'000'000;
+// The largest amount an import accepts: the same cap as every entry.
+inline constexpr int64_t kMaxImportFen = domain::entity::kMaxAmountFen;
 
 // Reads an amount in yuan as whole fen, exactly and without floating point:
 // an optional sign, an optional currency mark (¥ or ￥, before or after the

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/install-deps.sh --windows
 
-src=$root/build-win-deps
+# SQLite's source outlives the clone: a machine that has built it once
+# skips the fetch and the amalgamation.
+src=${XDG_CACHE_HOME:-$HOME/.cache}/mavrel/build-win-deps
 sqlite_dir=$src/sqlite
 if [[ ! -f $sqlite_dir/sqlite3.c ]]; then
   apt_dir=$src/apt
@@ -38,7 +40,11 @@ SOURCES
   cp "$tree/sqlite3.c" "$tree/sqlite3.h" "$sqlite_dir/"
 fi
 
-cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+export CCACHE_BASEDIR=$root
+launcher=()
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DMAVREL_SQLITE_DIR="$sqlite_dir"
 cmake --build build-win --target mavrel
 echo "built $root/build-win/mavrel.exe"

@@ -52,7 +52,18 @@ std::optional<base::CivilTime> BackupNameTime(std::string_view name) {
 BackupApp::BackupApp(const domain::repository::BackupStore& store, const domain::Clock& clock)
     : store_(store), clock_(clock) {}
 
-std::string BackupApp::NameNow() const { return BackupName(clock_.Now()); }
+std::string BackupApp::NameNow() const {
+  std::string name = BackupName(clock_.Now());
+  const std::lock_guard<std::mutex> lock(names_mu_);
+  if (name != last_name_) {
+    last_name_ = name;
+    last_repeats_ = 1;
+    return name;
+  }
+  ++last_repeats_;
+  name.insert(name.size() - kSuffix.size(), fmt::format("-{}", last_repeats_));
+  return name;
+}
 
 base::Error BackupApp::Download(const std::function<base::Error(std::string_view)>& sink) const {
   return store_.Stream(sink);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ class BackupApp {
  public:
   BackupApp(const domain::repository::BackupStore& store, const domain::Clock& clock);
 
-  // The name for a copy taken now.
+  // The name for a copy downloaded now; a later one in the same second gets
+  // "-2" before the suffix, then "-3", so no two downloads share a name.
   std::string NameNow() const;
   // Streams a copy of the database to `sink`.
   base::Error Download(const std::function<base::Error(std::string_view)>& sink) const;
@@ -42,6 +44,9 @@ class BackupApp {
  private:
   const domain::repository::BackupStore& store_;
   const domain::Clock& clock_;
+  mutable std::mutex names_mu_;
+  mutable std::string last_name_;  // guarded by names_mu_
+  mutable int last_repeats_ = 0;   // guarded by names_mu_
 };
 
 }  // namespace mavrel::application

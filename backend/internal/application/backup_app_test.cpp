@@ -114,5 +114,17 @@ TEST(BackupApp, FirstBackupAndDownload) {
   EXPECT_EQ("copy", got);
 }
 
+TEST(BackupApp, DownloadsInOneSecondGetNamesOfTheirOwn) {
+  FakeStore store;
+  FixedClock clock;
+  clock.now = At({2024, 5, 10, 9, 0, 0});
+  const BackupApp app(store, clock);
+  EXPECT_EQ("mavrel-backup-20240510-090000.db", app.NameNow());
+  EXPECT_EQ("mavrel-backup-20240510-090000-2.db", app.NameNow());
+  EXPECT_EQ("mavrel-backup-20240510-090000-3.db", app.NameNow());
+  clock.now = At({2024, 5, 10, 9, 0, 1});
+  EXPECT_EQ("mavrel-backup-20240510-090001.db", app.NameNow());
+}
+
 }  // namespace
 }  // namespace mavrel::application

@@ -50,6 +50,14 @@ Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) 
              std::move(in.icon),
              now,
              now};
+  if (c.parent_id) {
+    auto parent = cat_repo_.FindById(ctx, *c.parent_id);
+    if (!parent) return Fail(parent.error());
+    if (!parent->has_value()) {
+      return Fail(Error::Wrap(ErrParentNotFound(),
+                              fmt::format("{}: {}", ErrParentNotFound().Text(), *c.parent_id)));
+    }
+  }
   if (Error err = RefuseDuplicate(ctx, c)) return Fail(err);
   if (Error err = cat_repo_.Create(ctx, c)) return Fail(err);
   return c;
@@ -86,6 +94,13 @@ Error CategoryApp::Delete(const Context& ctx, int64_t id) const {
   if (*in_use > 0) {
     return Error::Wrap(ErrCategoryInUse(),
                        fmt::format("{} (引用流水 {} 条)", ErrCategoryInUse().Text(), *in_use));
+  }
+  auto children = cat_repo_.CountByParent(ctx, id);
+  if (!children) return children.error();
+  if (*children > 0) {
+    return Error::Wrap(
+        ErrCategoryHasChildren(),
+        fmt::format("{} (子分类 {} 个)", ErrCategoryHasChildren().Text(), *children));
   }
   return cat_repo_.Delete(ctx, id);
 }

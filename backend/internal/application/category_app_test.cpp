@@ -187,14 +187,26 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
   EXPECT_EQ(1, Count("categories"));
 }
 
-TEST_F(CategoryAppTest, DeleteLeavesParentsToTheStorage) {
+TEST_F(CategoryAppTest, AParentGoesOnlyAfterItsSubCategories) {
   const Category parent = MustCreate(Input("p", "expense"));
   const Category child = MustCreate(Input("c", "expense", parent.id));
-  EXPECT_EQ("constraint failed: FOREIGN KEY constraint failed (787)",
-            Status(app_->Delete(ctx_, parent.id)));
+  MustCreate(Input("d", "income", parent.id));
+  const Error refused = app_->Delete(ctx_, parent.id);
+  EXPECT_EQ("分类下存在子分类，禁止删除 (子分类 2 个)", Status(refused));
+  EXPECT_TRUE(refused.Is(ErrCategoryHasChildren()));
   EXPECT_EQ("OK", Status(app_->Delete(ctx_, child.id)));
+  EXPECT_EQ("OK", Status(app_->Delete(ctx_, 3)));
   EXPECT_EQ("OK", Status(app_->Delete(ctx_, parent.id)));
   EXPECT_EQ(0, Count("categories"));
+}
+
+TEST_F(CategoryAppTest, AMissingParentIsRefused) {
+  const Category top = MustCreate(Input("p", "expense"));
+  auto orphan = app_->Create(ctx_, Input("c", "expense", top.id + 7));
+  ASSERT_FALSE(orphan.has_value());
+  EXPECT_EQ("父分类不存在: 8", orphan.error().Text());
+  EXPECT_TRUE(orphan.error().Is(ErrParentNotFound()));
+  EXPECT_EQ(1, Count("categories"));
 }
 
 TEST_F(CategoryAppTest, StorageErrorsPassUnchanged) {

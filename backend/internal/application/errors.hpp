@@ -14,6 +14,9 @@ struct Errors {
   // "分类下存在流水引用，禁止删除"; wrapped as "… (引用流水 <n> 条)" (409)
   base::Error category_in_use;
   base::Error category_exists;  // "分类已存在": same name, type and parent as another (409)
+  // "分类下存在子分类，禁止删除"; wrapped as "… (子分类 <n> 个)" (409)
+  base::Error category_has_children;
+  base::Error parent_not_found;  // "父分类不存在"; wrapped as "父分类不存在: <id>" (400)
   // Transaction use cases.
   base::Error txn_type_invalid;  // "流水类型必须为 income/expense" (400)
   base::Error amount_invalid;    // "金额必须为正整数(分)" (400)
@@ -34,6 +37,10 @@ inline const base::Error& ErrCategoryTypeInvalid() {
 inline const base::Error& ErrCategoryNotFound() { return ErrorCatalogue().category_not_found; }
 inline const base::Error& ErrCategoryInUse() { return ErrorCatalogue().category_in_use; }
 inline const base::Error& ErrCategoryExists() { return ErrorCatalogue().category_exists; }
+inline const base::Error& ErrCategoryHasChildren() {
+  return ErrorCatalogue().category_has_children;
+}
+inline const base::Error& ErrParentNotFound() { return ErrorCatalogue().parent_not_found; }
 inline const base::Error& ErrTxnTypeInvalid() { return ErrorCatalogue().txn_type_invalid; }
 inline const base::Error& ErrAmountInvalid() { return ErrorCatalogue().amount_invalid; }
 inline const base::Error& ErrAmountTooLarge() { return ErrorCatalogue().amount_too_large; }

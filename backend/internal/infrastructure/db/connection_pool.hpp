@@ -21,6 +21,9 @@ class ConnectionPool;
 class Lease {
  public:
   Lease(Lease&& other) noexcept : pool_(std::exchange(other.pool_, nullptr)), conn_(other.conn_) {}
+  // The use of a connection that another lease holds: releasing it gives
+  // nothing back.
+  static Lease Borrowed(Connection& conn) { return Lease(nullptr, &conn); }
   Lease& operator=(Lease&&) = delete;
   ~Lease() { Release(); }
 

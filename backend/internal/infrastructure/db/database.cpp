@@ -27,6 +27,11 @@ Result<LeasedStatement> PrepareOn(ConnectionPool& pool, const Context& ctx, std:
   return LeasedStatement{std::move(*lease), std::move(*stmt)};
 }
 
+constexpr std::string_view kBeginWrite = "BEGIN IMMEDIATE";
+constexpr std::string_view kBeginRead = "BEGIN";
+constexpr std::string_view kCommit = "COMMIT";
+constexpr std::string_view kRollback = "ROLLBACK";
+
 }  // namespace
 
 const Error& ErrNoRows() {
@@ -40,9 +45,20 @@ Database::Database(std::unique_ptr<Connection> writer,
 
 Database::~Database() { Close(); }
 
+// The reader that a ReadSnapshot run holds, carried by its context.
+struct Database::Snapshot {
+  Lease lease;
+};
+
 Result<LeasedStatement> Database::PrepareQuery(const Context& ctx, std::string_view sql,
                                                const std::vector<Value>& args) {
-  if (!readers_.empty()) {
+  if (auto* snapshot = static_cast<Snapshot*>(ctx.Value(this))) {
+    Connection& conn = snapshot->lease.conn();
+    conn.SetContext(ctx);
+    auto stmt = conn.Prepare(sql, args);
+    if (!stmt) return Fail(stmt.error());
+    if (stmt->ReadOnly()) return LeasedStatement{Lease::Borrowed(conn), std::move(*stmt)};
+  } else if (!readers_.empty()) {
     auto read = PrepareOn(readers_, ctx, sql, args);
     if (!read || read->stmt.ReadOnly()) return read;
   }
@@ -54,6 +70,43 @@ Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
   auto lease = writer_.Acquire(ctx);
   if (!lease) return Fail(lease.error());
   return lease->conn().Exec(sql, args);
+}
+
+Result<int64_t> Database::Write(const Context& ctx, std::string_view sql,
+                                const std::vector<Value>& args) {
+  auto lease = writer_.Acquire(ctx);
+  if (!lease) return Fail(lease.error());
+  Connection& conn = lease->conn();
+  // Without a transaction of its own, a statement that fails can leave the
+  // connection holding the old read state (a virtual table's open reader),
+  // and the next write then fails for good with SQLITE_BUSY_SNAPSHOT once
+  // another program has written. An explicit transaction ends with a
+  // ROLLBACK that closes everything it opened.
+  if (auto begun = conn.Exec(kBeginWrite, {}); !begun) return begun;
+  auto done = conn.Exec(sql, args);
+  if (done) {
+    if (auto committed = conn.Exec(kCommit, {}); !committed) done = Fail(committed.error());
+  }
+  if (!done && !sqlite3_get_autocommit(conn.handle())) {
+    // Rolled back even when the request has gone: a transaction left open
+    // would hold the write lock.
+    conn.SetContext(Context());
+    (void)conn.Exec(kRollback, {});
+  }
+  return done;
+}
+
+Error Database::ReadSnapshot(const Context& ctx, const std::function<Error(const Context&)>& work) {
+  if (readers_.empty() || ctx.Value(this) != nullptr) return work(ctx);
+  auto lease = readers_.Acquire(ctx);
+  if (!lease) return lease.error();
+  Connection& conn = lease->conn();
+  if (auto begun = conn.Exec(kBeginRead, {}); !begun) return begun.error();
+  auto snapshot = std::make_shared<Snapshot>(Snapshot{Lease::Borrowed(conn)});
+  Error err = work(ctx.WithValue(this, snapshot));
+  conn.SetContext(Context());
+  if (auto ended = conn.Exec(kCommit, {}); !ended && !err) err = ended.error();
+  return err;
 }
 
 Error Database::WithWriter(const Context& ctx, const std::function<Error(sqlite3*)>& work) {

@@ -44,6 +44,11 @@ class Database {
   // last inserted row id.
   base::Result<int64_t> Exec(const base::Context& ctx, std::string_view sql,
                              const std::vector<Value>& args = {});
+  // Exec in one write transaction that takes the write lock first, so that
+  // it starts from the file's newest state whoever wrote it; a failure rolls
+  // all of it back. For every change the program makes.
+  base::Result<int64_t> Write(const base::Context& ctx, std::string_view sql,
+                              const std::vector<Value>& args = {});
   // Runs a query whose rows are read through the returned Rows.
   base::Result<Rows> Query(const base::Context& ctx, std::string_view sql,
                            const std::vector<Value>& args = {});
@@ -61,6 +66,14 @@ class Database {
   base::Error WithReader(const base::Context& ctx,
                          const std::function<base::Error(sqlite3* handle)>& work);
 
+  // Runs `work` with a context under which every query of this database
+  // reads one state of the file: one reader holds a read transaction for the
+  // whole run, so an answer made of several statements is never torn by a
+  // write between them. Statements that write still go to the writer. Nested
+  // runs share the outer one's state. Without readers it runs `work` as it is.
+  base::Error ReadSnapshot(const base::Context& ctx,
+                           const std::function<base::Error(const base::Context&)>& work);
+
   // Waits for the statements running, then closes every connection, the
   // writer last; later statements fail with ErrClosed.
   base::Error Close();
@@ -69,6 +82,8 @@ class Database {
   // `sql` prepared on a reader when it only reads, else on the writer.
   base::Result<LeasedStatement> PrepareQuery(const base::Context& ctx, std::string_view sql,
                                              const std::vector<Value>& args);
+
+  struct Snapshot;
 
   ConnectionPool writer_;
   ConnectionPool readers_;

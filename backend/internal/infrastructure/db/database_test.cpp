@@ -203,6 +203,50 @@ TEST_F(DatabaseTest, LockedByAnotherConnectionGivesTheBusyText) {
   sqlite3_close(other);
 }
 
+TEST_F(DatabaseTest, ReadsUnderASnapshotSeeOneStateOfTheFile) {
+  ASSERT_TRUE(db().Exec(ctx_, "INSERT INTO t(n) VALUES(1)"));
+  auto count = [&](const Context& ctx) {
+    int64_t n = -1;
+    EXPECT_EQ("OK", Status(db().QueryRow(ctx, "SELECT COUNT(*) FROM t").Scan(n)));
+    return n;
+  };
+  std::vector<int64_t> seen;
+  const base::Error err = db().ReadSnapshot(ctx_, [&](const Context& snap) {
+    seen.push_back(count(snap));
+    // Another writer between two reads of one answer, through the writer and
+    // through a connection of its own.
+    EXPECT_TRUE(db().Write(ctx_, "INSERT INTO t(n) VALUES(2)"));
+    sqlite3* other = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open((dir_.path() / "t.db").c_str(), &other));
+    EXPECT_EQ(SQLITE_OK,
+              sqlite3_exec(other, "INSERT INTO t(n) VALUES(3)", nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+    seen.push_back(count(snap));
+    auto rows = db().Query(snap, "SELECT n FROM t");
+    EXPECT_TRUE(rows.has_value());
+    int64_t rows_seen = 0;
+    while (rows && rows->Next()) ++rows_seen;
+    seen.push_back(rows_seen);
+    // A nested run shares the outer one's state.
+    return db().ReadSnapshot(snap, [&](const Context& inner) {
+      seen.push_back(count(inner));
+      return base::Error();
+    });
+  });
+  EXPECT_EQ("OK", Status(err));
+  EXPECT_EQ((std::vector<int64_t>{1, 1, 1, 1}), seen);
+  EXPECT_EQ(3, count(ctx_));
+}
+
+TEST_F(DatabaseTest, AFailedWriteRollsBackAllOfIt) {
+  auto failed = db().Write(ctx_, "INSERT INTO t(n) VALUES(1); INSERT INTO t(id) VALUES(1)");
+  ASSERT_FALSE(failed.has_value());
+  int64_t n = -1;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT COUNT(*) FROM t").Scan(n)));
+  EXPECT_EQ(0, n);
+  EXPECT_TRUE(db().Write(ctx_, "INSERT INTO t(n) VALUES(1)"));
+}
+
 TEST_F(DatabaseTest, EveryStatementFailsAfterClose) {
   ASSERT_EQ("OK", Status(store_->Close()));
   int64_t n = 0;

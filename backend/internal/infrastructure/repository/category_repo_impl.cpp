@@ -64,7 +64,7 @@ Result<int64_t> CategoryRepo::CountByParent(const Context& ctx,
 }
 
 Error CategoryRepo::Create(const Context& ctx, Category& category) const {
-  auto id = db_.Exec(
+  auto id = db_.Write(
       ctx, kInsertCategory,
       {category.name, category.type, db::NullableInt(category.parent_id), category.sort_order,
        category.icon, FormatStored(category.created_at), FormatStored(category.updated_at)});
@@ -74,7 +74,7 @@ Error CategoryRepo::Create(const Context& ctx, Category& category) const {
 }
 
 Error CategoryRepo::Delete(const Context& ctx, int64_t id) const {
-  auto done = db_.Exec(ctx, kDeleteCategory, {id});
+  auto done = db_.Write(ctx, kDeleteCategory, {id});
   return done ? Error() : done.error();
 }
 
@@ -125,7 +125,7 @@ Result<bool> CategoryRepo::NameTaken(const Context& ctx, const std::string& name
 }
 
 Error CategoryRepo::Update(const Context& ctx, const Category& category) const {
-  auto done = db_.Exec(
+  auto done = db_.Write(
       ctx, kUpdateCategory,
       {category.name, category.type, db::NullableInt(category.parent_id), category.sort_order,
        category.icon, FormatStored(category.updated_at), category.id});

@@ -108,7 +108,7 @@ Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t cat
 
 Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
   auto id =
-      db_.Exec(ctx, kInsertTxn,
+      db_.Write(ctx, kInsertTxn,
                {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
                 FormatStored(txn.created_at), FormatStored(txn.updated_at)});
   if (!id) {
@@ -122,7 +122,7 @@ Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
 }
 
 Error TransactionRepo::Delete(const Context& ctx, int64_t id) const {
-  auto done = db_.Exec(ctx, kDeleteTxn, {id});
+  auto done = db_.Write(ctx, kDeleteTxn, {id});
   return done ? Error() : done.error();
 }
 
@@ -190,7 +190,7 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
 }
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
-  auto done = db_.Exec(ctx, kUpdateTxn,
+  auto done = db_.Write(ctx, kUpdateTxn,
                        {txn.type, txn.amount, txn.category_id, txn.note,
                         FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
   return done ? Error() : done.error();

@@ -1,8 +1,10 @@
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -214,6 +216,36 @@ TEST_F(TransactionRepoTest, ConditionsCombine) {
       EXPECT_EQ(static_cast<int64_t>(c.ids.size()), total);
     }
   }
+}
+
+// A refused write must leave nothing behind that makes a later write fail
+// once another program has written the file (a stale read state ends in
+// SQLITE_BUSY_SNAPSHOT, which no waiting cures).
+TEST_F(TransactionRepoTest, WritesLandAfterARefusedWriteAndAnotherProgramsWrite) {
+  const int64_t kept = Add("expense", 1, 1, "2024-05-01T10:00:00Z");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((dir_.path() / "mavrel.db").c_str(), &other));
+  const std::function<Error()> refused[] = {
+      [&] {
+        Transaction t{0, "expense", 1, 99, "x", At("2024-05-02T10:00:00Z"), Time{}, Time{}};
+        return repo().Create(ctx_, t);
+      },
+      [&] {
+        Transaction t{kept, "expense", 1, 99, "x", At("2024-05-02T10:00:00Z"), Time{}, Time{}};
+        return repo().Update(ctx_, t);
+      },
+  };
+  for (const auto& refuse : refused) {
+    ASSERT_EQ("constraint failed: FOREIGN KEY constraint failed (787)", Status(refuse()));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(other, "UPDATE categories SET sort_order=sort_order WHERE id=1", nullptr,
+                           nullptr, nullptr));
+    Add("expense", 2, 1, "2024-05-03T10:00:00Z");
+    Transaction moved{kept, "income", 3, 2, "y", At("2024-05-04T10:00:00Z"), Time{}, Time{}};
+    EXPECT_EQ("OK", Status(repo().Update(ctx_, moved)));
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(3, Count("transactions"));
 }
 
 TEST_F(TransactionRepoTest, RowsWrittenByOtherTools) {

@@ -64,8 +64,7 @@ TEST_F(CategoryApi, CreateFailures) {
        Err(R"(请求体解析失败: json: unknown field \"color\")")},
       {"", 400, Err("请求体解析失败: EOF")},
       {R"({"name":"x")", 400, Err("请求体解析失败: unexpected EOF")},
-      {R"({"name":"x","type":"expense","parent_id":99})", 500,
-       Err("constraint failed: FOREIGN KEY constraint failed (787)")},
+      {R"({"name":"x","type":"expense","parent_id":99})", 400, Err("父分类不存在: 99")},
   };
   for (const Case& c : cases) {
     const auto a = Do("POST", "/api/categories", c.body);
@@ -126,6 +125,11 @@ TEST_F(CategoryApi, Delete) {
   const int64_t used = AddCategory("餐饮");
   const int64_t spare = AddCategory("交通");
   for (int i = 0; i < 3; ++i) AddEntry("expense", 100, used, "", "2024-05-01T12:00:00+08:00");
+  const int64_t parent = AddCategory("购物");
+  ASSERT_EQ(201,
+            Do("POST", "/api/categories",
+               R"({"name":"衣服","type":"expense","parent_id":)" + std::to_string(parent) + "}")
+                .status);
 
   struct Case {
     std::string target;
@@ -137,6 +141,8 @@ TEST_F(CategoryApi, Delete) {
       {"/api/categories/" + std::to_string(used), 409,
        Err("分类下存在流水引用，禁止删除 (引用流水 3 条)")},
       {"/api/categories/424242", 404, Err("分类不存在: 424242")},
+      {"/api/categories/" + std::to_string(parent), 409,
+       Err("分类下存在子分类，禁止删除 (子分类 1 个)")},
   };
   for (const Case& c : cases) {
     const auto a = Do("DELETE", c.target, "ignored body");
@@ -150,7 +156,7 @@ TEST_F(CategoryApi, Delete) {
   EXPECT_EQ("", a.content_type);
   EXPECT_EQ(0, a.raw->writes);
   EXPECT_EQ(404, Do("DELETE", "/api/categories/" + std::to_string(spare)).status);
-  EXPECT_EQ(1u, cats_->List(ctx_)->size());
+  EXPECT_EQ(3u, cats_->List(ctx_)->size());
 }
 
 TEST_F(CategoryApi, StorageFailuresAnswer500) {

@@ -18,6 +18,7 @@ int StatusForSaveError(const base::Error& err) {
       {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
       {ErrTxnTypeInvalid(), 400},    {ErrAmountInvalid(), 400},
       {ErrAmountTooLarge(), 400},    {ErrTxnCategoryNotFound(), 400},
+      {ErrParentNotFound(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;
@@ -27,7 +28,9 @@ int StatusForSaveError(const base::Error& err) {
 
 int StatusForCategoryDeleteError(const base::Error& err) {
   if (err.Is(application::ErrCategoryNotFound())) return 404;
-  if (err.Is(application::ErrCategoryInUse())) return 409;
+  if (err.Is(application::ErrCategoryInUse()) || err.Is(application::ErrCategoryHasChildren())) {
+    return 409;
+  }
   return 500;
 }
 

@@ -26,6 +26,7 @@
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
+#include "infrastructure/repository/read_snapshot_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/router.hpp"
@@ -105,7 +106,8 @@ struct Program {
   const interfaces::api::ApiEndpoints endpoints{
       category_app, transaction_app, statistics,    csv_export,
       import_app,   backup_app,      change_counts, clock};
-  const interfaces::api::Router router{endpoints, Files(), health};
+  const infrastructure::repository::ReadSnapshotImpl read_snapshot{store->DB()};
+  const interfaces::api::Router router{endpoints, Files(), health, read_snapshot};
 };
 
 bool IsJsonErrorBody(const std::string& body) {

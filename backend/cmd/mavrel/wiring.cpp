@@ -10,6 +10,7 @@
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
+#include "infrastructure/repository/read_snapshot_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/router.hpp"
@@ -34,7 +35,8 @@ struct ObjectGraph {
         backups(backup_files, clock),
         endpoints(categories, transactions, statistics, csv_export, imports, backups,
                   change_count_repo, clock),
-        router(endpoints, interfaces::WebBundle(), health) {}
+        read_snapshot(db),
+        router(endpoints, interfaces::WebBundle(), health, read_snapshot) {}
 
   const infrastructure::clock::SystemClock clock;
   const infrastructure::repository::CategoryRepo category_repo;
@@ -49,6 +51,7 @@ struct ObjectGraph {
   const application::ImportApp imports;
   const application::BackupApp backups;
   const interfaces::api::ApiEndpoints endpoints;
+  const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const interfaces::api::Router router;
 };
 

@@ -2,21 +2,22 @@
 
 #include "interfaces/api/peer_check.hpp"
 #include "interfaces/api/security_headers.hpp"
+#include "interfaces/api/snapshot_reads.hpp"
 
 namespace mavrel::interfaces::api {
 
 Router::Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
-               const domain::StoreHealth& health)
+               const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot)
     : health_(health), files_(files) {
   endpoints.Register(mux_);
   health_.Register(mux_);
   mux_.Handle("/", [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
     files_.ServeHttp(w, r);
   });
-  handler_ = WithSecurityHeaders(WithLocalPeerCheck(
-      health_.Wrap([this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  handler_ = WithSecurityHeaders(WithLocalPeerCheck(health_.Wrap(WithOneSnapshotPerRead(
+      snapshot, [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
         mux_.ServeHttp(w, r);
-      })));
+      }))));
 }
 
 }  // namespace mavrel::interfaces::api

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "domain/repository/read_snapshot.hpp"
 #include "domain/store_health.hpp"
 #include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/health_guard.hpp"
@@ -19,7 +20,7 @@ namespace mavrel::interfaces::api {
 class Router {
  public:
   Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
-         const domain::StoreHealth& health);
+         const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot);
 
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;

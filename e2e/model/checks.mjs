@@ -42,7 +42,7 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 4, { paged: true }).map((f) => ({
         path: `/api/transactions${query(f)}`,
-        want: () => ok(plain.list(ctx.db, ctx.zone, f)),
+        want: async () => ok(await plain.list(ctx.shell, ctx.zone, f)),
       })),
   },
   {
@@ -50,7 +50,7 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 3, { paged: false }).map((f) => ({
         path: `/api/statistics/summary${query(f)}`,
-        want: () => ok(plain.summary(ctx.db, ctx.zone, f)),
+        want: async () => ok(await plain.summary(ctx.shell, ctx.zone, f)),
       })),
   },
   {
@@ -58,7 +58,7 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 3, { paged: false }).map((f) => ({
         path: `/api/statistics/by_category${query(f)}`,
-        want: () => ok(plain.byCategory(ctx.db, ctx.zone, f)),
+        want: async () => ok(await plain.byCategory(ctx.shell, ctx.zone, f)),
       })),
   },
   {
@@ -66,22 +66,22 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 3, { paged: false }).map((f) => ({
         path: `/api/statistics/monthly${query(f)}`,
-        want: () => ok(plain.monthly(ctx.db, ctx.zone, f)),
+        want: async () => ok(await plain.monthly(ctx.shell, ctx.zone, f)),
       })),
   },
   {
     name: 'categories',
-    reads: (ctx) => [{ path: '/api/categories', want: () => ok(plain.categories(ctx.db)) }],
+    reads: (ctx) => [{ path: '/api/categories', want: async () => ok(await plain.categories(ctx.shell)) }],
   },
   {
     name: 'one entry',
-    reads: ({ rng, state, db }) => {
+    reads: ({ rng, state, shell }) => {
       const ids = [state.lastEntryId + 1, ...Array.from({ length: 3 }, () => rng.pick(state.entries) ?? 1)]
       if (state.gone.length) ids.push(rng.pick(state.gone))
       return ids.map((id) => ({
         path: `/api/transactions/${id}`,
-        want: () => {
-          const row = plain.entry(db, id)
+        want: async () => {
+          const row = await plain.entry(shell, id)
           return row ? ok(row) : { status: 404, body: { error: `流水不存在: ${id}` } }
         },
       }))

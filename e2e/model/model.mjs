@@ -8,7 +8,7 @@ import { startServer } from '../lib/server.mjs'
 import { CHECKS } from './checks.mjs'
 import { OPERATIONS } from './operations.mjs'
 import { seededRandom } from './random.mjs'
-import { sqlExec } from './shell.mjs'
+import { openShell } from './shell.mjs'
 
 const LOG_TAIL = 12
 
@@ -16,18 +16,22 @@ export async function openModel({ zone, seed }) {
   const server = await startServer({ env: { TZ: zone } })
   const base = server.url.replace(/\/$/, '')
   const send = (method) => (path, body) => call(base, method, path, { body })
-  return {
+  const model = {
     server,
     zone,
     seed,
-    db: server.dbPath,
+    shell: openShell(server.dbPath),
     rng: seededRandom(seed),
     api: { get: send('GET'), post: send('POST'), put: send('PUT'), del: send('DELETE') },
     state: { categories: [], entries: [], gone: [], lastEntryId: 0, named: 0 },
     log: [],
     done: 0,
-    close: () => server.stop(),
+    async close() {
+      await model.shell.close()
+      await server.stop()
+    },
   }
+  return model
 }
 
 function where(model) {
@@ -79,7 +83,7 @@ export async function check(model) {
   for (const { name, reads } of CHECKS) {
     for (const { path, want } of reads(model)) {
       const answers = [await model.api.get(path), await model.api.get(path)]
-      const expected = want()
+      const expected = await want()
       answers.forEach((res, i) => {
         const difference = firstDifference({ status: res.status, body: res.json }, expected)
         if (difference) mismatches.push({ check: name, path, ask: i + 1, difference })
@@ -97,11 +101,11 @@ export function describe(model, mismatches) {
 
 // A write past the triggers: one all-time total moves while its entries
 // stay, and the change count moves so that no kept answer hides it.
-export function plantFault(model) {
+export async function plantFault(model) {
   const sql =
     'UPDATE txn_totals SET amount = amount + 1 WHERE (category_id, type) IN ' +
     '(SELECT category_id, type FROM txn_totals ORDER BY category_id LIMIT 1); ' +
     'UPDATE txn_changes SET changes = changes + 1;'
-  sqlExec(model.db, sql)
+  await model.shell.exec(sql)
   model.log.push(`#${model.done} planted: sqlite3: ${sql}`)
 }

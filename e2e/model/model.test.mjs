@@ -20,7 +20,7 @@ for (const zone of ['Asia/Shanghai', 'America/New_York']) {
     try {
       while (model.done < OPERATIONS_PER_RUN) {
         await operate(model, CHECK_EVERY)
-        if (planted && model.done === OPERATIONS_PER_RUN / 2) plantFault(model)
+        if (planted && model.done === OPERATIONS_PER_RUN / 2) await plantFault(model)
         const mismatches = await check(model)
         assert.deepEqual(mismatches, [], describe(model, mismatches))
       }
@@ -35,7 +35,7 @@ test('a derived total changed past the triggers fails the next check', async () 
   try {
     await operate(model, 60)
     assert.deepEqual(await check(model), [], 'before the plant')
-    plantFault(model)
+    await plantFault(model)
     const mismatches = await check(model)
     const caught = new Set(mismatches.filter((m) => m.path === '/api/statistics/summary').map((m) => m.ask))
     assert.deepEqual([...caught], [1, 2], describe(model, mismatches))

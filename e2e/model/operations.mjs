@@ -3,7 +3,7 @@
 // reads then agree with the rows is the checks' business. A new resource
 // adds its operations here.
 import assert from 'node:assert/strict'
-import { literal, sqlExec, sqlRows } from './shell.mjs'
+import { literal } from './shell.mjs'
 import { amount, happenedAt, note } from './values.mjs'
 
 const NAME_PIECES = ['餐饮', '交通', '"引号"', "O'K", '100%', 'x_y', 'Salary', '房租']
@@ -145,7 +145,7 @@ export const OPERATIONS = [
     weight: 8,
     ready: hasCategory,
     async run(ctx) {
-      const { rng, state, db } = ctx
+      const { rng, state, shell } = ctx
       // Rarely under a category id that no category has: the shell does
       // not enforce foreign keys.
       const category = rng.chance(0.05) ? 888888 : rng.pick(state.categories).id
@@ -155,7 +155,7 @@ export const OPERATIONS = [
         'INSERT INTO transactions(type, amount, category_id, note, happened_at, created_at, updated_at) ' +
         `VALUES (${[...values, at, '2024-12-01T08:00:00Z', '2024-12-01T08:00:00Z'].map(literal).join(', ')});` +
         ' SELECT last_insert_rowid() AS id;'
-      const [{ id }] = sqlRows(db, sql)
+      const [{ id }] = await shell.rows(sql)
       seen(state, id)
       return `sqlite3: ${sql} → ${id}`
     },
@@ -165,7 +165,7 @@ export const OPERATIONS = [
     weight: 6,
     ready: hasEntry,
     async run(ctx) {
-      const { rng, state, db } = ctx
+      const { rng, state, shell } = ctx
       const id = rng.pick(state.entries)
       const changes = {
         amount: () => amount(rng),
@@ -179,7 +179,7 @@ export const OPERATIONS = [
         .map(([column, value]) => `${column} = ${literal(value())}`)
       if (!set.length) set.push(`amount = ${amount(rng)}`)
       const sql = `UPDATE transactions SET ${set.join(', ')} WHERE id = ${id};`
-      sqlExec(db, sql)
+      await shell.exec(sql)
       return `sqlite3: ${sql}`
     },
   },
@@ -190,7 +190,7 @@ export const OPERATIONS = [
     async run(ctx) {
       const id = ctx.rng.pick(ctx.state.entries)
       const sql = `DELETE FROM transactions WHERE id = ${id};`
-      sqlExec(ctx.db, sql)
+      await ctx.shell.exec(sql)
       forget(ctx.state, id)
       return `sqlite3: ${sql}`
     },
@@ -207,7 +207,7 @@ export const OPERATIONS = [
         `name = ${literal(newName(ctx))}`,
       ])
       const sql = `UPDATE categories SET ${set} WHERE id = ${id};`
-      sqlExec(ctx.db, sql)
+      await ctx.shell.exec(sql)
       return `sqlite3: ${sql}`
     },
   },

@@ -8,7 +8,8 @@
 //   "%" and "_" literally; min_amount/max_amount are inclusive;
 // - entries come newest first: happened_at text, then id, descending;
 // - an entry counts as income when its type is "income", else as expense.
-import { literal, sqlRows } from './shell.mjs'
+// Each function takes the shell (shell.mjs openShell) that reads the rows.
+import { literal } from './shell.mjs'
 import { endText, startText } from './zone.mjs'
 
 const ENTRY_COLUMNS =
@@ -35,17 +36,16 @@ export function pageOf(filter) {
   return { size, offset: (page - 1) * size }
 }
 
-export function list(db, zone, filter) {
+export async function list(shell, zone, filter) {
   const { size, offset } = pageOf(filter)
   const m = matching(filter, zone)
-  const items = sqlRows(db, `SELECT ${ENTRY_COLUMNS} FROM ${m} ORDER BY happened_at DESC, id DESC LIMIT ${size} OFFSET ${offset}`)
-  const [{ total }] = sqlRows(db, `SELECT COUNT(*) AS total FROM ${m}`)
+  const items = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM ${m} ORDER BY happened_at DESC, id DESC LIMIT ${size} OFFSET ${offset}`)
+  const [{ total }] = await shell.rows(`SELECT COUNT(*) AS total FROM ${m}`)
   return { items, total }
 }
 
-export function summary(db, zone, filter) {
-  const [row] = sqlRows(
-    db,
+export async function summary(shell, zone, filter) {
+  const [row] = await shell.rows(
     `SELECT COALESCE(SUM(CASE WHEN type = 'income' THEN amount END), 0) AS income,
             COALESCE(SUM(CASE WHEN type = 'income' THEN NULL ELSE amount END), 0) AS expense,
             COUNT(*) AS count
@@ -56,9 +56,8 @@ export function summary(db, zone, filter) {
 
 // One row per category id, the category whose newest entry is newest first;
 // a category id that names no category (or one with an empty name) is 未分类.
-export function byCategory(db, zone, filter) {
-  return sqlRows(
-    db,
+export async function byCategory(shell, zone, filter) {
+  return shell.rows(
     `WITH m AS ${matching(filter, zone)},
      newest AS (SELECT category_id, happened_at, id,
                        ROW_NUMBER() OVER (PARTITION BY category_id ORDER BY happened_at DESC, id DESC) AS n
@@ -76,9 +75,8 @@ export function byCategory(db, zone, filter) {
 // Every month from the start's (else the oldest entry's) to the end's (else
 // the newest entry's), empty months as zeros; an entry belongs to the month
 // its happened_at text names.
-export function monthly(db, zone, filter) {
-  const rows = sqlRows(
-    db,
+export async function monthly(shell, zone, filter) {
+  const rows = await shell.rows(
     `SELECT substr(happened_at, 1, 7) AS month,
             COALESCE(SUM(CASE WHEN type = 'income' THEN amount END), 0) AS income,
             COALESCE(SUM(CASE WHEN type = 'income' THEN NULL ELSE amount END), 0) AS expense,
@@ -99,11 +97,12 @@ export function monthly(db, zone, filter) {
   return months
 }
 
-export function categories(db) {
-  return sqlRows(db, `SELECT ${CATEGORY_COLUMNS} FROM categories ORDER BY type, sort_order, id`)
+export async function categories(shell) {
+  return shell.rows(`SELECT ${CATEGORY_COLUMNS} FROM categories ORDER BY type, sort_order, id`)
 }
 
 // The entry with this id, or null.
-export function entry(db, id) {
-  return sqlRows(db, `SELECT ${ENTRY_COLUMNS} FROM transactions WHERE id = ${id}`)[0] ?? null
+export async function entry(shell, id) {
+  const [row] = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM transactions WHERE id = ${id}`)
+  return row ?? null
 }

@@ -15,7 +15,7 @@ const LOG_TAIL = 12
 export async function openModel({ zone, seed }) {
   const server = await startServer({ env: { TZ: zone } })
   const base = server.url.replace(/\/$/, '')
-  const send = (method) => (path, body) => call(base, method, path, { body })
+  const send = (method) => (path, body, headers) => call(base, method, path, { body, headers })
   const model = {
     server,
     zone,

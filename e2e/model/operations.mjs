@@ -4,7 +4,7 @@
 // adds its operations here.
 import assert from 'node:assert/strict'
 import { literal } from './shell.mjs'
-import { amount, happenedAt, note } from './values.mjs'
+import { EDGE_TIMES, amount, day, happenedAt, note } from './values.mjs'
 
 const NAME_PIECES = ['餐饮', '交通', '"引号"', "O'K", '100%', 'x_y', 'Salary', '房租']
 const TYPES = ['income', 'expense']
@@ -36,6 +36,36 @@ function seen(state, id) {
 function forget(state, id) {
   state.entries.splice(state.entries.indexOf(id), 1)
   state.gone.push(id)
+}
+
+// A CSV cell: quoted, inner quotes doubled.
+const cell = (text) => `"${String(text).replaceAll('"', '""')}"`
+
+// A few rows in this program's own export layout; times without an offset
+// are the server's local time (none in a gap of its clock).
+function exportCsv(ctx) {
+  const { rng, state } = ctx
+  const rows = Array.from({ length: rng.int(1, 3) }, (_, i) =>
+    [
+      i + 1,
+      rng.pick(['支出', '收入']),
+      (amount(rng) / 100).toFixed(2),
+      cell(rng.pick(['餐饮', '工资', `导入${state.named}`])),
+      cell(note(rng)),
+      `${day(rng)} ${rng.pick(EDGE_TIMES)}`,
+      '2024-12-01 08:00:00',
+    ].join(','),
+  )
+  return `\uFEFFID,类型,金额(元),分类,备注,发生时间,创建时间\n${rows.join('\n')}\n`
+}
+
+// The entries and categories that a write made without telling their ids.
+async function learnNewRows({ shell, state }) {
+  for (const { id } of await shell.rows(`SELECT id FROM transactions WHERE id > ${state.lastEntryId} ORDER BY id`)) {
+    seen(state, id)
+  }
+  const known = Math.max(0, ...state.categories.map((c) => c.id))
+  state.categories.push(...(await shell.rows(`SELECT id, type FROM categories WHERE id > ${known} ORDER BY id`)))
 }
 
 // The fields a write sent, as its answer must echo them.
@@ -112,6 +142,18 @@ export const OPERATIONS = [
       assert.equal(res.status, 200, res.text)
       assert.equal(res.json.name, body.name)
       return `PUT category ${id} ${JSON.stringify(body)}`
+    },
+  },
+  {
+    name: 'import a CSV export',
+    weight: 2,
+    ready: () => true,
+    async run(ctx) {
+      const csv = exportCsv(ctx)
+      const res = await ctx.api.post('/api/import', csv, { 'Content-Type': 'text/csv; charset=utf-8' })
+      assert.equal(res.status, 200, res.text)
+      await learnNewRows(ctx)
+      return `POST import ${JSON.stringify(csv)} → ${res.text.trim()}`
     },
   },
   {

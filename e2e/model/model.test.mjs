@@ -22,7 +22,7 @@ for (const zone of ['Asia/Shanghai', 'America/New_York']) {
         await operate(model, CHECK_EVERY)
         if (planted && model.done === OPERATIONS_PER_RUN / 2) await plantFault(model)
         const mismatches = await check(model)
-        assert.deepEqual(mismatches, [], describe(model, mismatches))
+        if (mismatches.length) assert.fail(describe(model, mismatches))
       }
     } finally {
       await model.close()

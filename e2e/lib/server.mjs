@@ -55,13 +55,14 @@ export function freshCopy({ from = executable(), database = null } = {}) {
 }
 
 // Starts the executable at `exe` directly (no shell) from its own
-// directory. The handle collects standard error; `exited` resolves with
-// { code, signal } when the process ends.
-export function launch(exe) {
-  const env = { ...process.env, WINEDEBUG: process.env.WINEDEBUG ?? '-all' }
+// directory, with `env` added to this process's environment (TZ, say). The
+// handle collects standard error; `exited` resolves with { code, signal }
+// when the process ends.
+export function launch(exe, { env: extra = {} } = {}) {
+  const env = { ...process.env, WINEDEBUG: process.env.WINEDEBUG ?? '-all', ...extra }
   const child = launcher
     ? spawn(launcher, [exe], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
-    : spawn(exe, [], { cwd: path.dirname(exe), stdio: ['ignore', 'ignore', 'pipe'] })
+    : spawn(exe, [], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
   child.stderr.setEncoding('utf8')
   child.stderr.on('data', (chunk) => {
@@ -132,18 +133,18 @@ export async function waitForStart(proc, timeoutMs) {
   }
 }
 
-// Starts a fresh copy (of `from`, with a copy of `database`: see freshCopy)
-// and resolves once it accepts connections on 127.0.0.1:18080. The port is
+// Starts a fresh copy (of `from`, with a copy of `database`: see freshCopy;
+// `env` as for launch) and resolves once it accepts connections on 127.0.0.1:18080. The port is
 // shared with anything else on the machine that runs the program: while it
 // is taken, the start is retried until `portWaitMs` has passed. The result has url ("http://127.0.0.1:18080/"),
 // dir, exe, dbPath, pid, child, stderr(), messages(), exited, and stop().
-export async function startServer({ timeoutMs = 10000, portWaitMs = 120000, from, database } = {}) {
+export async function startServer({ timeoutMs = 10000, portWaitMs = 120000, from, database, env } = {}) {
   if (running) throw new Error('a mavrel server is already running; stop it first')
   const portDeadline = Date.now() + portWaitMs
   for (;;) {
     await waitForFreePort(portDeadline - Date.now())
     const { dir, exe } = freshCopy({ from, database })
-    const proc = launch(exe)
+    const proc = launch(exe, { env })
     running = proc
     proc.exited.then(() => {
       if (running === proc) running = null

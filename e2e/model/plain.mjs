@@ -1,0 +1,108 @@
+// What each read should answer, computed by plain SQL over the rows of
+// `transactions` and `categories` alone (never the tables the server
+// derives from them), by the rules the API states:
+// - start/end are dates; an entry's happened_at text is compared byte by
+//   byte with the text of the start's local midnight and of the end's last
+//   local second, whatever offset the entry was written with;
+// - q matches notes that contain it, ASCII letters without regard to case,
+//   "%" and "_" literally; min_amount/max_amount are inclusive;
+// - entries come newest first: happened_at text, then id, descending;
+// - an entry counts as income when its type is "income", else as expense.
+// Each function takes the shell (shell.mjs openShell) that reads the rows.
+import { literal } from './shell.mjs'
+import { endText, startText } from './zone.mjs'
+
+const ENTRY_COLUMNS =
+  "id, type, amount, category_id, COALESCE(note, '') AS note, happened_at, created_at, updated_at"
+const CATEGORY_COLUMNS = 'id, name, type, parent_id, sort_order, icon, created_at, updated_at'
+
+// The entries a filter selects, as a subquery.
+function matching(filter, zone) {
+  const terms = []
+  if (filter.type !== undefined) terms.push(`type = ${literal(filter.type)}`)
+  if (filter.category_id !== undefined) terms.push(`category_id = ${filter.category_id}`)
+  if (filter.start !== undefined) terms.push(`happened_at >= ${literal(startText(zone, filter.start))}`)
+  if (filter.end !== undefined) terms.push(`happened_at <= ${literal(endText(zone, filter.end))}`)
+  if (filter.q !== undefined) terms.push(`instr(lower(note), lower(${literal(filter.q)})) > 0`)
+  if (filter.min_amount !== undefined) terms.push(`amount >= ${filter.min_amount}`)
+  if (filter.max_amount !== undefined) terms.push(`amount <= ${filter.max_amount}`)
+  return `(SELECT * FROM transactions${terms.length ? ' WHERE ' + terms.join(' AND ') : ''})`
+}
+
+// Sizes of 0 or less mean 50, above 500 mean 500; pages of 0 or less the first.
+export function pageOf(filter) {
+  const size = !(filter.size > 0) ? 50 : Math.min(filter.size, 500)
+  const page = !(filter.page > 0) ? 1 : filter.page
+  return { size, offset: (page - 1) * size }
+}
+
+export async function list(shell, zone, filter) {
+  const { size, offset } = pageOf(filter)
+  const m = matching(filter, zone)
+  const items = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM ${m} ORDER BY happened_at DESC, id DESC LIMIT ${size} OFFSET ${offset}`)
+  const [{ total }] = await shell.rows(`SELECT COUNT(*) AS total FROM ${m}`)
+  return { items, total }
+}
+
+export async function summary(shell, zone, filter) {
+  const [row] = await shell.rows(
+    `SELECT COALESCE(SUM(CASE WHEN type = 'income' THEN amount END), 0) AS income,
+            COALESCE(SUM(CASE WHEN type = 'income' THEN NULL ELSE amount END), 0) AS expense,
+            COUNT(*) AS count
+     FROM ${matching(filter, zone)}`,
+  )
+  return { income: row.income, expense: row.expense, net: row.income - row.expense, count: row.count }
+}
+
+// One row per category id, the category whose newest entry is newest first;
+// a category id that names no category (or one with an empty name) is 未分类.
+export async function byCategory(shell, zone, filter) {
+  return shell.rows(
+    `WITH m AS ${matching(filter, zone)},
+     newest AS (SELECT category_id, happened_at, id,
+                       ROW_NUMBER() OVER (PARTITION BY category_id ORDER BY happened_at DESC, id DESC) AS n
+                FROM m)
+     SELECT g.category_id,
+            CASE WHEN c.id IS NULL OR c.name = '' THEN '未分类' ELSE c.name END AS category_name,
+            COALESCE(c.type, '') AS type, g.total_amount, g.count
+     FROM (SELECT category_id, SUM(amount) AS total_amount, COUNT(*) AS count FROM m GROUP BY category_id) AS g
+     JOIN newest ON newest.category_id = g.category_id AND newest.n = 1
+     LEFT JOIN categories AS c ON c.id = g.category_id
+     ORDER BY newest.happened_at DESC, newest.id DESC`,
+  )
+}
+
+// Every month from the start's (else the oldest entry's) to the end's (else
+// the newest entry's), empty months as zeros; an entry belongs to the month
+// its happened_at text names.
+export async function monthly(shell, zone, filter) {
+  const rows = await shell.rows(
+    `SELECT substr(happened_at, 1, 7) AS month,
+            COALESCE(SUM(CASE WHEN type = 'income' THEN amount END), 0) AS income,
+            COALESCE(SUM(CASE WHEN type = 'income' THEN NULL ELSE amount END), 0) AS expense,
+            COUNT(*) AS count
+     FROM ${matching(filter, zone)} GROUP BY month ORDER BY month`,
+  )
+  const first = filter.start?.slice(0, 7) ?? rows[0]?.month ?? filter.end?.slice(0, 7)
+  const last = filter.end?.slice(0, 7) ?? rows.at(-1)?.month ?? first
+  const months = []
+  if (first === undefined || last < first) return months
+  const byMonth = new Map(rows.map((r) => [r.month, r]))
+  for (let [y, m] = first.split('-').map(Number); ; m === 12 ? ((y += 1), (m = 1)) : (m += 1)) {
+    const month = `${String(y).padStart(4, '0')}-${String(m).padStart(2, '0')}`
+    if (month > last) break
+    const r = byMonth.get(month) ?? { income: 0, expense: 0, count: 0 }
+    months.push({ month, income: r.income, expense: r.expense, net: r.income - r.expense, count: r.count })
+  }
+  return months
+}
+
+export async function categories(shell) {
+  return shell.rows(`SELECT ${CATEGORY_COLUMNS} FROM categories ORDER BY type, sort_order, id`)
+}
+
+// The entry with this id, or null.
+export async function entry(shell, id) {
+  const [row] = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM transactions WHERE id = ${id}`)
+  return row ?? null
+}

@@ -5,6 +5,7 @@ import {
   createCategory,
   deleteTxn,
   exportCsvUrl,
+  monthly,
   request,
   transaction,
   transactions,
@@ -157,5 +158,23 @@ describe('request', () => {
       '/api/transactions/12',
       '/api/categories/a%2Fb',
     ])
+  })
+})
+
+describe('monthly', () => {
+  const rows = '[{"month":"2024-05","income":0,"expense":50,"net":-50,"count":1}]'
+  test.each([
+    [{ 'X-Mavrel-Range-Clamped': '1' }, true],
+    [{ 'X-Mavrel-Range-Clamped': '0' }, false],
+    [{}, false],
+  ])('headers %j: clamped is %s', async (headers, clamped) => {
+    fetchMock.mockResolvedValueOnce(
+      new Response(rows, { status: 200, headers: { 'Content-Type': 'application/json', ...headers } }),
+    )
+    await expect(monthly({ start: '', end: '2024-05-31' })).resolves.toEqual({
+      months: [{ month: '2024-05', income: 0, expense: 50, net: -50, count: 1 }],
+      clamped,
+    })
+    expect(fetchMock.mock.calls[0][0]).toBe('/api/statistics/monthly?end=2024-05-31')
   })
 })

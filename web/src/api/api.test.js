@@ -111,7 +111,13 @@ describe('request', () => {
     ['a reader message', 400, '{"error":"请求体解析失败: EOF"}', 'application/json', BAD_BODY],
     ['a 409 the server words', 409, '{"error":"分类已存在"}', 'application/json', '分类已存在'],
     ['a storage error', 500, '{"error":"no such table: x (1)"}', 'application/json', SERVER_FAULT],
-    ['a full disk', 500, '{"error":"database or disk is full (13)"}', 'application/json', '磁盘已满，无法写入'],
+    [
+      'a full disk',
+      500,
+      '{"error":"database or disk is full (13)"}',
+      'application/json',
+      '磁盘已满，无法写入',
+    ],
     [
       'a locked file',
       500,

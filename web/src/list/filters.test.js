@@ -2,14 +2,30 @@ import { describe, expect, test } from 'vitest'
 import { exportCsvUrl } from '../api'
 import { appliedFilter, appliedPage, filterParams, filterQuery, queryKey } from './filters'
 
-const typed = (changes) => ({ type: '', category_id: '', start: '', end: '', q: '', min: '', max: '', ...changes })
+const typed = (changes) => ({
+  type: '',
+  category_id: '',
+  start: '',
+  end: '',
+  q: '',
+  min: '',
+  max: '',
+  ...changes,
+})
 
 describe('filterParams', () => {
   test.each([
     [{}, {}, null],
     [
       { type: 'expense', category_id: '3', start: '2024-05-01', q: '  午饭 ', min: '0', max: '1,200.5' },
-      { type: 'expense', category_id: '3', start: '2024-05-01', q: '午饭', min_amount: 0, max_amount: 120050 },
+      {
+        type: 'expense',
+        category_id: '3',
+        start: '2024-05-01',
+        q: '午饭',
+        min_amount: 0,
+        max_amount: 120050,
+      },
       null,
     ],
     [{ min: '12.345', max: '20' }, { max_amount: 2000 }, '最小金额最多两位小数'],

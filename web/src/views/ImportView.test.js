@@ -65,7 +65,9 @@ describe('the import preview', () => {
     box.checked = false
     box.dispatchEvent(new Event('change'))
     await vi.waitFor(() => expect(importButton(view.el).textContent.trim()).toBe('导入 5000 条流水'))
-    const previews = fetchMock.mock.calls.map(([url]) => url).filter((u) => u.startsWith('/api/import/preview'))
+    const previews = fetchMock.mock.calls
+      .map(([url]) => url)
+      .filter((u) => u.startsWith('/api/import/preview'))
     expect(previews).toEqual([
       '/api/import/preview?create_categories=1&skip_duplicates=1',
       '/api/import/preview?create_categories=1&skip_duplicates=0',
@@ -73,9 +75,27 @@ describe('the import preview', () => {
   })
 
   test.each([
-    ['every entry importable', { shown: 3, entryCount: 3, importable: 3 }, '将导入的流水：共 3 行', '导入 3 条流水', false],
-    ['every entry a duplicate left out', { shown: 2, entryCount: 2, importable: 0, duplicates: 2 }, '将导入的流水：共 2 行', '导入 0 条流水', true],
-    ['no entries', { shown: 0, entryCount: 0, importable: 0 }, '将导入的流水：共 0 行', '导入 0 条流水', true],
+    [
+      'every entry importable',
+      { shown: 3, entryCount: 3, importable: 3 },
+      '将导入的流水：共 3 行',
+      '导入 3 条流水',
+      false,
+    ],
+    [
+      'every entry a duplicate left out',
+      { shown: 2, entryCount: 2, importable: 0, duplicates: 2 },
+      '将导入的流水：共 2 行',
+      '导入 0 条流水',
+      true,
+    ],
+    [
+      'no entries',
+      { shown: 0, entryCount: 0, importable: 0 },
+      '将导入的流水：共 0 行',
+      '导入 0 条流水',
+      true,
+    ],
   ])('%s', async (_, answer, text, button, disabled) => {
     stubApi((url) => (url.startsWith('/api/categories') ? { body: [] } : { body: previewAnswer(answer) }))
     view = mountView(ImportView)

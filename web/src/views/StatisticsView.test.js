@@ -49,7 +49,8 @@ describe('the monthly trend', () => {
     ['a whole range says nothing', {}, false],
   ])('%s', async (_, headers, said) => {
     stubApi((url) => {
-      if (url.startsWith('/api/statistics/summary')) return { body: { income: 500, expense: 100, net: 400, count: 2 } }
+      if (url.startsWith('/api/statistics/summary'))
+        return { body: { income: 500, expense: 100, net: 400, count: 2 } }
       if (url.startsWith('/api/statistics/monthly')) return { body: months, headers }
       return { body: [] }
     })

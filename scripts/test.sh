@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: C++ unit and API
 # tests (CTest), the same under ASan and UBSan, each fuzz target for 20 s,
-# the client's unit tests (Vitest) and the end-to-end tests (Playwright
-# driving Debian's Chromium); then the same process and API suites against
-# the Windows build under Wine. Exits non-zero on any failure.
+# the client's checks (Prettier, ESLint) and unit tests (Vitest), and the
+# end-to-end tests (Playwright driving Debian's Chromium); then the same
+# process and API suites against the Windows build under Wine. Exits
+# non-zero on any failure.
 #
 #   bash scripts/test.sh                        # everything (what CI runs)
 #   MAVREL_SKIP_WINDOWS=1 bash scripts/test.sh  # leave out the Windows build

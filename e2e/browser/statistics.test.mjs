@@ -170,3 +170,29 @@ test('many categories: the biggest eight, then 其他, with icons, beside the ri
     }
   }
 })
+
+test('an all-time trend kept to the latest 100 years says so beside the chart', async (t) => {
+  const base = await startApp(t)
+  const page = await openBrowser(t, { width: 390 })
+  // The server keeps all-time monthly figures to the latest 100 years when
+  // the entries span more; here an answer stands in for such a file.
+  await page.route('**/api/statistics/monthly**', (route) => {
+    const allTime = !new URL(route.request().url()).searchParams.has('start')
+    route.fulfill({
+      status: 200,
+      contentType: 'application/json; charset=utf-8',
+      headers: allTime ? { 'X-Mavrel-Range-Clamped': '1' } : {},
+      body: JSON.stringify([{ month: '2024-05', income: 100, expense: 0, net: 100, count: 1 }]),
+    })
+  })
+  const note = page
+    .locator('.chart-wrap', { has: page.locator('.chart.trend') })
+    .getByText('仅显示最近 100 年')
+  await page.goto(`${base}/#/statistics`)
+  await eventually(() => page.locator('.chart.trend canvas').count(), 1)
+  assert.equal(await note.count(), 0)
+  await page.getByRole('button', { name: '全部' }).click()
+  await eventually(() => note.count(), 1)
+  await page.getByRole('button', { name: '本月' }).click()
+  await eventually(() => note.count(), 0)
+})

@@ -5,6 +5,7 @@ import {
   createCategory,
   deleteTxn,
   exportCsvUrl,
+  monthly,
   request,
   transaction,
   transactions,
@@ -110,7 +111,13 @@ describe('request', () => {
     ['a reader message', 400, '{"error":"请求体解析失败: EOF"}', 'application/json', BAD_BODY],
     ['a 409 the server words', 409, '{"error":"分类已存在"}', 'application/json', '分类已存在'],
     ['a storage error', 500, '{"error":"no such table: x (1)"}', 'application/json', SERVER_FAULT],
-    ['a full disk', 500, '{"error":"database or disk is full (13)"}', 'application/json', '磁盘已满，无法写入'],
+    [
+      'a full disk',
+      500,
+      '{"error":"database or disk is full (13)"}',
+      'application/json',
+      '磁盘已满，无法写入',
+    ],
     [
       'a locked file',
       500,
@@ -157,5 +164,23 @@ describe('request', () => {
       '/api/transactions/12',
       '/api/categories/a%2Fb',
     ])
+  })
+})
+
+describe('monthly', () => {
+  const rows = '[{"month":"2024-05","income":0,"expense":50,"net":-50,"count":1}]'
+  test.each([
+    [{ 'X-Mavrel-Range-Clamped': '1' }, true],
+    [{ 'X-Mavrel-Range-Clamped': '0' }, false],
+    [{}, false],
+  ])('headers %j: clamped is %s', async (headers, clamped) => {
+    fetchMock.mockResolvedValueOnce(
+      new Response(rows, { status: 200, headers: { 'Content-Type': 'application/json', ...headers } }),
+    )
+    await expect(monthly({ start: '', end: '2024-05-31' })).resolves.toEqual({
+      months: [{ month: '2024-05', income: 0, expense: 50, net: -50, count: 1 }],
+      clamped,
+    })
+    expect(fetchMock.mock.calls[0][0]).toBe('/api/statistics/monthly?end=2024-05-31')
   })
 })

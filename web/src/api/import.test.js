@@ -1,12 +1,17 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import { backupUrl, importQuery, previewImport, runImport } from './index'
+import { importQuery, previewImport, runImport } from './index'
 
 describe('importQuery', () => {
   test.each([
     [{}, ''],
     [{ createCategories: false, skipDuplicates: true }, '?create_categories=0&skip_duplicates=1'],
     [
-      { map: [['餐饮:外卖', 3], ['交通', '7']] },
+      {
+        map: [
+          ['餐饮:外卖', 3],
+          ['交通', '7'],
+        ],
+      },
       '?map=%E9%A4%90%E9%A5%AE%3A%E5%A4%96%E5%8D%96%3A3&map=%E4%BA%A4%E9%80%9A%3A7',
     ],
     [{ columns: ['time', '-', 'amount'] }, '?columns=time%2C-%2Camount'],

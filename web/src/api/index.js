@@ -14,7 +14,10 @@ export class RequestError extends Error {
   }
 }
 
-export async function request(path, options = {}) {
+// exchange sends one request and gives { body, headers } of a successful
+// answer: body is null for 204, the parsed JSON for a JSON answer, else the
+// Response itself. A failure throws a RequestError.
+async function exchange(path, options = {}) {
   let res
   try {
     res = await fetch(API_BASE + path, {
@@ -35,16 +38,21 @@ export async function request(path, options = {}) {
     throw new RequestError(errorText(res.status, message), res.status)
   }
   if (res.status === 204) {
-    return null
+    return { body: null, headers: res.headers }
   }
   if ((res.headers.get('Content-Type') ?? '').includes('application/json')) {
     try {
-      return await res.json()
+      return { body: await res.json(), headers: res.headers }
     } catch {
       throw new RequestError(UNREADABLE_ANSWER, res.status)
     }
   }
-  return res
+  return { body: res, headers: res.headers }
+}
+
+// request gives the body of a successful answer (see exchange).
+export async function request(path, options) {
+  return (await exchange(path, options)).body
 }
 
 // buildQuery turns params into "?k=v&..." in form encoding, dropping members
@@ -83,7 +91,13 @@ export const deleteTxn = (id) => request(`/transactions/${idSegment(id)}`, { met
 
 export const summary = (params) => request(`/statistics/summary${buildQuery(params)}`)
 export const byCategory = (params) => request(`/statistics/by_category${buildQuery(params)}`)
-export const monthly = (params) => request(`/statistics/monthly${buildQuery(params)}`)
+
+// monthly gives { months, clamped }: the rows month by month, and whether
+// the server kept to the latest 100 years of a longer range.
+export async function monthly(params) {
+  const { body, headers } = await exchange(`/statistics/monthly${buildQuery(params)}`)
+  return { months: body ?? [], clamped: headers.get('X-Mavrel-Range-Clamped') === '1' }
+}
 
 // exportCsvUrl is the address of the CSV download; the browser opens it.
 export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`

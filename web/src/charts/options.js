@@ -52,7 +52,8 @@ export const tipTexts = {
   // A bar: income or expense and its amount.
   bar: (p) => `${p.name}: ¥${formatYuan(p.data.fen)}`,
   // A month of the trend: its three figures, one a line.
-  month: (m) => [m.month, `收入: ${money(m.income)}`, `支出: ${money(m.expense)}`, `结余: ${money(m.net)}`].join('\n'),
+  month: (m) =>
+    [m.month, `收入: ${money(m.income)}`, `支出: ${money(m.expense)}`, `结余: ${money(m.net)}`].join('\n'),
 }
 
 // A sum of fen as money text, the sign in front: "-¥50.00".
@@ -72,7 +73,12 @@ export function pieOptions(slices) {
         // placeholder ring.
         showEmptyCircle: false,
         label: { show: false },
-        data: slices.map((s) => ({ name: s.name, value: s.fen / 100, fen: s.fen, itemStyle: { color: s.color } })),
+        data: slices.map((s) => ({
+          name: s.name,
+          value: s.fen / 100,
+          fen: s.fen,
+          itemStyle: { color: s.color },
+        })),
       },
     ],
   }

@@ -24,7 +24,12 @@ const row = (category_id, category_name, total_amount, type = 'expense') => ({
 describe('expenseSlices', () => {
   test('expense rows only, biggest first, icons leading the names', () => {
     const slices = expenseSlices(
-      [row(1, '工资', 1000000, 'income'), row(2, '餐饮', 3550), row(9, '未分类', 5, ''), row(3, '房租', 90000)],
+      [
+        row(1, '工资', 1000000, 'income'),
+        row(2, '餐饮', 3550),
+        row(9, '未分类', 5, ''),
+        row(3, '房租', 90000),
+      ],
       new Map([
         [2, '🍜'],
         [3, ''],
@@ -55,7 +60,9 @@ describe('expenseSlices', () => {
 
 describe('tipTexts', () => {
   test('a slice, a bar and a month in grouped yuan, the sign in front', () => {
-    expect(tipTexts.slice({ name: '<b>餐饮</b>', data: { fen: 1234560 }, percent: 50 })).toBe('<b>餐饮</b>: ¥12,345.60（50%）')
+    expect(tipTexts.slice({ name: '<b>餐饮</b>', data: { fen: 1234560 }, percent: 50 })).toBe(
+      '<b>餐饮</b>: ¥12,345.60（50%）',
+    )
     expect(tipTexts.bar({ name: '收入', data: { fen: 120000000 } })).toBe('收入: ¥1,200,000.00')
     expect(tipTexts.month({ month: '2024-07', income: 0, expense: 5000, net: -5000, count: 1 })).toBe(
       '2024-07\n收入: ¥0.00\n支出: ¥50.00\n结余: -¥50.00',

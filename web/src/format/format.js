@@ -1,12 +1,12 @@
 // Money is whole fen everywhere; yuan texts exist only at the edges of the UI.
+import { MAX_AMOUNT_FEN } from './amount_cap'
+
+export { MAX_AMOUNT_FEN }
 
 // fenToYuan writes fen as yuan with exactly two decimals: 123456 -> "1234.56".
 export function fenToYuan(fen) {
   return (fen / 100).toFixed(2)
 }
-
-// The largest amount the server stores: one billion yuan.
-export const MAX_AMOUNT_FEN = 100_000_000_000
 
 const ZERO_AMOUNT = '金额必须大于 0'
 

@@ -12,7 +12,7 @@ packages=(g++ cmake ninja-build pkg-config make ca-certificates
           libgtest-dev libgmock-dev libbenchmark-dev brotli ccache)
 for arg in "$@"; do
   case "$arg" in
-    --test) packages+=(chromium sqlite3 curl procps clang libclang-rt-14-dev) ;;
+    --test) packages+=(chromium sqlite3 curl procps clang clang-format libclang-rt-14-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 tcl dpkg-dev xz-utils) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac

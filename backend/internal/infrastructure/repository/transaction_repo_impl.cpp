@@ -109,8 +109,8 @@ Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t cat
 Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
   auto id =
       db_.Write(ctx, kInsertTxn,
-               {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
-                FormatStored(txn.created_at), FormatStored(txn.updated_at)});
+                {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
+                 FormatStored(txn.created_at), FormatStored(txn.updated_at)});
   if (!id) {
     if (id.error().Is(db::ErrForeignKey())) {
       return base::Error::Wrap(domain::repository::ErrCategoryMissing(), id.error().Text());
@@ -191,8 +191,8 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
   auto done = db_.Write(ctx, kUpdateTxn,
-                       {txn.type, txn.amount, txn.category_id, txn.note,
-                        FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
+                        {txn.type, txn.amount, txn.category_id, txn.note,
+                         FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
   return done ? Error() : done.error();
 }
 

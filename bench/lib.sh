@@ -33,7 +33,7 @@ start() {
     mkdir -p "$dir"
     cp "$EXE" "$dir/mavrel"
   fi
-  "$dir/mavrel" 2>>"$dir/stderr.log" &
+  MAVREL_NO_BROWSER=1 "$dir/mavrel" 2>>"$dir/stderr.log" &
   PID=$!
   for _ in $(seq 200); do
     if curl -fs -o /dev/null "http://127.0.0.1:18080/api/categories"; then return; fi

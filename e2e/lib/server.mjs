@@ -55,14 +55,20 @@ export function freshCopy({ from = executable(), database = null } = {}) {
 }
 
 // Starts the executable at `exe` directly (no shell) from its own
-// directory, with `env` added to this process's environment (TZ, say). The
-// handle collects standard error; `exited` resolves with { code, signal }
-// when the process ends.
-export function launch(exe, { env: extra = {} } = {}) {
-  const env = { ...process.env, WINEDEBUG: process.env.WINEDEBUG ?? '-all', ...extra }
+// directory, with `env` added to this process's environment (TZ, say) and
+// `args` as its arguments. The handle collects standard error; `exited`
+// resolves with { code, signal } when the process ends.
+export function launch(exe, { env: extra = {}, args = [] } = {}) {
+  // The program opens no browser for its own tests unless a test asks.
+  const env = {
+    ...process.env,
+    WINEDEBUG: process.env.WINEDEBUG ?? '-all',
+    MAVREL_NO_BROWSER: '1',
+    ...extra,
+  }
   const child = launcher
-    ? spawn(launcher, [exe], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
-    : spawn(exe, [], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
+    ? spawn(launcher, [exe, ...args], { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
+    : spawn(exe, args, { cwd: path.dirname(exe), env, stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
   child.stderr.setEncoding('utf8')
   child.stderr.on('data', (chunk) => {

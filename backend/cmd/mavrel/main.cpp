@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "backup_schedule.hpp"
@@ -35,9 +36,19 @@ constexpr std::chrono::milliseconds kShutdownGrace{3000};
   std::_Exit(1);
 }
 
+// The page opens in the person's browser after a start unless they asked
+// otherwise: --no-browser, or MAVREL_NO_BROWSER=1 (the project's tests).
+bool WantsBrowser(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--no-browser") return false;
+  }
+  const char* off = std::getenv("MAVREL_NO_BROWSER");
+  return off == nullptr || std::string_view(off) != "1";
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   namespace db = mavrel::infrastructure::db;
   namespace platform = mavrel::platform;
 
@@ -88,6 +99,11 @@ int main() {
   // has stopped above.
   mavrel::cmd::BackupSchedule backups(wiring.Backups(), logger);
   backups.Start();
+  if (WantsBrowser(argc, argv)) {
+    if (const auto failed = platform::OpenInBrowser(fmt::format("http://{}/", kAddress))) {
+      logger.Print("[浏览器] 无法打开浏览器: " + *failed);
+    }
+  }
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();

@@ -33,6 +33,12 @@ std::optional<int64_t> LocalToUnix(int64_t year, int month, int day, int hour, i
 // The current instant as seconds and nanoseconds since the Unix epoch.
 void NowUnix(int64_t* seconds, int32_t* nanos);
 
+// Hands `url` to the person's default browser without waiting for it: on
+// Windows through the shell; elsewhere through xdg-open, and only inside a
+// desktop session (DISPLAY or WAYLAND_DISPLAY set). nullopt when it was
+// handed over or when there is no desktop to ask; else the failure's text.
+std::optional<std::string> OpenInBrowser(const std::string& url);
+
 // From this call on, the interrupt and termination signals (on Windows also
 // Ctrl+Break, closing the console, log-off and shut-down) no longer end the
 // process: they are kept for WaitForStopSignal. Call once, before the program

@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -74,6 +79,32 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
   clock_gettime(CLOCK_REALTIME, &ts);
   *seconds = ts.tv_sec;
   *nanos = static_cast<int32_t>(ts.tv_nsec);
+}
+
+std::optional<std::string> OpenInBrowser(const std::string& url) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return std::nullopt;
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  for (int fd : {0, 1, 2}) {
+    posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  std::string arg = url;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "xdg-open", &quiet, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) return "xdg-open: " + SystemErrorText(rc);
+  // Reaped on the side: xdg-open may stay as long as the browser it started.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return std::nullopt;
 }
 
 void CatchStopSignals() {

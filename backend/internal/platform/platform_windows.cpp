@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -151,6 +153,18 @@ void NowUnix(int64_t* seconds, int32_t* nanos) {
       (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;  // 100 ns
   *seconds = ticks / 10'000'000 - kFileTimeEpochOffset;
   *nanos = static_cast<int32_t>(ticks % 10'000'000 * 100);
+}
+
+std::optional<std::string> OpenInBrowser(const std::string& url) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), wide.data(), length);
+  const auto done = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Values above 32 mean success.
+  if (done > 32) return std::nullopt;
+  return SystemErrorText(static_cast<int>(GetLastError()));
 }
 
 void CatchStopSignals() {

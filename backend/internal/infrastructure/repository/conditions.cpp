@@ -14,6 +14,9 @@ using domain::repository::TransactionFilter;
 constexpr std::string_view kNoteIndexed =
     "{}{}id IN (SELECT rowid FROM txn_note_search WHERE txn_note_search MATCH ?)";
 constexpr std::string_view kNoteLike = "{}note LIKE ? ESCAPE '\\'";
+// LIKE ends its pattern at a NUL; instr compares every byte, and lower()
+// folds the same ASCII letters LIKE does.
+constexpr std::string_view kNoteHolds = "instr(lower({}note), lower(?))>0";
 // The note index is made of three-character pieces: shorter texts are found
 // by reading the notes.
 constexpr size_t kIndexedLength = 3;
@@ -85,6 +88,8 @@ bool HasRowOnlyConditions(const TransactionFilter& filter) {
 }
 
 bool UsesNoteIndex(const TransactionFilter& filter) {
+  // A NUL ends an FTS5 query text.
+  if (filter.note_contains.find('\0') != std::string::npos) return false;
   const auto length = Utf8Length(filter.note_contains);
   return length && *length >= kIndexedLength;
 }
@@ -116,7 +121,11 @@ Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view t
       const std::string_view plus = use == NoteIndexUse::kTestRows ? "+" : "";
       c.Add(fmt::format(kNoteIndexed, plus, table), Phrase(text));
     }
-    c.Add(fmt::format(kNoteLike, table), ContainsPattern(text));
+    if (text.find('\0') != std::string::npos) {
+      c.Add(fmt::format(kNoteHolds, table), text);
+    } else {
+      c.Add(fmt::format(kNoteLike, table), ContainsPattern(text));
+    }
   }
   return c;
 }

@@ -26,6 +26,7 @@ Query::Query(std::string_view raw) {
     const size_t eq = pair.find('=');
     auto name = Unescape(pair.substr(0, eq));
     auto value = Unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+    if (name && !value) malformed_.push_back(std::move(*name));
     if (!name || !value) continue;
     params_.emplace_back(std::move(*name), std::move(*value));
   }
@@ -44,6 +45,13 @@ std::vector<std::string> Query::GetAll(std::string_view name) const {
     if (key == name) values.push_back(value);
   }
   return values;
+}
+
+bool Query::Malformed(std::string_view name) const {
+  for (const std::string& dropped : malformed_) {
+    if (dropped == name) return true;
+  }
+  return false;
 }
 
 }  // namespace mavrel::interfaces::codec

@@ -8,15 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "backup_schedule.hpp"
-#include "infrastructure/db/integrity_check.hpp"
+#include "composition/program.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
-#include "interfaces/api/import_body.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
+#include "interfaces/web_bundle.hpp"
 #include "platform/platform.hpp"
-#include "wiring.hpp"
 
 namespace {
 
@@ -66,18 +64,15 @@ int main() {
   }
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  // Checked in the background: the start does not wait for it.
-  const db::IntegrityCheck integrity(db_path, [&logger](const std::string& findings) {
-    logger.Print("[引擎调度] 数据库文件已损坏(quick_check): " + findings +
-                 "; 修改已暂停保存, 请按页面上的说明从备份恢复");
-  });
-  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"),
-                                   integrity);
-  HttpServer server(wiring.Handler(), logger);
-  for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
-    server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,
-                          mavrel::interfaces::api::ImportTooLargeBody());
-  }
+  // The file is checked in the background: the start does not wait for it.
+  mavrel::composition::Program::Settings settings;
+  settings.db_path = db_path;
+  settings.backup_dir = platform::JoinPath(dir, "backups");
+  settings.files = &mavrel::interfaces::WebBundle();
+  settings.integrity_log = &logger;
+  mavrel::composition::Program program(store.DB(), settings);
+  HttpServer server(program.Handler(), logger);
+  mavrel::composition::Program::ConfigureServer(server);
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
@@ -86,8 +81,7 @@ int main() {
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
   // Only a copy that serves takes backups: a second one that cannot listen
   // has stopped above.
-  mavrel::cmd::BackupSchedule backups(wiring.Backups(), logger);
-  backups.Start();
+  program.StartBackups(logger);
 
   std::thread serving([&server, &logger] {
     const auto err = server.Serve();
@@ -96,7 +90,7 @@ int main() {
   });
 
   platform::WaitForStopSignal();
-  backups.Stop();
+  program.StopBackups();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");
   if (!drained) {

@@ -11,7 +11,7 @@
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/transaction_repository.hpp"
 
-namespace mavrel::domain::service {
+namespace mavrel::application {
 
 // Totals over a date range.
 struct Summary {
@@ -39,32 +39,45 @@ struct MonthStat {
   int64_t count = 0;    // "count"
 };
 
-// "时间范围过大": the monthly figures would span more than 1,200 months.
+// The monthly figures and whether they were cut short.
+struct MonthlyFigures {
+  std::vector<MonthStat> months;
+  // No range was given and the entries span more than 1,200 months: the
+  // months are the 1,200 that end with the newest entry's month.
+  bool clamped = false;
+};
+
+// "时间范围过大": a range given spans more than 1,200 months.
 const base::Error& ErrRangeTooLarge();
+// "非法金额范围": a start later than the end, answered as a reversed amount
+// range is.
+const base::Error& ErrRangeReversed();
 
-// Figures of the statistics view over the entries a filter matches (its
-// page and size are not read). Absent bounds mean no bound.
-class StatisticsService {
+// The statistics view's figures over the entries a filter matches (its page
+// and size are not read). Absent bounds mean no bound.
+class StatisticsApp {
  public:
-  StatisticsService(const repository::TransactionRepository& txn_repo,
-                    const repository::CategoryRepository& cat_repo);
+  StatisticsApp(const domain::repository::TransactionRepository& txn_repo,
+                const domain::repository::CategoryRepository& cat_repo);
 
-  base::Result<service::Summary> Summary(const base::Context& ctx,
-                                         const repository::TransactionFilter& filter) const;
+  base::Result<application::Summary> Summary(
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const;
   base::Result<std::vector<CategoryStat>> ByCategory(
-      const base::Context& ctx, const repository::TransactionFilter& filter) const;
+      const base::Context& ctx, const domain::repository::TransactionFilter& filter) const;
   // One element per calendar month, oldest first, from the month of the
   // start (else of the oldest matching entry) to the month of the end (else
   // of the newest), months without entries included with zeros. An entry
   // belongs to the month written in its own happened-at text; a text that
   // names no month belongs to none. No bounds and no entries: empty.
-  // ErrRangeTooLarge beyond 1,200 months.
-  base::Result<std::vector<MonthStat>> Monthly(const base::Context& ctx,
-                                               const repository::TransactionFilter& filter) const;
+  // ErrRangeReversed for a start later than the end, ErrRangeTooLarge for a
+  // range given beyond 1,200 months; without bounds, entries beyond that
+  // span give the newest 1,200 months, clamped.
+  base::Result<MonthlyFigures> Monthly(const base::Context& ctx,
+                                       const domain::repository::TransactionFilter& filter) const;
 
  private:
-  const repository::TransactionRepository& txn_repo_;
-  const repository::CategoryRepository& cat_repo_;
+  const domain::repository::TransactionRepository& txn_repo_;
+  const domain::repository::CategoryRepository& cat_repo_;
 };
 
-}  // namespace mavrel::domain::service
+}  // namespace mavrel::application

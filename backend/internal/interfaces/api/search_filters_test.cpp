@@ -121,6 +121,9 @@ TEST_F(SearchFilterApi, EveryEndpointAnswersForTheSameEntries) {
       {"q=%25_o", {2}},
       {"q=50%25+o", {5}},  // "50% o": the space is part of the text
       {"q=zzz", {}},
+      {"q=a%00b", {}},  // a NUL is a character like any other: no note holds one
+      {"q=%00", {}},
+      {"q=coffee%00", {}},
       {"q=+++", {9, 8, 7, 6, 5, 3, 4, 2, 1}},  // blank: no filter
       {"q=%E3%80%80", {9, 8, 7, 6, 5, 3, 4, 2, 1}},
       {"min_amount=2500", {5, 4, 2}},
@@ -187,6 +190,11 @@ TEST_F(SearchFilterApi, BadParametersAnswer400InTheListsOrder) {
       {"category_id=x&min_amount=-1", "非法 category_id"},
       {"start=2024-02-30&min_amount=-1", "非法 start 日期"},
       {"end=bad&max_amount=-1", "非法 end 日期"},
+      {"q=%", "非法查询参数"},  // a bad escape never drops the search
+      {"q=%zz", "非法查询参数"},
+      {"q=%zz&q=coffee", "非法查询参数"},
+      {"q=%zz&min_amount=-1", "非法查询参数"},
+      {"end=bad&q=%", "非法 end 日期"},
   };
   for (const char* path : {"/api/transactions", "/api/statistics/summary",
                            "/api/statistics/by_category", "/api/statistics/monthly"}) {
@@ -224,6 +232,16 @@ TEST_F(SearchFilterApi, TheExportFollowsTheFiltersAndIgnoresBadOnes) {
   EXPECT_EQ(std::string::npos, a.body.find("Coffee 星巴克"));  // amount 100
   EXPECT_EQ(std::string::npos, a.body.find("COFFEE refund"));  // amount 100
   EXPECT_EQ(std::string::npos, a.body.find("午餐"));
+
+  // The search text alone is never dropped: sent as given, or refused.
+  const auto nul = Do("GET", "/api/export/csv?q=coffee%00");
+  EXPECT_EQ(200, nul.status);
+  EXPECT_EQ(std::string::npos, nul.body.find("offee"));
+  for (const char* query : {"q=%", "q=%zz&start=bad"}) {
+    const auto bad = Do("GET", std::string("/api/export/csv?") + query);
+    EXPECT_EQ(400, bad.status) << query;
+    EXPECT_EQ(Err("非法查询参数"), bad.body) << query;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,39 @@ TEST_F(SearchFilterApi, MonthlySpansTheBoundsAndRefusesMoreThan1200Months) {
   EXPECT_EQ(Err("时间范围过大"), a.body);
 }
 
+// One stray date must not hide the all-time months: without a range the
+// newest 1,200 are answered, and only that answer says it was cut short.
+TEST_F(SearchFilterApi, MonthlyWithoutARangeEndsWithTheNewestMonthAndSaysSo) {
+  const std::string kClamped = "X-Mavrel-Range-Clamped";
+  EXPECT_EQ("", Do("GET", "/api/statistics/monthly").raw->Header(kClamped));
+  AddEntry("expense", 1, 1, "", "0001-01-01T00:00:00Z");
+  for (const char* query : {"", "?q=", "?type=expense"}) {
+    const auto all = Do("GET", std::string("/api/statistics/monthly") + query);
+    EXPECT_EQ(200, all.status) << query;
+    EXPECT_EQ("1", all.raw->Header(kClamped)) << query;
+    EXPECT_EQ(0u, all.body.find(R"([{"month":"1924-08",)")) << query;
+    EXPECT_NE(std::string::npos, all.body.find(R"({"month":"2024-07",)")) << query;
+    EXPECT_EQ(std::string::npos, all.body.find(R"("month":"0001-01")")) << query;
+  }
+  for (const char* query : {"?start=0001-01-01&end=2024-07-31", "?end=2024-07-31"}) {
+    const auto given = Do("GET", std::string("/api/statistics/monthly") + query);
+    EXPECT_EQ(Err("时间范围过大"), given.body) << query;
+    EXPECT_EQ("", given.raw->Header(kClamped)) << query;
+  }
+  EXPECT_EQ("", Do("GET", "/api/statistics/summary").raw->Header(kClamped));
+}
+
+// A reversed range is one rule whether or not both ends share a month.
+TEST_F(SearchFilterApi, MonthlyRefusesAStartLaterThanTheEnd) {
+  const auto list = Do("GET", "/api/transactions?min_amount=3&max_amount=2");
+  for (const char* query : {"start=2024-06-20&end=2024-06-10", "start=2024-07-01&end=2024-06-01"}) {
+    const auto a = Do("GET", std::string("/api/statistics/monthly?") + query);
+    EXPECT_EQ(400, a.status) << query;
+    EXPECT_EQ(list.body, a.body) << query;
+  }
+  EXPECT_EQ(200, Do("GET", "/api/statistics/monthly?start=2024-06-10&end=2024-06-10").status);
+}
+
 TEST_F(SearchFilterApi, TheExportFollowsTheFiltersAndIgnoresBadOnes) {
   const auto a = Do("GET", "/api/export/csv?q=coffee&min_amount=200&max_amount=x");
   EXPECT_EQ(200, a.status);

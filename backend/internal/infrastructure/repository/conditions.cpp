@@ -66,6 +66,15 @@ std::string Term(std::string_view table, std::string_view column_and_test) {
   return fmt::format("{}{}", table, column_and_test);
 }
 
+// The happened_at bounds, compared as stored time text.
+Conditions BoundConditions(const std::optional<std::string>& start,
+                           const std::optional<std::string>& end, std::string_view table) {
+  Conditions c;
+  if (start) c.Add(Term(table, "happened_at>=?"), *start);
+  if (end) c.Add(Term(table, "happened_at<=?"), *end);
+  return c;
+}
+
 }  // namespace
 
 std::string Conditions::Where() const {
@@ -127,14 +136,6 @@ Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view t
       c.Add(fmt::format(kNoteLike, table), ContainsPattern(text));
     }
   }
-  return c;
-}
-
-Conditions BoundConditions(const std::optional<std::string>& start,
-                           const std::optional<std::string>& end, std::string_view table) {
-  Conditions c;
-  if (start) c.Add(Term(table, "happened_at>=?"), *start);
-  if (end) c.Add(Term(table, "happened_at<=?"), *end);
   return c;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -19,9 +18,7 @@ namespace mavrel::interfaces::api {
 // outlive it.
 class KeptReads {
  public:
-  explicit KeptReads(const application::ChangeWatch& changes,
-                     size_t max_bytes = KeptAnswers::kDefaultMaxBytes)
-      : changes_(changes), kept_(max_bytes) {}
+  explicit KeptReads(const application::ChangeWatch& changes) : changes_(changes) {}
 
   KeptReads(const KeptReads&) = delete;
   KeptReads& operator=(const KeptReads&) = delete;

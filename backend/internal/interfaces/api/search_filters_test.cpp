@@ -193,6 +193,7 @@ TEST_F(SearchFilterApi, BadParametersAnswer400InTheListsOrder) {
       {"q=%", "非法查询参数"},  // a bad escape never drops the search
       {"q=%zz", "非法查询参数"},
       {"q=%zz&q=coffee", "非法查询参数"},
+      {"q=coffee;beans", "非法查询参数"},
       {"q=%zz&min_amount=-1", "非法查询参数"},
       {"end=bad&q=%", "非法 end 日期"},
   };

@@ -22,12 +22,18 @@ Query::Query(std::string_view raw) {
     const size_t amp = raw.find('&');
     std::string_view pair = raw.substr(0, amp);
     raw = amp == std::string_view::npos ? std::string_view() : raw.substr(amp + 1);
-    if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
+    if (pair.empty()) continue;
     const size_t eq = pair.find('=');
-    auto name = Unescape(pair.substr(0, eq));
-    auto value = Unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
-    if (name && !value) malformed_.push_back(std::move(*name));
-    if (!name || !value) continue;
+    const std::string_view raw_name = pair.substr(0, eq);
+    const std::string_view raw_value =
+        eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    auto name = Unescape(raw_name);
+    if (!name || raw_name.find(';') != std::string_view::npos) continue;
+    auto value = Unescape(raw_value);
+    if (!value || raw_value.find(';') != std::string_view::npos) {
+      malformed_.push_back(std::move(*name));
+      continue;
+    }
     params_.emplace_back(std::move(*name), std::move(*value));
   }
 }

@@ -19,8 +19,8 @@ class Query {
   std::string Get(std::string_view name) const;
   // Every value of `name`, in query order.
   std::vector<std::string> GetAll(std::string_view name) const;
-  // Whether a pair named `name` was dropped for a bad percent escape in its
-  // value ("%", "%zz").
+  // Whether a pair named `name` was dropped for its value: a bad percent
+  // escape ("%", "%zz") or a semicolon.
   bool Malformed(std::string_view name) const;
 
  private:

@@ -20,9 +20,11 @@ TEST(Query, FirstValueFormDecoding) {
 }
 
 TEST(Query, TellsWhichValuesHadBadEscapes) {
-  const Query q("bad=%zz&cut=%&nul=a%00b&ok=1&%zz=1");
+  const Query q("bad=%zz&cut=%&semi=a;b&nul=a%00b&ok=1&%zz=1");
   EXPECT_TRUE(q.Malformed("bad"));
   EXPECT_TRUE(q.Malformed("cut"));
+  EXPECT_TRUE(q.Malformed("semi"));
+  EXPECT_EQ("", q.Get("semi"));
   EXPECT_FALSE(q.Malformed("nul"));
   EXPECT_EQ(std::string("a\0b", 3), q.Get("nul"));
   EXPECT_FALSE(q.Malformed("ok"));

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "application/statistics_app.hpp"
 #include "domain/entity/time.hpp"
-#include "domain/service/statistics.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
@@ -22,11 +22,11 @@
 
 namespace {
 
+using mavrel::application::StatisticsApp;
 using mavrel::base::Context;
 using mavrel::domain::entity::ParseRfc3339;
 using mavrel::domain::entity::Time;
 using mavrel::domain::repository::TransactionFilter;
-using mavrel::domain::service::StatisticsService;
 using mavrel::infrastructure::db::Database;
 using mavrel::infrastructure::repository::CategoryRepo;
 using mavrel::infrastructure::repository::TransactionRepo;
@@ -52,7 +52,7 @@ struct Fixture {
   std::unique_ptr<mavrel::infrastructure::db::Store> store;
   std::unique_ptr<CategoryRepo> cats;
   std::unique_ptr<TransactionRepo> txns;
-  std::unique_ptr<StatisticsService> stats;
+  std::unique_ptr<StatisticsApp> stats;
 };
 
 Fixture* g_fixture = nullptr;
@@ -89,7 +89,7 @@ bool Prepare(const std::string& path, Fixture* f) {
   f->store = std::move(*store);
   f->cats = std::make_unique<CategoryRepo>(f->store->DB());
   f->txns = std::make_unique<TransactionRepo>(f->store->DB());
-  f->stats = std::make_unique<StatisticsService>(*f->txns, *f->cats);
+  f->stats = std::make_unique<StatisticsApp>(*f->txns, *f->cats);
   return true;
 }
 

@@ -12,24 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "application/backup_app.hpp"
-#include "application/category_app.hpp"
-#include "application/export_app.hpp"
-#include "application/import_app.hpp"
-#include "application/transaction_app.hpp"
-#include "domain/service/statistics.hpp"
-#include "domain/store_health.hpp"
+#include "composition/program.hpp"
 #include "fixed_clock.hpp"
-#include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
-#include "infrastructure/repository/category_repo_impl.hpp"
-#include "infrastructure/repository/change_count_repo_impl.hpp"
-#include "infrastructure/repository/import_repo_impl.hpp"
-#include "infrastructure/repository/read_snapshot_impl.hpp"
-#include "infrastructure/repository/transaction_repo_impl.hpp"
-#include "interfaces/api/api_endpoints.hpp"
-#include "interfaces/api/router.hpp"
 #include "interfaces/httpserver/buffered_response.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/request_head_check.hpp"
@@ -51,28 +37,26 @@ const std::vector<http::EmbeddedFile>& Files() {
   return kFiles;
 }
 
-// The program's objects over one in-memory database, built as the entry
-// builds them.
+// The program's objects over one in-memory database, built by the entry's
+// own composition; the file counts as sound (the damaged case is the health
+// guard's own test).
 struct Program {
-  // The file as sound: the damaged case is the health guard's own test.
-  class SoundFile final : public domain::StoreHealth {
-   public:
-    State Current() const override { return State::kSound; }
-  };
-
-  Program()
-      : store(Open()),
-        categories(store->DB()),
-        transactions(store->DB()),
-        import_rows(store->DB()),
-        change_counts(store->DB()),
-        backup_files(":memory:", BackupDir()) {}
+  Program() : store(Open()), program(store->DB(), Settings(clock)) {}
 
   // Backups asked for go to a fresh temporary folder.
   static std::string BackupDir() {
     std::string dir = (std::filesystem::temp_directory_path() / "mavrel-fuzz-XXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) __builtin_trap();
     return dir;
+  }
+
+  static composition::Program::Settings Settings(const domain::Clock& clock) {
+    composition::Program::Settings settings;
+    settings.db_path = ":memory:";
+    settings.backup_dir = BackupDir();
+    settings.files = &Files();
+    settings.clock = &clock;
+    return settings;
   }
 
   static std::unique_ptr<infrastructure::db::Store> Open() {
@@ -90,24 +74,9 @@ struct Program {
   }
 
   const fuzz::FixedClock clock;
-  const SoundFile health;
   std::unique_ptr<infrastructure::db::Store> store;
-  const infrastructure::repository::CategoryRepo categories;
-  const infrastructure::repository::TransactionRepo transactions;
-  const infrastructure::repository::ImportRepo import_rows;
-  const infrastructure::repository::ChangeCountRepo change_counts;
-  const infrastructure::backup::BackupFiles backup_files;
-  const application::CategoryApp category_app{categories, transactions, clock};
-  const application::TransactionApp transaction_app{transactions, categories, clock};
-  const domain::service::StatisticsService statistics{transactions, categories};
-  const application::ExportApp csv_export{transactions, categories};
-  const application::ImportApp import_app{categories, import_rows, clock};
-  const application::BackupApp backup_app{backup_files, clock};
-  const interfaces::api::ApiEndpoints endpoints{
-      category_app, transaction_app, statistics,    csv_export,
-      import_app,   backup_app,      change_counts, clock};
-  const infrastructure::repository::ReadSnapshotImpl read_snapshot{store->DB()};
-  const interfaces::api::Router router{endpoints, Files(), health, read_snapshot};
+  const composition::Program program;
+  const http::Handler handler = program.Handler();
 };
 
 bool IsJsonErrorBody(const std::string& body) {
@@ -190,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return {};
       },
       logger, options);
-  program.router.ServeHttp(response, request);
+  program.handler(response, request);
   if (response.Finish()) __builtin_trap();
   if (!CheckAnswer(out, request, options.http11)) __builtin_trap();
   return 0;

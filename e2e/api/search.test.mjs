@@ -58,3 +58,36 @@ test('a bad amount range is 400 on every filtered endpoint', async () => {
     }
   }
 })
+
+test('the search text is searched for exactly as sent, or refused', async () => {
+  for (const path of ['/api/transactions', '/api/statistics/summary', '/api/export/csv']) {
+    for (const query of ['q=%', 'q=%zz']) {
+      const res = await api.get(`${path}?${query}`)
+      assert.equal(res.status, 400, `${path}?${query}`)
+      assert.equal(res.text, '{"error":"非法查询参数"}\n')
+    }
+  }
+  for (const query of ['q=a%00b', 'q=%00']) {
+    const res = await api.get(`/api/transactions?${query}`)
+    assert.equal(res.status, 200, query)
+    assert.equal(res.json.total, 0, query)
+  }
+})
+
+test('a stray date leaves the all-time months readable and says they were cut', async () => {
+  const category = (await api.get('/api/categories')).json[0].id
+  await api.post('/api/transactions', {
+    type: 'expense', amount: 1, category_id: category, note: '', happened_at: '1900-01-01T00:00:00+08:00',
+  })
+  const all = await api.get('/api/statistics/monthly')
+  assert.equal(all.status, 200)
+  assert.equal(all.headers['x-mavrel-range-clamped'], '1')
+  assert.equal(all.json.length, 1200)
+  assert.equal(all.json.at(-1).month, '2024-07')
+  const given = await api.get('/api/statistics/monthly?start=2024-01-01&end=2024-12-31')
+  assert.equal(given.status, 200)
+  assert.equal(given.headers['x-mavrel-range-clamped'], undefined)
+  const reversed = await api.get('/api/statistics/monthly?start=2024-06-20&end=2024-06-10')
+  assert.equal(reversed.status, 400)
+  assert.equal(reversed.text, '{"error":"开始日期晚于结束日期"}\n')
+})

@@ -9,15 +9,13 @@
 #include <string_view>
 #include <thread>
 
-#include "backup_schedule.hpp"
-#include "infrastructure/db/integrity_check.hpp"
+#include "composition/program.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
-#include "interfaces/api/import_body.hpp"
 #include "interfaces/httpserver/logger.hpp"
 #include "interfaces/httpserver/server.hpp"
+#include "interfaces/web_bundle.hpp"
 #include "platform/platform.hpp"
-#include "wiring.hpp"
 
 namespace {
 
@@ -77,18 +75,15 @@ int main(int argc, char** argv) {
   }
   logger.Print(fmt::format("[引擎调度] 数据库就绪: {} (SQLite/WAL)", db_path));
 
-  // Checked in the background: the start does not wait for it.
-  const db::IntegrityCheck integrity(db_path, [&logger](const std::string& findings) {
-    logger.Print("[引擎调度] 数据库文件已损坏(quick_check): " + findings +
-                 "; 修改已暂停保存, 请按页面上的说明从备份恢复");
-  });
-  const mavrel::cmd::Wiring wiring(store.DB(), db_path, platform::JoinPath(dir, "backups"),
-                                   integrity);
-  HttpServer server(wiring.Handler(), logger);
-  for (const std::string_view path : mavrel::interfaces::api::kImportPaths) {
-    server.AllowLargeBody(std::string(path), mavrel::interfaces::api::kImportBodyBytes,
-                          mavrel::interfaces::api::ImportTooLargeBody());
-  }
+  // The file is checked in the background: the start does not wait for it.
+  mavrel::composition::Program::Settings settings;
+  settings.db_path = db_path;
+  settings.backup_dir = platform::JoinPath(dir, "backups");
+  settings.files = &mavrel::interfaces::WebBundle();
+  settings.integrity_log = &logger;
+  mavrel::composition::Program program(store.DB(), settings);
+  HttpServer server(program.Handler(), logger);
+  mavrel::composition::Program::ConfigureServer(server);
   if (const auto err = server.Listen(kHost, kPort)) {
     Fatal(logger, fmt::format("[引擎调度] 监听 {} 失败: {}", kAddress, err.Text()));
   }
@@ -97,8 +92,7 @@ int main(int argc, char** argv) {
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
   // Only a copy that serves takes backups: a second one that cannot listen
   // has stopped above.
-  mavrel::cmd::BackupSchedule backups(wiring.Backups(), logger);
-  backups.Start();
+  program.StartBackups(logger);
   if (WantsBrowser(argc, argv)) {
     if (const auto failed = platform::OpenInBrowser(fmt::format("http://{}/", kAddress))) {
       logger.Print("[浏览器] 无法打开浏览器: " + *failed);
@@ -112,7 +106,7 @@ int main(int argc, char** argv) {
   });
 
   platform::WaitForStopSignal();
-  backups.Stop();
+  program.StopBackups();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");
   if (!drained) {

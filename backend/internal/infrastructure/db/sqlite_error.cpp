@@ -12,6 +12,11 @@ const base::Error& ErrForeignKey() {
   return kErr;
 }
 
+const base::Error& ErrIntegerOverflow() {
+  static const base::Error kErr = base::Error::New("integer overflow");
+  return kErr;
+}
+
 base::Error SqliteError(sqlite3* handle, int code) {
   const std::string general = sqlite3_errstr(code);
   const std::string detail = sqlite3_errmsg(handle);
@@ -20,6 +25,9 @@ base::Error SqliteError(sqlite3* handle, int code) {
                                        : fmt::format("{}: {} ({}){}", general, detail, code, busy);
   if (code == SQLITE_CONSTRAINT_FOREIGNKEY)
     return base::Error::Wrap(ErrForeignKey(), std::move(text));
+  // SQLite gives this failure no code of its own, only its message.
+  if (code == SQLITE_ERROR && detail == "integer overflow")
+    return base::Error::Wrap(ErrIntegerOverflow(), std::move(text));
   return base::Error::New(std::move(text));
 }
 

@@ -70,6 +70,11 @@ Value NullableInt(const std::optional<int64_t>& v) {
   return std::monostate{};
 }
 
+const Error& ErrScan() {
+  static const Error kErr = Error::New("sql: Scan error");
+  return kErr;
+}
+
 Error ScanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
                  std::span<const Dest> dests) {
   if (dests.size() != values.size()) {
@@ -79,7 +84,7 @@ Error ScanValues(const std::vector<Value>& values, const std::vector<std::string
   for (size_t i = 0; i < dests.size(); ++i) {
     std::string failure = std::visit(Assign{values[i]}, dests[i]);
     if (!failure.empty()) {
-      const Error inner = Error::New(failure);
+      const Error inner = Error::Wrap(ErrScan(), failure);
       return Error::Wrap(inner, fmt::format("sql: Scan error on column index {}, name \"{}\": {}",
                                             i, names[i], failure));
     }

@@ -40,8 +40,12 @@ class RowScanner {
 };
 
 // Converts one row's values into `dests`. The error names the column:
-// `sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported`.
+// `sql: Scan error on column index 5, name "icon": converting NULL to string is unsupported`,
+// which wraps the conversion's own failure, which wraps ErrScan.
 base::Error ScanValues(const std::vector<Value>& values, const std::vector<std::string>& names,
                        std::span<const Dest> dests);
+
+// What every failure to convert a column's value into its destination wraps.
+const base::Error& ErrScan();
 
 }  // namespace mavrel::infrastructure::db

@@ -49,9 +49,13 @@ TEST(ScanValuesTest, FailuresNameTheColumn) {
       R"(sql: Scan error on column index 5, name "icon": converting driver.Value type string ("1.5") to a int64: invalid syntax)",
       Status(ScanValues(values, names, to_int)));
 
+  // A value that does not convert is told apart from a wrong call.
+  EXPECT_TRUE(ScanValues(values, names, to_int).Is(ErrScan()));
+
   Dest too_few[] = {&i};
   EXPECT_EQ("sql: expected 6 destination arguments in Scan, not 1",
             Status(ScanValues(values, names, too_few)));
+  EXPECT_FALSE(ScanValues(values, names, too_few).Is(ErrScan()));
 }
 
 }  // namespace

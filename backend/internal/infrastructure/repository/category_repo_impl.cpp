@@ -6,7 +6,6 @@ namespace {
 constexpr std::string_view kListCategories =
     "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
     "ORDER BY type, sort_order, id";
-constexpr std::string_view kCategoryChanges = "SELECT changes FROM category_changes";
 constexpr std::string_view kFindCategory =
     "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
     "WHERE id=?";
@@ -33,8 +32,9 @@ using domain::entity::Category;
 using domain::entity::FormatStored;
 using domain::entity::ParseRfc3339;
 
-}  // namespace
-
+// Reads the eight category columns (id, name, type, parent_id, sort_order,
+// icon, created_at, updated_at) of the scanner's current row. A NULL icon is
+// a scan error; the times keep the offset they were written with.
 Result<Category> ScanCategory(db::RowScanner& row) {
   Category c;
   std::optional<int64_t> parent_id;
@@ -53,6 +53,8 @@ Result<Category> ScanCategory(db::RowScanner& row) {
   c.updated_at = *updated;
   return c;
 }
+
+}  // namespace
 
 Result<int64_t> CategoryRepo::CountByParent(const Context& ctx,
                                             std::optional<int64_t> parent_id) const {
@@ -89,15 +91,6 @@ Result<std::optional<Category>> CategoryRepo::FindById(const Context& ctx, int64
 }
 
 Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
-  // The count is read before the rows: a change between the two makes the
-  // kept list newer than its count, never older, so it is at worst read
-  // again next time. A file without the count reads the rows every time.
-  int64_t changes = -1;
-  if (db_.QueryRow(ctx, kCategoryChanges).Scan(changes)) changes = -1;
-  if (changes >= 0) {
-    const std::lock_guard<std::mutex> lock(cache_.mu);
-    if (cache_.list && cache_.changes == changes) return *cache_.list;
-  }
   auto rows = db_.Query(ctx, kListCategories);
   if (!rows) return Fail(rows.error());
   std::vector<Category> list;
@@ -107,11 +100,6 @@ Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
     list.push_back(std::move(*category));
   }
   if (Error err = rows->IterationError()) return Fail(err);
-  if (changes >= 0) {
-    const std::lock_guard<std::mutex> lock(cache_.mu);
-    cache_.changes = changes;
-    cache_.list = std::make_shared<const std::vector<Category>>(list);
-  }
   return list;
 }
 

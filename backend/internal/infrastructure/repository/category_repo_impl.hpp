@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -11,16 +9,9 @@
 
 namespace mavrel::infrastructure::repository {
 
-// Reads the eight category columns (id, name, type, parent_id, sort_order,
-// icon, created_at, updated_at) of the scanner's current row. A NULL icon is
-// a scan error; the times keep the offset they were written with.
-base::Result<domain::entity::Category> ScanCategory(db::RowScanner& row);
-
 // CategoryRepository over the table "categories". Shares the database handle,
-// which it does not own. Keeps the list as last read, with the count of
-// changes to the table it was read at (category_changes, counted by
-// triggers, so that any writer's change shows): a list asked for again with
-// no change since is not read again.
+// which it does not own; keeps no state of its own (the answers built from
+// the list are kept above, by the API's kept reads).
 class CategoryRepo final : public domain::repository::CategoryRepository {
  public:
   explicit CategoryRepo(db::Database& db) : db_(db) {}
@@ -42,12 +33,6 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
 
  private:
   db::Database& db_;
-  struct ListCache {
-    std::mutex mu;
-    int64_t changes = -1;
-    std::shared_ptr<const std::vector<domain::entity::Category>> list;  // guarded by mu
-  };
-  mutable ListCache cache_;
 };
 
 }  // namespace mavrel::infrastructure::repository

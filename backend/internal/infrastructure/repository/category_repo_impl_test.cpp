@@ -168,7 +168,7 @@ TEST_F(CategoryRepoTest, RowsWrittenByOtherToolsAreReadOrRefused) {
   EXPECT_EQ(R"(parsing time "yesterday": not an RFC 3339 time)", Status(cats_->List(ctx_).error()));
 }
 
-TEST_F(CategoryRepoTest, TheKeptListFollowsEveryWritersChanges) {
+TEST_F(CategoryRepoTest, TheListFollowsEveryWritersChanges) {
   Add("a", "expense");
   const auto names = [&] {
     auto list = cats_->List(ctx_);
@@ -178,7 +178,7 @@ TEST_F(CategoryRepoTest, TheKeptListFollowsEveryWritersChanges) {
     return out;
   };
   EXPECT_EQ("a;", names());
-  EXPECT_EQ("a;", names());  // from the kept list
+  EXPECT_EQ("a;", names());
   const std::vector<std::pair<std::string, std::string>> writes = {
       {"UPDATE categories SET name='b' WHERE id=1", "b;"},
       {"INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "

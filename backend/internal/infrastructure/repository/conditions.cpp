@@ -14,6 +14,9 @@ using domain::repository::TransactionFilter;
 constexpr std::string_view kNoteIndexed =
     "{}{}id IN (SELECT rowid FROM txn_note_search WHERE txn_note_search MATCH ?)";
 constexpr std::string_view kNoteLike = "{}note LIKE ? ESCAPE '\\'";
+// LIKE ends its pattern at a NUL; instr compares every byte, and lower()
+// folds the same ASCII letters LIKE does.
+constexpr std::string_view kNoteHolds = "instr(lower({}note), lower(?))>0";
 // The note index is made of three-character pieces: shorter texts are found
 // by reading the notes.
 constexpr size_t kIndexedLength = 3;
@@ -63,6 +66,15 @@ std::string Term(std::string_view table, std::string_view column_and_test) {
   return fmt::format("{}{}", table, column_and_test);
 }
 
+// The happened_at bounds, compared as stored time text.
+Conditions BoundConditions(const std::optional<std::string>& start,
+                           const std::optional<std::string>& end, std::string_view table) {
+  Conditions c;
+  if (start) c.Add(Term(table, "happened_at>=?"), *start);
+  if (end) c.Add(Term(table, "happened_at<=?"), *end);
+  return c;
+}
+
 }  // namespace
 
 std::string Conditions::Where() const {
@@ -85,6 +97,8 @@ bool HasRowOnlyConditions(const TransactionFilter& filter) {
 }
 
 bool UsesNoteIndex(const TransactionFilter& filter) {
+  // A NUL ends an FTS5 query text.
+  if (filter.note_contains.find('\0') != std::string::npos) return false;
   const auto length = Utf8Length(filter.note_contains);
   return length && *length >= kIndexedLength;
 }
@@ -116,16 +130,12 @@ Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view t
       const std::string_view plus = use == NoteIndexUse::kTestRows ? "+" : "";
       c.Add(fmt::format(kNoteIndexed, plus, table), Phrase(text));
     }
-    c.Add(fmt::format(kNoteLike, table), ContainsPattern(text));
+    if (text.find('\0') != std::string::npos) {
+      c.Add(fmt::format(kNoteHolds, table), text);
+    } else {
+      c.Add(fmt::format(kNoteLike, table), ContainsPattern(text));
+    }
   }
-  return c;
-}
-
-Conditions BoundConditions(const std::optional<std::string>& start,
-                           const std::optional<std::string>& end, std::string_view table) {
-  Conditions c;
-  if (start) c.Add(Term(table, "happened_at>=?"), *start);
-  if (end) c.Add(Term(table, "happened_at<=?"), *end);
   return c;
 }
 

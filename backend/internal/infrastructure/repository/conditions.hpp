@@ -55,9 +55,6 @@ bool UsesNoteIndex(const domain::repository::TransactionFilter& filter);
 bool NoteIndexDecides(const domain::repository::TransactionFilter& filter);
 // The note text as the note index's query (one phrase).
 std::string NoteMatchQuery(const domain::repository::TransactionFilter& filter);
-// The happened_at bounds, compared as stored time text.
-Conditions BoundConditions(const std::optional<std::string>& start,
-                           const std::optional<std::string>& end, std::string_view table = "");
 // Every condition of the filter over the rows: type, category, bounds,
 // amount, note.
 Conditions FilterConditions(const domain::repository::TransactionFilter& filter,

@@ -91,12 +91,15 @@ Result<std::vector<Transaction>> ReadTxns(db::Rows& rows, std::string* last_happ
   return list;
 }
 
-}  // namespace
-
+// Reads the eight entry columns (id, type, amount, category_id, note,
+// happened_at, created_at, updated_at) of the scanner's current row. A NULL
+// note reads as empty; the times keep the offset they were written with.
 Result<Transaction> ScanTxn(db::RowScanner& row) {
   std::string happened;
   return ScanTxnRow(row, &happened);
 }
+
+}  // namespace
 
 Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t category_id) const {
   int64_t n = 0;

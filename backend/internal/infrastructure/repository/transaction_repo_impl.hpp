@@ -11,11 +11,6 @@
 
 namespace mavrel::infrastructure::repository {
 
-// Reads the eight entry columns (id, type, amount, category_id, note,
-// happened_at, created_at, updated_at) of the scanner's current row. A NULL
-// note reads as empty; the times keep the offset they were written with.
-base::Result<domain::entity::Transaction> ScanTxn(db::RowScanner& row);
-
 // TransactionRepository over the table "transactions". Shares the database
 // handle, which it does not own; keeps no state of its own.
 //

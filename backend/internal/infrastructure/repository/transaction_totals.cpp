@@ -5,6 +5,8 @@
 // amount or the note, which the totals do not hold, reads the rows.
 #include <fmt/format.h>
 
+#include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/db/value.hpp"
 #include "infrastructure/repository/bucket_range.hpp"
 #include "infrastructure/repository/conditions.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
@@ -168,8 +170,7 @@ std::optional<Source> TotalsSource(db::Database& db, const Context& ctx,
 // their own order, may not. Either way the rows decide, exactly as they
 // would without the totals (SUM's "integer overflow" included).
 bool NeedsTheRows(const Error& err) {
-  const std::string& text = err.Text();
-  return text.find("integer overflow") != std::string::npos || text.starts_with("sql: Scan error");
+  return err.Is(db::ErrIntegerOverflow()) || err.Is(db::ErrScan());
 }
 
 std::vector<db::Value> Concat(std::initializer_list<const std::vector<db::Value>*> lists) {

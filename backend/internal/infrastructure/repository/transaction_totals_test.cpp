@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -363,6 +364,7 @@ TEST_F(TotalsDifferentialTest, ATotalPastTheIntegerRangeIsSQLitesOverflowUntilIt
     auto totals = txns_->Totals(ctx_, f);
     ASSERT_FALSE(totals);
     EXPECT_NE(std::string::npos, totals.error().Text().find("integer overflow"));
+    EXPECT_TRUE(totals.error().Is(db::ErrIntegerOverflow()));
     EXPECT_FALSE(txns_->TotalsByCategory(ctx_, f));
   }
   Exec("DELETE FROM transactions WHERE id = 1");

@@ -1,8 +1,8 @@
 #pragma once
 
 // A test fixture that serves the API in-process over a temporary database:
-// real repositories, use cases and statistics behind the routes that
-// Register installs, driven through the multiplexer with a fake response.
+// the program's own composition behind the API routes it installs, driven
+// through the multiplexer with a fake response.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "application/backup_app.hpp"
-#include "application/category_app.hpp"
-#include "application/export_app.hpp"
-#include "application/import_app.hpp"
-#include "application/transaction_app.hpp"
+#include "composition/program.hpp"
 #include "domain/entity/time.hpp"
-#include "domain/service/statistics.hpp"
-#include "infrastructure/backup/backup_files.hpp"
-#include "infrastructure/repository/change_count_repo_impl.hpp"
-#include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/test_support.hpp"
-#include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/httpserver/response_recorder.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
 #include "interfaces/httpserver/test_request.hpp"
@@ -56,19 +47,17 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
     RepositoryFixture::SetUp();
     // Durability does not matter here; speed of many inserts does.
     ASSERT_TRUE(store_->DB().Exec(ctx_, "pragma synchronous(0)").has_value());
-    cat_app_ = std::make_unique<application::CategoryApp>(*cats_, *txns_, clock_);
-    txn_app_ = std::make_unique<application::TransactionApp>(*txns_, *cats_, clock_);
-    stats_ = std::make_unique<domain::service::StatisticsService>(*txns_, *cats_);
-    export_app_ = std::make_unique<application::ExportApp>(*txns_, *cats_);
-    import_repo_ = std::make_unique<infrastructure::repository::ImportRepo>(store_->DB());
-    import_app_ = std::make_unique<application::ImportApp>(*cats_, *import_repo_, clock_);
-    backup_files_ = std::make_unique<infrastructure::backup::BackupFiles>(
-        (dir_.path() / "mavrel.db").string(), (dir_.path() / "backups").string());
-    backup_app_ = std::make_unique<application::BackupApp>(*backup_files_, clock_);
-    changes_ = std::make_unique<infrastructure::repository::ChangeCountRepo>(store_->DB());
-    endpoints_ = std::make_unique<ApiEndpoints>(*cat_app_, *txn_app_, *stats_, *export_app_,
-                                                *import_app_, *backup_app_, *changes_, clock_);
-    endpoints_->Register(mux_);
+    program_ = MakeProgram();
+    program_->RegisterApi(mux_);
+  }
+
+  // A program of its own over the test's database, keeping nothing yet.
+  std::unique_ptr<composition::Program> MakeProgram() {
+    composition::Program::Settings settings;
+    settings.db_path = (dir_.path() / "mavrel.db").string();
+    settings.backup_dir = (dir_.path() / "backups").string();
+    settings.clock = &clock_;
+    return std::make_unique<composition::Program>(store_->DB(), settings);
   }
 
   // Serves one request. `response` may be preset (e.g. to fail writes).
@@ -111,16 +100,7 @@ class ApiTest : public infrastructure::repository::testing::RepositoryFixture {
   // Makes every later statement fail.
   void CloseDatabase() { ASSERT_FALSE(store_->Close()); }
 
-  std::unique_ptr<application::CategoryApp> cat_app_;
-  std::unique_ptr<application::TransactionApp> txn_app_;
-  std::unique_ptr<domain::service::StatisticsService> stats_;
-  std::unique_ptr<application::ExportApp> export_app_;
-  std::unique_ptr<infrastructure::repository::ImportRepo> import_repo_;
-  std::unique_ptr<application::ImportApp> import_app_;
-  std::unique_ptr<infrastructure::backup::BackupFiles> backup_files_;
-  std::unique_ptr<application::BackupApp> backup_app_;
-  std::unique_ptr<infrastructure::repository::ChangeCountRepo> changes_;
-  std::unique_ptr<ApiEndpoints> endpoints_;
+  std::unique_ptr<composition::Program> program_;
   httpserver::ServeMux mux_;
   std::vector<std::unique_ptr<httpserver::ResponseRecorder>> responses_;
 };

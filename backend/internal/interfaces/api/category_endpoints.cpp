@@ -1,8 +1,10 @@
+#include "interfaces/api/category_endpoints.hpp"
+
 #include <string>
 
-#include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
+#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_reader.hpp"
 
@@ -16,17 +18,22 @@ constexpr std::string_view kBadCategoryId = "非法分类ID";
 
 }  // namespace
 
-void ApiEndpoints::ListCategories(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
-  SendKept(w, r, {}, [&]() -> base::Result<std::string> {
+void CategoryEndpoints::Register(httpserver::ServeMux& mux) const {
+  Route(mux, "GET /api/categories", *this, &CategoryEndpoints::List);
+  Route(mux, "POST /api/categories", *this, &CategoryEndpoints::Create);
+  Route(mux, "PUT /api/categories/{id}", *this, &CategoryEndpoints::Update);
+  Route(mux, "DELETE /api/categories/{id}", *this, &CategoryEndpoints::Delete);
+}
+
+void CategoryEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+  kept_.Send(w, r, {}, [&]() -> base::Result<std::string> {
     auto list = categories_.List(r.context);
     if (!list) return base::Fail(list.error());
     return JsonBody(*list);
   });
 }
 
-void ApiEndpoints::CreateCategory(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
+void CategoryEndpoints::Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   CategoryInput in;
   if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
@@ -36,8 +43,7 @@ void ApiEndpoints::CreateCategory(httpserver::ResponseWriter& w,
   WriteJson(w, 201, *created);
 }
 
-void ApiEndpoints::UpdateCategory(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
+void CategoryEndpoints::Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
   CategoryInput in;
@@ -49,8 +55,7 @@ void ApiEndpoints::UpdateCategory(httpserver::ResponseWriter& w,
   WriteJson(w, 200, *updated);
 }
 
-void ApiEndpoints::DeleteCategory(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
+void CategoryEndpoints::Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
   if (auto err = categories_.Delete(r.context, *id))

@@ -1,11 +1,10 @@
-#include <fmt/format.h>
+#include "interfaces/api/import_endpoints.hpp"
 
-#include "application/backup_app.hpp"
-#include "application/import_app.hpp"
-#include "interfaces/api/api_endpoints.hpp"
-#include "interfaces/api/import_body.hpp"
+#include <string>
+
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
+#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/import_answers.hpp"
 #include "interfaces/codec/query.hpp"
@@ -13,6 +12,10 @@
 
 namespace mavrel::interfaces::api {
 namespace {
+
+// The import routes take whole files as their bodies.
+constexpr size_t kImportBodyBytes = 64 * 1024 * 1024;
+constexpr std::string_view kImportPaths[] = {"/api/import", "/api/import/preview"};
 
 // A preview of a large file answers megabytes: written in slices, so that
 // the server need not hold a second copy of the whole answer.
@@ -98,15 +101,22 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
 
 }  // namespace
 
-std::string ImportTooLargeBody() {
-  std::string body;
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, codec::ErrorBody{"文件过大：导入的文件不能超过 64 MiB"});
-  return body + '\n';
+void ImportEndpoints::Register(httpserver::ServeMux& mux) const {
+  Route(mux, "POST /api/import/preview", *this, &ImportEndpoints::Preview);
+  Route(mux, "POST /api/import", *this, &ImportEndpoints::Import);
 }
 
-void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
-                                 const httpserver::Request& r) const {
+void ImportEndpoints::AllowFileBodies(httpserver::HttpServer& server) {
+  std::string too_large;
+  codec::JsonWriter json(too_large);
+  codec::AppendJson(json, codec::ErrorBody{"文件过大：导入的文件不能超过 64 MiB"});
+  too_large += '\n';
+  for (const std::string_view path : kImportPaths) {
+    server.AllowLargeBody(std::string(path), kImportBodyBytes, too_large);
+  }
+}
+
+void ImportEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
@@ -116,7 +126,7 @@ void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
   WriteImportJson(w, 200, *plan, 4096 + plan->entries.size() * 192);
 }
 
-void ApiEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+void ImportEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
@@ -124,22 +134,6 @@ void ApiEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Reque
   if (!outcome)
     return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
   WriteImportJson(w, 200, *outcome);
-}
-
-void ApiEndpoints::Backup(httpserver::ResponseWriter& w, const httpserver::Request&) const {
-  // The headers go out with the first byte of the copy, so a failure before
-  // it is still an ordinary JSON answer.
-  const std::string name = backups_.NameNow();
-  bool started = false;
-  auto err = backups_.Download([&](std::string_view bytes) {
-    if (!started) {
-      started = true;
-      w.SetHeader("Content-Type", "application/vnd.sqlite3");
-      w.SetHeader("Content-Disposition", fmt::format("attachment; filename=\"{}\"", name));
-    }
-    return w.Write(bytes);
-  });
-  if (err) WriteErrorBody(w, 500, err.Text());
 }
 
 }  // namespace mavrel::interfaces::api

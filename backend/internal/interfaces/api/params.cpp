@@ -64,44 +64,10 @@ std::optional<domain::entity::Time> ParseDate(std::string_view text, const domai
   return domain::LocalMidnight(clock, fields[0], fields[1], fields[2]);
 }
 
-std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
-                                                                 const httpserver::Request& r,
-                                                                 const domain::Clock& clock) {
-  const codec::Query q(r.raw_query);
-  domain::repository::TransactionFilter filter;
-  const auto refuse = [&](std::string_view message) {
-    WriteErrorBody(w, 400, message);
-    return std::nullopt;
-  };
-  filter.type = q.Get("type");
-  if (const std::string text = q.Get("category_id"); !text.empty()) {
-    const ParsedInt id = ParseDecimalParam(text);
-    if (!id.ok()) return refuse(kBadCategoryId);
-    filter.category_id = id.value;
-  }
-  if (const std::string text = q.Get("start"); !text.empty()) {
-    filter.start = ParseDate(text, clock);
-    if (!filter.start) return refuse(kBadStart);
-  }
-  if (const std::string text = q.Get("end"); !text.empty()) {
-    const auto end = ParseDate(text, clock);
-    if (!end) return refuse(kBadEnd);
-    filter.end = domain::EndOfLocalDay(clock, *end);
-  }
-  filter.note_contains = NoteSearchText(q.Get("q"));
-  for (auto [name, bound] :
-       {std::pair{"min_amount", &filter.min_amount}, std::pair{"max_amount", &filter.max_amount}}) {
-    const std::string text = q.Get(name);
-    if (text.empty()) continue;
-    *bound = ParseAmountParam(text);
-    if (!*bound) return refuse(kBadAmountRange);
-  }
-  if (filter.min_amount && filter.max_amount && *filter.min_amount > *filter.max_amount) {
-    return refuse(kBadAmountRange);
-  }
-  return filter;
-}
+namespace {
 
+// A whole number of fen: ASCII digits only, within the signed 64-bit range;
+// nullopt otherwise.
 std::optional<int64_t> ParseAmountParam(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (const char c : text) {
@@ -112,6 +78,8 @@ std::optional<int64_t> ParseAmountParam(std::string_view text) {
   return amount.value;
 }
 
+// The note text to search for: empty when the parameter holds nothing but
+// white space (ASCII, or the ideographic space U+3000).
 std::string NoteSearchText(std::string text) {
   constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
   std::string_view rest = text;
@@ -125,6 +93,52 @@ std::string NoteSearchText(std::string text) {
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
+                                                                 const httpserver::Request& r,
+                                                                 const domain::Clock& clock,
+                                                                 FilterRules rules) {
+  const codec::Query q(r.raw_query);
+  const bool strict = rules == FilterRules::kStrict;
+  domain::repository::TransactionFilter filter;
+  const auto refuse = [&](std::string_view message) {
+    WriteErrorBody(w, 400, message);
+    return std::nullopt;
+  };
+  filter.type = q.Get("type");
+  if (const std::string text = q.Get("category_id"); !text.empty()) {
+    const ParsedInt id = ParseDecimalParam(text);
+    if (id.ok())
+      filter.category_id = id.value;
+    else if (strict)
+      return refuse(kBadCategoryId);
+  }
+  if (const std::string text = q.Get("start"); !text.empty()) {
+    filter.start = ParseDate(text, clock);
+    if (!filter.start && strict) return refuse(kBadStart);
+  }
+  if (const std::string text = q.Get("end"); !text.empty()) {
+    if (const auto end = ParseDate(text, clock))
+      filter.end = domain::EndOfLocalDay(clock, *end);
+    else if (strict)
+      return refuse(kBadEnd);
+  }
+  if (q.Malformed("q")) return refuse(kBadQuery);
+  filter.note_contains = NoteSearchText(q.Get("q"));
+  for (auto [name, bound] :
+       {std::pair{"min_amount", &filter.min_amount}, std::pair{"max_amount", &filter.max_amount}}) {
+    const std::string text = q.Get(name);
+    if (text.empty()) continue;
+    *bound = ParseAmountParam(text);
+    if (!*bound && strict) return refuse(kBadAmountRange);
+  }
+  if (strict && filter.min_amount && filter.max_amount && *filter.min_amount > *filter.max_amount) {
+    return refuse(kBadAmountRange);
+  }
+  return filter;
 }
 
 }  // namespace mavrel::interfaces::api

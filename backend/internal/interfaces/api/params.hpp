@@ -36,18 +36,22 @@ std::optional<int64_t> ParsePathId(const httpserver::Request& r);
 // nullopt for another form or a day that does not exist.
 std::optional<domain::entity::Time> ParseDate(std::string_view text, const domain::Clock& clock);
 
-// The listing's filters, shared by the statistics: type, category_id,
-// start, end (to the last nanosecond of its date), q (blank: none),
-// min_amount and max_amount. On a bad value it has already answered 400 and
-// returns nullopt.
-std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
-                                                                 const httpserver::Request& r,
-                                                                 const domain::Clock& clock);
-// A whole number of fen: ASCII digits only, within the signed 64-bit range;
-// nullopt otherwise.
-std::optional<int64_t> ParseAmountParam(std::string_view text);
-// The note text to search for: empty when the parameter holds nothing but
-// white space (ASCII, or the ideographic space U+3000).
-std::string NoteSearchText(std::string text);
+// The answer to a search text with a bad percent escape ("q=%", "q=%zz").
+inline constexpr std::string_view kBadQuery = "非法查询参数";
 
+// What the filter parser does with a value it cannot read.
+enum class FilterRules {
+  kStrict,   // answers 400 (the listing and the statistics)
+  kLenient,  // leaves that condition out (the export, which a link starts);
+             // a search text with a bad escape is still answered 400
+};
+
+// The listing's filters, shared by the statistics and the export: type,
+// category_id, start, end (to the last nanosecond of its date), q (blank:
+// none; otherwise exactly the text sent, a NUL included), min_amount and
+// max_amount. On a value the rules refuse it has already answered 400 and
+// returns nullopt.
+std::optional<domain::repository::TransactionFilter> ParseFilter(
+    httpserver::ResponseWriter& w, const httpserver::Request& r, const domain::Clock& clock,
+    FilterRules rules = FilterRules::kStrict);
 }  // namespace mavrel::interfaces::api

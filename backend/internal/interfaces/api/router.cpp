@@ -6,10 +6,12 @@
 
 namespace mavrel::interfaces::api {
 
-Router::Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
-               const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot)
+Router::Router(const RouteInstaller& install_api,
+               const std::vector<httpserver::EmbeddedFile>& files,
+               const domain::StoreHealth& health,
+               const domain::repository::ReadSnapshot& snapshot)
     : health_(health), files_(files) {
-  endpoints.Register(mux_);
+  install_api(mux_);
   health_.Register(mux_);
   mux_.Handle("/", [this](httpserver::ResponseWriter& w, const httpserver::Request& r) {
     files_.ServeHttp(w, r);

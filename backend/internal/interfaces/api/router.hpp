@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "domain/repository/read_snapshot.hpp"
 #include "domain/store_health.hpp"
-#include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/health_guard.hpp"
 #include "interfaces/httpserver/handler.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
@@ -15,11 +15,13 @@ namespace mavrel::interfaces::api {
 // The HTTP handler of the whole program: the security headers, the peer
 // check, the damaged-file check of changes, then the API routes (with
 // GET /api/health), and the given files under "/" for everything they do not
-// take. Built once at start; read-only while serving. The endpoints, the
-// files and the health must outlive it.
+// take. Built once at start; read-only while serving. The endpoints that
+// `install_api` installs, the files and the health must outlive it.
 class Router {
  public:
-  Router(const ApiEndpoints& endpoints, const std::vector<httpserver::EmbeddedFile>& files,
+  using RouteInstaller = std::function<void(httpserver::ServeMux&)>;
+
+  Router(const RouteInstaller& install_api, const std::vector<httpserver::EmbeddedFile>& files,
          const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot);
 
   Router(const Router&) = delete;

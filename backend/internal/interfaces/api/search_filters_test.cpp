@@ -121,6 +121,9 @@ TEST_F(SearchFilterApi, EveryEndpointAnswersForTheSameEntries) {
       {"q=%25_o", {2}},
       {"q=50%25+o", {5}},  // "50% o": the space is part of the text
       {"q=zzz", {}},
+      {"q=a%00b", {}},  // a NUL is a character like any other: no note holds one
+      {"q=%00", {}},
+      {"q=coffee%00", {}},
       {"q=+++", {9, 8, 7, 6, 5, 3, 4, 2, 1}},  // blank: no filter
       {"q=%E3%80%80", {9, 8, 7, 6, 5, 3, 4, 2, 1}},
       {"min_amount=2500", {5, 4, 2}},
@@ -187,6 +190,12 @@ TEST_F(SearchFilterApi, BadParametersAnswer400InTheListsOrder) {
       {"category_id=x&min_amount=-1", "非法 category_id"},
       {"start=2024-02-30&min_amount=-1", "非法 start 日期"},
       {"end=bad&max_amount=-1", "非法 end 日期"},
+      {"q=%", "非法查询参数"},  // a bad escape never drops the search
+      {"q=%zz", "非法查询参数"},
+      {"q=%zz&q=coffee", "非法查询参数"},
+      {"q=coffee;beans", "非法查询参数"},
+      {"q=%zz&min_amount=-1", "非法查询参数"},
+      {"end=bad&q=%", "非法 end 日期"},
   };
   for (const char* path : {"/api/transactions", "/api/statistics/summary",
                            "/api/statistics/by_category", "/api/statistics/monthly"}) {
@@ -217,6 +226,38 @@ TEST_F(SearchFilterApi, MonthlySpansTheBoundsAndRefusesMoreThan1200Months) {
   EXPECT_EQ(Err("时间范围过大"), a.body);
 }
 
+// One stray date must not hide the all-time months: without a range the
+// newest 1,200 are answered, and only that answer says it was cut short.
+TEST_F(SearchFilterApi, MonthlyWithoutARangeEndsWithTheNewestMonthAndSaysSo) {
+  const std::string kClamped = "X-Mavrel-Range-Clamped";
+  EXPECT_EQ("", Do("GET", "/api/statistics/monthly").raw->Header(kClamped));
+  AddEntry("expense", 1, 1, "", "0001-01-01T00:00:00Z");
+  for (const char* query : {"", "?q=", "?type=expense"}) {
+    const auto all = Do("GET", std::string("/api/statistics/monthly") + query);
+    EXPECT_EQ(200, all.status) << query;
+    EXPECT_EQ("1", all.raw->Header(kClamped)) << query;
+    EXPECT_EQ(0u, all.body.find(R"([{"month":"1924-08",)")) << query;
+    EXPECT_NE(std::string::npos, all.body.find(R"({"month":"2024-07",)")) << query;
+    EXPECT_EQ(std::string::npos, all.body.find(R"("month":"0001-01")")) << query;
+  }
+  for (const char* query : {"?start=0001-01-01&end=2024-07-31", "?end=2024-07-31"}) {
+    const auto given = Do("GET", std::string("/api/statistics/monthly") + query);
+    EXPECT_EQ(Err("时间范围过大"), given.body) << query;
+    EXPECT_EQ("", given.raw->Header(kClamped)) << query;
+  }
+  EXPECT_EQ("", Do("GET", "/api/statistics/summary").raw->Header(kClamped));
+}
+
+// A reversed range is one rule whether or not both ends share a month.
+TEST_F(SearchFilterApi, MonthlyRefusesAStartLaterThanTheEnd) {
+  for (const char* query : {"start=2024-06-20&end=2024-06-10", "start=2024-07-01&end=2024-06-01"}) {
+    const auto a = Do("GET", std::string("/api/statistics/monthly?") + query);
+    EXPECT_EQ(400, a.status) << query;
+    EXPECT_EQ("{\"error\":\"开始日期晚于结束日期\"}\n", a.body) << query;
+  }
+  EXPECT_EQ(200, Do("GET", "/api/statistics/monthly?start=2024-06-10&end=2024-06-10").status);
+}
+
 TEST_F(SearchFilterApi, TheExportFollowsTheFiltersAndIgnoresBadOnes) {
   const auto a = Do("GET", "/api/export/csv?q=coffee&min_amount=200&max_amount=x");
   EXPECT_EQ(200, a.status);
@@ -224,6 +265,16 @@ TEST_F(SearchFilterApi, TheExportFollowsTheFiltersAndIgnoresBadOnes) {
   EXPECT_EQ(std::string::npos, a.body.find("Coffee 星巴克"));  // amount 100
   EXPECT_EQ(std::string::npos, a.body.find("COFFEE refund"));  // amount 100
   EXPECT_EQ(std::string::npos, a.body.find("午餐"));
+
+  // The search text alone is never dropped: sent as given, or refused.
+  const auto nul = Do("GET", "/api/export/csv?q=coffee%00");
+  EXPECT_EQ(200, nul.status);
+  EXPECT_EQ(std::string::npos, nul.body.find("offee"));
+  for (const char* query : {"q=%", "q=%zz&start=bad"}) {
+    const auto bad = Do("GET", std::string("/api/export/csv?") + query);
+    EXPECT_EQ(400, bad.status) << query;
+    EXPECT_EQ(Err("非法查询参数"), bad.body) << query;
+  }
 }
 
 }  // namespace

@@ -17,11 +17,6 @@ inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; style-src-attr 'unsafe-inline'; object-src 'none'; base-uri 'none'; "
     "form-action 'self'; frame-ancestors 'none'";
 
-// Sets the headers of the page and its files: the policy above,
-// X-Frame-Options DENY (for browsers that predate frame-ancestors) and
-// Referrer-Policy no-referrer.
-void SetPageHeaders(httpserver::ResponseWriter& w);
-
 // Every answer says X-Content-Type-Options: nosniff; answers under /api
 // carry Cache-Control: no-store (they hold the person's data); every other
 // answer carries the page headers. Set before `next` runs, which may still

@@ -1,37 +1,49 @@
-#include "interfaces/api/api_endpoints.hpp"
+#include "interfaces/api/statistics_endpoints.hpp"
+
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
+#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 
 namespace mavrel::interfaces::api {
 
-void ApiEndpoints::Summary(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+void StatisticsEndpoints::Register(httpserver::ServeMux& mux) const {
+  Route(mux, "GET /api/statistics/summary", *this, &StatisticsEndpoints::Summary);
+  Route(mux, "GET /api/statistics/by_category", *this, &StatisticsEndpoints::ByCategory);
+  Route(mux, "GET /api/statistics/monthly", *this, &StatisticsEndpoints::Monthly);
+}
+
+void StatisticsEndpoints::Summary(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
-  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+  kept_.Send(w, r, *filter, [&]() -> base::Result<std::string> {
     auto totals = statistics_.Summary(r.context, *filter);
     if (!totals) return base::Fail(totals.error());
     return JsonBody(*totals);
   });
 }
 
-void ApiEndpoints::ByCategory(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+void StatisticsEndpoints::ByCategory(httpserver::ResponseWriter& w,
+                                     const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
-  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+  kept_.Send(w, r, *filter, [&]() -> base::Result<std::string> {
     auto stats = statistics_.ByCategory(r.context, *filter);
     if (!stats) return base::Fail(stats.error());
     return JsonBody(*stats);
   });
 }
 
-void ApiEndpoints::Monthly(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+void StatisticsEndpoints::Monthly(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
-  auto months = statistics_.Monthly(r.context, *filter);
-  if (!months)
-    return WriteErrorBody(w, StatusForMonthlyError(months.error()), months.error().Text());
-  WriteJson(w, 200, *months);
+  auto figures = statistics_.Monthly(r.context, *filter);
+  if (!figures)
+    return WriteErrorBody(w, StatusForMonthlyError(figures.error()), figures.error().Text());
+  if (figures->clamped) w.SetHeader("X-Mavrel-Range-Clamped", "1");
+  WriteJson(w, 200, figures->months);
 }
 
 }  // namespace mavrel::interfaces::api

@@ -2,7 +2,7 @@
 
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
-#include "domain/service/statistics.hpp"
+#include "application/statistics_app.hpp"
 
 namespace mavrel::interfaces::api {
 
@@ -48,7 +48,9 @@ int StatusForImportError(const base::Error& err) {
 }
 
 int StatusForMonthlyError(const base::Error& err) {
-  return err.Is(domain::service::ErrRangeTooLarge()) ? 400 : 500;
+  const bool refused =
+      err.Is(application::ErrRangeTooLarge()) || err.Is(application::ErrRangeReversed());
+  return refused ? 400 : 500;
 }
 
 }  // namespace mavrel::interfaces::api

@@ -11,8 +11,8 @@ int StatusForSaveError(const base::Error& err);
 int StatusForCategoryDeleteError(const base::Error& err);
 // The entry delete's own mapping: 404 missing, else 500.
 int StatusForTransactionDeleteError(const base::Error& err);
-// The monthly figures' own mapping: 400 for a range beyond 1,200 months,
-// else 500.
+// The monthly figures' own mapping: 400 for a range beyond 1,200 months or
+// a start later than the end, else 500.
 int StatusForMonthlyError(const base::Error& err);
 
 // The import's mapping: 400 for a file or choice it cannot use, else 500.

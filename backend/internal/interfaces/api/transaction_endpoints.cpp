@@ -1,11 +1,13 @@
+#include "interfaces/api/transaction_endpoints.hpp"
+
 #include <fmt/format.h>
 
 #include <string>
 
 #include "application/errors.hpp"
-#include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
+#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_reader.hpp"
 #include "interfaces/codec/query.hpp"
@@ -20,8 +22,15 @@ constexpr std::string_view kBadTxnId = "非法流水ID";
 
 }  // namespace
 
-void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
-                                    const httpserver::Request& r) const {
+void TransactionEndpoints::Register(httpserver::ServeMux& mux) const {
+  Route(mux, "GET /api/transactions", *this, &TransactionEndpoints::List);
+  Route(mux, "POST /api/transactions", *this, &TransactionEndpoints::Create);
+  Route(mux, "PUT /api/transactions/{id}", *this, &TransactionEndpoints::Update);
+  Route(mux, "DELETE /api/transactions/{id}", *this, &TransactionEndpoints::Delete);
+  Route(mux, "GET /api/transactions/{id}", *this, &TransactionEndpoints::Get);
+}
+
+void TransactionEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
   const codec::Query q(r.raw_query);
@@ -29,15 +38,14 @@ void ApiEndpoints::ListTransactions(httpserver::ResponseWriter& w,
   filter->page = ParseDecimalParam(q.Get("page")).value;
   filter->size = ParseDecimalParam(q.Get("size")).value;
 
-  SendKept(w, r, *filter, [&]() -> base::Result<std::string> {
+  kept_.Send(w, r, *filter, [&]() -> base::Result<std::string> {
     auto page = transactions_.List(r.context, *filter);
     if (!page) return base::Fail(page.error());
     return JsonBody(*page);
   });
 }
 
-void ApiEndpoints::GetTransaction(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
+void TransactionEndpoints::Get(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadTxnId);
   auto found = transactions_.Get(r.context, *id);
@@ -49,8 +57,8 @@ void ApiEndpoints::GetTransaction(httpserver::ResponseWriter& w,
   WriteJson(w, 200, **found);
 }
 
-void ApiEndpoints::CreateTransaction(httpserver::ResponseWriter& w,
-                                     const httpserver::Request& r) const {
+void TransactionEndpoints::Create(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
   TransactionInput in;
   if (auto err = codec::DecodeJson(r.body, in))
     return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
@@ -60,8 +68,8 @@ void ApiEndpoints::CreateTransaction(httpserver::ResponseWriter& w,
   WriteJson(w, 201, *created);
 }
 
-void ApiEndpoints::UpdateTransaction(httpserver::ResponseWriter& w,
-                                     const httpserver::Request& r) const {
+void TransactionEndpoints::Update(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadTxnId);
   TransactionInput in;
@@ -73,8 +81,8 @@ void ApiEndpoints::UpdateTransaction(httpserver::ResponseWriter& w,
   WriteJson(w, 200, *updated);
 }
 
-void ApiEndpoints::DeleteTransaction(httpserver::ResponseWriter& w,
-                                     const httpserver::Request& r) const {
+void TransactionEndpoints::Delete(httpserver::ResponseWriter& w,
+                                  const httpserver::Request& r) const {
   const auto id = ParsePathId(r);
   if (!id) return WriteErrorBody(w, 400, kBadTxnId);
   if (auto err = transactions_.Delete(r.context, *id))

@@ -74,7 +74,7 @@ void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& pag
   json.EndObject();
 }
 
-void AppendJson(JsonWriter& json, const domain::service::MonthStat& m) {
+void AppendJson(JsonWriter& json, const application::MonthStat& m) {
   json.BeginObject();
   json.Key("month");
   json.String(m.month);
@@ -82,13 +82,13 @@ void AppendJson(JsonWriter& json, const domain::service::MonthStat& m) {
   json.EndObject();
 }
 
-void AppendJson(JsonWriter& json, const domain::service::Summary& s) {
+void AppendJson(JsonWriter& json, const application::Summary& s) {
   json.BeginObject();
   AppendFigures(json, s.income, s.expense, s.net, s.count);
   json.EndObject();
 }
 
-void AppendJson(JsonWriter& json, const domain::service::CategoryStat& s) {
+void AppendJson(JsonWriter& json, const application::CategoryStat& s) {
   json.BeginObject();
   json.Key("category_id");
   json.Int(s.category_id);

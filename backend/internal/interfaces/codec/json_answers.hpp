@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "application/statistics_app.hpp"
 #include "domain/entity/category.hpp"
 #include "domain/entity/transaction.hpp"
 #include "domain/repository/transaction_repository.hpp"
-#include "domain/service/statistics.hpp"
 #include "interfaces/codec/json_writer.hpp"
 
 namespace mavrel::interfaces::codec {
@@ -22,9 +22,9 @@ struct ErrorBody {
 void AppendJson(JsonWriter& json, const domain::entity::Category& category);
 void AppendJson(JsonWriter& json, const domain::entity::Transaction& txn);
 void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page);
-void AppendJson(JsonWriter& json, const domain::service::Summary& summary);
-void AppendJson(JsonWriter& json, const domain::service::CategoryStat& stat);
-void AppendJson(JsonWriter& json, const domain::service::MonthStat& stat);
+void AppendJson(JsonWriter& json, const application::Summary& summary);
+void AppendJson(JsonWriter& json, const application::CategoryStat& stat);
+void AppendJson(JsonWriter& json, const application::MonthStat& stat);
 void AppendJson(JsonWriter& json, const ErrorBody& body);
 
 template <class T>

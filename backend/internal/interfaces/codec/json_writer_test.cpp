@@ -86,14 +86,14 @@ TEST(JsonWriter, ListingPageAndLists) {
       R"("happened_at":"2024-01-02T03:04:05Z","created_at":"0001-01-01T00:00:00Z",)"
       R"("updated_at":"0001-01-01T00:00:00Z"})";
   EXPECT_EQ(R"({"items":[)" + one + "," + one + R"(],"total":7})", Encode(page));
-  EXPECT_EQ("[]", Encode(std::vector<domain::service::CategoryStat>{}));
+  EXPECT_EQ("[]", Encode(std::vector<application::CategoryStat>{}));
 }
 
 TEST(JsonWriter, StatisticsAndErrorBody) {
   EXPECT_EQ(R"({"income":100,"expense":250,"net":-150,"count":3})",
-            Encode(domain::service::Summary{100, 250, -150, 3}));
+            Encode(application::Summary{100, 250, -150, 3}));
   EXPECT_EQ(R"([{"category_id":4,"category_name":"未分类","type":"","total_amount":9,"count":1}])",
-            Encode(std::vector<domain::service::CategoryStat>{{4, "未分类", "", 9, 1}}));
+            Encode(std::vector<application::CategoryStat>{{4, "未分类", "", 9, 1}}));
   EXPECT_EQ(R"({"error":"json: unknown field \"colour\""})",
             Encode(ErrorBody{R"(json: unknown field "colour")"}));
 }

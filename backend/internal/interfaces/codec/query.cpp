@@ -22,11 +22,18 @@ Query::Query(std::string_view raw) {
     const size_t amp = raw.find('&');
     std::string_view pair = raw.substr(0, amp);
     raw = amp == std::string_view::npos ? std::string_view() : raw.substr(amp + 1);
-    if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
+    if (pair.empty()) continue;
     const size_t eq = pair.find('=');
-    auto name = Unescape(pair.substr(0, eq));
-    auto value = Unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
-    if (!name || !value) continue;
+    const std::string_view raw_name = pair.substr(0, eq);
+    const std::string_view raw_value =
+        eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    auto name = Unescape(raw_name);
+    if (!name || raw_name.find(';') != std::string_view::npos) continue;
+    auto value = Unescape(raw_value);
+    if (!value || raw_value.find(';') != std::string_view::npos) {
+      malformed_.push_back(std::move(*name));
+      continue;
+    }
     params_.emplace_back(std::move(*name), std::move(*value));
   }
 }
@@ -44,6 +51,13 @@ std::vector<std::string> Query::GetAll(std::string_view name) const {
     if (key == name) values.push_back(value);
   }
   return values;
+}
+
+bool Query::Malformed(std::string_view name) const {
+  for (const std::string& dropped : malformed_) {
+    if (dropped == name) return true;
+  }
+  return false;
 }
 
 }  // namespace mavrel::interfaces::codec

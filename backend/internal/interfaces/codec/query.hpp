@@ -9,7 +9,8 @@ namespace mavrel::interfaces::codec {
 
 // The parameters of a form-encoded query ("+" is a blank). A pair whose
 // name or value holds a bad percent escape, or that holds a semicolon, is
-// dropped; the others stay.
+// dropped; the others stay. A percent escape may stand for any byte, NUL
+// included.
 class Query {
  public:
   explicit Query(std::string_view raw_query);
@@ -18,9 +19,13 @@ class Query {
   std::string Get(std::string_view name) const;
   // Every value of `name`, in query order.
   std::vector<std::string> GetAll(std::string_view name) const;
+  // Whether a pair named `name` was dropped for its value: a bad percent
+  // escape ("%", "%zz") or a semicolon.
+  bool Malformed(std::string_view name) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> params_;
+  std::vector<std::string> malformed_;
 };
 
 }  // namespace mavrel::interfaces::codec

@@ -19,5 +19,17 @@ TEST(Query, FirstValueFormDecoding) {
   EXPECT_EQ("", q.Get("missing"));
 }
 
+TEST(Query, TellsWhichValuesHadBadEscapes) {
+  const Query q("bad=%zz&cut=%&semi=a;b&nul=a%00b&ok=1&%zz=1");
+  EXPECT_TRUE(q.Malformed("bad"));
+  EXPECT_TRUE(q.Malformed("cut"));
+  EXPECT_TRUE(q.Malformed("semi"));
+  EXPECT_EQ("", q.Get("semi"));
+  EXPECT_FALSE(q.Malformed("nul"));
+  EXPECT_EQ(std::string("a\0b", 3), q.Get("nul"));
+  EXPECT_FALSE(q.Malformed("ok"));
+  EXPECT_FALSE(q.Malformed("missing"));
+}
+
 }  // namespace
 }  // namespace mavrel::interfaces::codec

@@ -20,7 +20,5 @@ struct Rune {
 Rune DecodeRune(std::string_view s);
 // `s` with every byte of an invalid UTF-8 sequence replaced by U+FFFD.
 std::string ToValidUtf8(std::string_view s);
-// Appends the UTF-8 encoding of `r`.
-void AppendRune(std::string& out, char32_t r);
 
 }  // namespace mavrel::interfaces::codec

@@ -1,4 +1,4 @@
-#include "domain/service/statistics.hpp"
+#include "application/statistics_app.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace mavrel::domain::service {
+namespace mavrel::application {
 namespace {
 
 constexpr const char* kUncategorised = "未分类";
@@ -16,8 +16,8 @@ constexpr int64_t kMaxMonths = 1200;
 // Months counted from January of year 0.
 int64_t MonthIndex(int64_t year, int month) { return year * 12 + month - 1; }
 
-int64_t MonthIndex(const entity::Time& t) {
-  const base::CivilTime c = entity::ToCivil(t);
+int64_t MonthIndex(const domain::entity::Time& t) {
+  const base::CivilTime c = domain::entity::ToCivil(t);
   return MonthIndex(c.year, c.month);
 }
 
@@ -36,10 +36,16 @@ std::optional<int64_t> MonthIndex(std::string_view text) {
 
 base::Error Overflow() { return base::Error::New("integer overflow"); }
 
+bool Later(const domain::entity::Time& a, const domain::entity::Time& b) {
+  return a.unix_seconds != b.unix_seconds ? a.unix_seconds > b.unix_seconds : a.nanos > b.nanos;
+}
+
 }  // namespace
 
-StatisticsService::StatisticsService(const repository::TransactionRepository& txn_repo,
-                                     const repository::CategoryRepository& cat_repo)
+using domain::repository::TransactionFilter;
+
+StatisticsApp::StatisticsApp(const domain::repository::TransactionRepository& txn_repo,
+                             const domain::repository::CategoryRepository& cat_repo)
     : txn_repo_(txn_repo), cat_repo_(cat_repo) {}
 
 const base::Error& ErrRangeTooLarge() {
@@ -47,11 +53,16 @@ const base::Error& ErrRangeTooLarge() {
   return err;
 }
 
-base::Result<Summary> StatisticsService::Summary(
-    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+const base::Error& ErrRangeReversed() {
+  static const base::Error err = base::Error::New("开始日期晚于结束日期");
+  return err;
+}
+
+base::Result<Summary> StatisticsApp::Summary(const base::Context& ctx,
+                                             const TransactionFilter& filter) const {
   auto totals = txn_repo_.Totals(ctx, filter);
   if (!totals) return base::Fail(totals.error());
-  service::Summary s;
+  application::Summary s;
   s.income = totals->income;
   s.expense = totals->expense;
   s.count = totals->count;
@@ -59,20 +70,20 @@ base::Result<Summary> StatisticsService::Summary(
   return s;
 }
 
-base::Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
-    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+base::Result<std::vector<CategoryStat>> StatisticsApp::ByCategory(
+    const base::Context& ctx, const TransactionFilter& filter) const {
   auto totals = txn_repo_.TotalsByCategory(ctx, filter);
   if (!totals) return base::Fail(totals.error());
   auto categories = cat_repo_.List(ctx);
   if (!categories) return base::Fail(categories.error());
 
-  std::unordered_map<int64_t, const entity::Category*> by_id;
+  std::unordered_map<int64_t, const domain::entity::Category*> by_id;
   by_id.reserve(categories->size());
-  for (const entity::Category& c : *categories) by_id.emplace(c.id, &c);
+  for (const domain::entity::Category& c : *categories) by_id.emplace(c.id, &c);
 
   std::vector<CategoryStat> stats;
   stats.reserve(totals->size());
-  for (const repository::CategoryTotal& t : *totals) {
+  for (const domain::repository::CategoryTotal& t : *totals) {
     CategoryStat row{t.category_id, kUncategorised, "", t.total_amount, t.count};
     if (auto it = by_id.find(t.category_id); it != by_id.end()) {
       if (!it->second->name.empty()) row.category_name = it->second->name;
@@ -83,12 +94,15 @@ base::Result<std::vector<CategoryStat>> StatisticsService::ByCategory(
   return stats;
 }
 
-base::Result<std::vector<MonthStat>> StatisticsService::Monthly(
-    const base::Context& ctx, const repository::TransactionFilter& filter) const {
+base::Result<MonthlyFigures> StatisticsApp::Monthly(const base::Context& ctx,
+                                                    const TransactionFilter& filter) const {
+  const bool ranged = filter.start || filter.end;
+  if (filter.start && filter.end && Later(*filter.start, *filter.end))
+    return base::Fail(ErrRangeReversed());
   auto totals = txn_repo_.MonthlyTotals(ctx, filter);
   if (!totals) return base::Fail(totals.error());
-  std::map<int64_t, const repository::MonthTotal*> by_month;
-  for (const repository::MonthTotal& t : *totals) {
+  std::map<int64_t, const domain::repository::MonthTotal*> by_month;
+  for (const domain::repository::MonthTotal& t : *totals) {
     if (const auto month = MonthIndex(t.month)) by_month.emplace(*month, &t);
   }
   std::optional<int64_t> first;
@@ -99,9 +113,15 @@ base::Result<std::vector<MonthStat>> StatisticsService::Monthly(
   if (!last && !by_month.empty()) last = by_month.rbegin()->first;
   if (!first) first = last;
   if (!last) last = first;
-  std::vector<MonthStat> months;
-  if (!first || *last < *first) return months;
-  if (*last - *first >= kMaxMonths) return base::Fail(ErrRangeTooLarge());
+  MonthlyFigures figures;
+  if (!first || *last < *first) return figures;
+  if (*last - *first >= kMaxMonths) {
+    // One stray date must not hide every month: without a range the newest
+    // months are shown.
+    if (ranged) return base::Fail(ErrRangeTooLarge());
+    first = *last - kMaxMonths + 1;
+    figures.clamped = true;
+  }
   for (int64_t m = *first; m <= *last; ++m) {
     MonthStat stat;
     stat.month = fmt::format("{:04}-{:02}", m / 12, m % 12 + 1);
@@ -113,9 +133,9 @@ base::Result<std::vector<MonthStat>> StatisticsService::Monthly(
         return base::Fail(Overflow());
       }
     }
-    months.push_back(std::move(stat));
+    figures.months.push_back(std::move(stat));
   }
-  return months;
+  return figures;
 }
 
-}  // namespace mavrel::domain::service
+}  // namespace mavrel::application

@@ -20,14 +20,13 @@ const std::vector<std::string> kTargets = {
     "/api/categories",
 };
 
-class KeptAnswerEndpointsTest : public apitest::ApiTest {
+class KeptReadsTest : public apitest::ApiTest {
  protected:
   // The answer of endpoints that have kept nothing yet.
   std::string Fresh(const std::string& target) {
-    const ApiEndpoints fresh(*cat_app_, *txn_app_, *stats_, *export_app_, *import_app_,
-                             *backup_app_, *changes_, clock_);
+    const auto fresh = MakeProgram();
     httpserver::ServeMux mux;
-    fresh.Register(mux);
+    fresh->RegisterApi(mux);
     httpserver::ResponseRecorder w;
     mux.ServeHttp(w, httpserver::TestRequest("GET", target));
     EXPECT_EQ(200, w.status) << target;
@@ -49,7 +48,7 @@ class KeptAnswerEndpointsTest : public apitest::ApiTest {
   void Sql(const std::string& sql) { ASSERT_TRUE(store_->DB().Exec(ctx_, sql)) << sql; }
 };
 
-TEST_F(KeptAnswerEndpointsTest, EveryWriteShowsInTheNextAnswer) {
+TEST_F(KeptReadsTest, EveryWriteShowsInTheNextAnswer) {
   const int64_t food = AddCategory("餐饮");
   AddCategory("工资", "income");
   AddEntry("expense", 100, food, "早餐", "2024-06-01T08:00:00+08:00");
@@ -86,7 +85,7 @@ TEST_F(KeptAnswerEndpointsTest, EveryWriteShowsInTheNextAnswer) {
 
 // What shows that the answers are kept: with the counting triggers gone,
 // a write goes unseen until something counts again.
-TEST_F(KeptAnswerEndpointsTest, AnAnswerIsKeptWhileTheCountsStay) {
+TEST_F(KeptReadsTest, AnAnswerIsKeptWhileTheCountsStay) {
   const int64_t food = AddCategory("餐饮");
   AddEntry("expense", 100, food, "", "2024-06-01T08:00:00+08:00");
   const std::string before = Do("GET", "/api/statistics/summary").body;

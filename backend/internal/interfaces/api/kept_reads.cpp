@@ -1,5 +1,6 @@
+#include "interfaces/api/kept_reads.hpp"
+
 #include "domain/entity/time.hpp"
-#include "interfaces/api/api_endpoints.hpp"
 #include "interfaces/api/responses.hpp"
 
 namespace mavrel::interfaces::api {
@@ -21,12 +22,12 @@ std::string AnswerKey(const httpserver::Request& r,
 
 }  // namespace
 
-void ApiEndpoints::SendKept(httpserver::ResponseWriter& w, const httpserver::Request& r,
-                            const domain::repository::TransactionFilter& filter,
-                            const std::function<base::Result<std::string>()>& read) const {
+void KeptReads::Send(httpserver::ResponseWriter& w, const httpserver::Request& r,
+                     const domain::repository::TransactionFilter& filter,
+                     const std::function<base::Result<std::string>()>& read) const {
   // Counted before the read: a change in between leaves the kept body newer
   // than its counts, never older.
-  const auto counts = changes_.Read(r.context);
+  const auto counts = changes_.Now(r.context);
   const std::string key = counts ? AnswerKey(r, filter) : std::string();
   if (counts) {
     if (const auto kept = kept_.Find(key, *counts)) return WriteJsonText(w, 200, *kept);

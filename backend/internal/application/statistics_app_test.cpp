@@ -1,4 +1,4 @@
-#include "domain/service/statistics.hpp"
+#include "application/statistics_app.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -7,17 +7,18 @@
 
 #include "infrastructure/repository/test_support.hpp"
 
-namespace mavrel::domain::service {
+namespace mavrel::application {
 namespace {
 
-using entity::Category;
-using entity::Time;
-using entity::Transaction;
+using domain::entity::Category;
+using domain::entity::Time;
+using domain::entity::Transaction;
+using domain::repository::TransactionFilter;
 using infrastructure::db::testing::Status;
 using infrastructure::repository::testing::At;
 
-repository::TransactionFilter Range(std::optional<Time> start, std::optional<Time> end) {
-  repository::TransactionFilter filter;
+TransactionFilter Range(std::optional<Time> start, std::optional<Time> end) {
+  TransactionFilter filter;
   filter.start = start;
   filter.end = end;
   return filter;
@@ -27,7 +28,7 @@ class StatisticsTest : public infrastructure::repository::testing::RepositoryFix
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    service_ = std::make_unique<StatisticsService>(*txns_, *cats_);
+    service_ = std::make_unique<StatisticsApp>(*txns_, *cats_);
   }
   int64_t AddCategory(std::string name, std::string type) {
     Category c{0, std::move(name), std::move(type), std::nullopt, 0, "", Time{}, Time{}};
@@ -50,7 +51,7 @@ class StatisticsTest : public infrastructure::repository::testing::RepositoryFix
     return out;
   }
 
-  std::unique_ptr<StatisticsService> service_;
+  std::unique_ptr<StatisticsApp> service_;
 };
 
 TEST_F(StatisticsTest, EveryEntryInTheRangeCounts) {
@@ -153,10 +154,10 @@ TEST_F(StatisticsTest, CategoryListFailureFailsByCategory) {
 }
 
 // "month income expense net count" per element, or the error's text.
-std::vector<std::string> MonthLines(const base::Result<std::vector<MonthStat>>& months) {
-  if (!months) return {months.error().Text()};
+std::vector<std::string> MonthLines(const base::Result<MonthlyFigures>& figures) {
+  if (!figures) return {figures.error().Text()};
   std::vector<std::string> out;
-  for (const MonthStat& m : *months) {
+  for (const MonthStat& m : figures->months) {
     out.push_back(fmt::format("{} {} {} {} {}", m.month, m.income, m.expense, m.net, m.count));
   }
   return out;
@@ -191,25 +192,63 @@ TEST_F(StatisticsTest, MonthlyFiguresSpanTheRangeWithEmptyMonthsAsZeros) {
       {"2024-05-01", std::nullopt, std::nullopt, {"2024-05 0 0 0 0", "2024-06 0 7 -7 1"}},
       {std::nullopt, "2024-04-30", "expense", {"2024-03 0 100 -100 1", "2024-04 0 0 0 0"}},
       {"2024-07-01", std::nullopt, std::nullopt, {"2024-07 0 0 0 0"}},
-      {"2024-07-01", "2024-06-01", std::nullopt, {}},
+      {"2024-07-01", "2024-06-01", std::nullopt, {"开始日期晚于结束日期"}},
+      {"2024-06-20", "2024-06-10", std::nullopt, {"开始日期晚于结束日期"}},  // one month alike
       {std::nullopt, std::nullopt, "none", {}},
       {"1924-01-01", "2024-01-31", std::nullopt, {"时间范围过大"}},
   };
   for (const Case& c : cases) {
-    repository::TransactionFilter filter;
+    TransactionFilter filter;
     if (c.start) filter.start = At(*c.start + "T00:00:00+08:00");
     if (c.end) filter.end = At(*c.end + "T23:59:59.999999999+08:00");
     if (c.type) filter.type = *c.type;
     EXPECT_EQ(c.expected, MonthLines(service_->Monthly(ctx_, filter)))
         << c.start.value_or("-") << " " << c.end.value_or("-") << " " << c.type.value_or("-");
   }
-  repository::TransactionFilter hundred_years;
+  TransactionFilter hundred_years;
   hundred_years.start = At("1924-02-01T00:00:00+08:00");
   hundred_years.end = At("2024-01-31T23:59:59+08:00");
   auto months = service_->Monthly(ctx_, hundred_years);
   ASSERT_TRUE(months) << months.error().Text();
-  EXPECT_EQ(1200u, months->size());
+  EXPECT_EQ(1200u, months->months.size());
+  EXPECT_FALSE(months->clamped);
+}
+
+// A stray date (the zero time, a typo year) must not hide all-time figures:
+// without a range the newest 1,200 months are shown, marked as cut short; a
+// range a person gives keeps its cap.
+TEST_F(StatisticsTest, MonthlyWithoutARangeShowsTheNewest1200Months) {
+  const int64_t food = AddCategory("餐饮", "expense");
+  Add("expense", 5, food, "2024-03-10T10:00:00+08:00");
+  struct Case {
+    std::string stray;
+    std::string first, last;
+  };
+  const std::vector<Case> cases = {
+      {"0001-01-01T00:00:00Z", "1924-04", "2024-03"},
+      {"1900-05-01T00:00:00+08:00", "1924-04", "2024-03"},
+      {"2204-03-01T00:00:00+08:00", "2104-04", "2204-03"},
+  };
+  for (const Case& c : cases) {
+    Add("expense", 7, food, c.stray);
+    auto figures = service_->Monthly(ctx_, TransactionFilter());
+    ASSERT_TRUE(figures) << figures.error().Text();
+    EXPECT_TRUE(figures->clamped) << c.stray;
+    ASSERT_EQ(1200u, figures->months.size()) << c.stray;
+    EXPECT_EQ(c.first, figures->months.front().month) << c.stray;
+    EXPECT_EQ(c.last, figures->months.back().month) << c.stray;
+
+    TransactionFilter half;  // one bound given: the cap holds
+    half.end = At("2300-01-01T00:00:00+08:00");
+    EXPECT_EQ(std::vector<std::string>{"时间范围过大"}, MonthLines(service_->Monthly(ctx_, half)))
+        << c.stray;
+    ASSERT_TRUE(store_->DB().Exec(ctx_, "DELETE FROM transactions WHERE amount=7"));
+  }
+  auto figures = service_->Monthly(ctx_, TransactionFilter());
+  ASSERT_TRUE(figures);
+  EXPECT_FALSE(figures->clamped);
+  EXPECT_EQ(std::vector<std::string>{"2024-03 0 5 -5 1"}, MonthLines(figures));
 }
 
 }  // namespace
-}  // namespace mavrel::domain::service
+}  // namespace mavrel::application

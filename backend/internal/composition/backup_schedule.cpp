@@ -1,8 +1,8 @@
-#include "backup_schedule.hpp"
+#include "composition/backup_schedule.hpp"
 
 #include <chrono>
 
-namespace mavrel::cmd {
+namespace mavrel::composition {
 namespace {
 
 constexpr std::chrono::hours kCheckEvery{1};
@@ -45,4 +45,4 @@ void BackupSchedule::CheckOnce() const {
   }
 }
 
-}  // namespace mavrel::cmd
+}  // namespace mavrel::composition

@@ -7,7 +7,7 @@
 #include "application/backup_app.hpp"
 #include "interfaces/httpserver/logger.hpp"
 
-namespace mavrel::cmd {
+namespace mavrel::composition {
 
 // Runs the automatic backup once at start and then every hour while the
 // server runs (a backup is written only when the newest is a day old),
@@ -39,4 +39,4 @@ class BackupSchedule {
   std::thread thread_;
 };
 
-}  // namespace mavrel::cmd
+}  // namespace mavrel::composition

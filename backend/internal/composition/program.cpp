@@ -1,0 +1,149 @@
+#include "composition/program.hpp"
+
+#include <optional>
+
+#include "application/category_app.hpp"
+#include "application/change_watch.hpp"
+#include "application/export_app.hpp"
+#include "application/import_app.hpp"
+#include "application/statistics_app.hpp"
+#include "application/transaction_app.hpp"
+#include "composition/backup_schedule.hpp"
+#include "infrastructure/backup/backup_files.hpp"
+#include "infrastructure/clock/system_clock.hpp"
+#include "infrastructure/db/integrity_check.hpp"
+#include "infrastructure/repository/category_repo_impl.hpp"
+#include "infrastructure/repository/change_count_repo_impl.hpp"
+#include "infrastructure/repository/import_repo_impl.hpp"
+#include "infrastructure/repository/read_snapshot_impl.hpp"
+#include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "interfaces/api/backup_endpoint.hpp"
+#include "interfaces/api/category_endpoints.hpp"
+#include "interfaces/api/export_endpoint.hpp"
+#include "interfaces/api/import_endpoints.hpp"
+#include "interfaces/api/kept_reads.hpp"
+#include "interfaces/api/router.hpp"
+#include "interfaces/api/statistics_endpoints.hpp"
+#include "interfaces/api/transaction_endpoints.hpp"
+
+namespace mavrel::composition {
+namespace {
+
+namespace api = interfaces::api;
+namespace http = interfaces::httpserver;
+
+const std::vector<http::EmbeddedFile> kNoFiles;
+
+// The health of a file nobody checks.
+class SoundFile final : public domain::StoreHealth {
+ public:
+  State Current() const override { return State::kSound; }
+};
+
+// The check of the file, when the settings ask for one.
+std::unique_ptr<domain::StoreHealth> MakeHealth(const Program::Settings& settings) {
+  if (settings.integrity_log == nullptr) return std::make_unique<SoundFile>();
+  const http::Logger& log = *settings.integrity_log;
+  return std::make_unique<infrastructure::db::IntegrityCheck>(
+      settings.db_path, [&log](const std::string& findings) {
+        log.Print("[引擎调度] 数据库文件已损坏(quick_check): " + findings +
+                  "; 修改已暂停保存, 请按页面上的说明从备份恢复");
+      });
+}
+
+}  // namespace
+
+// Members are built in declaration order, each from the ones above it.
+struct ObjectGraph {
+  ObjectGraph(infrastructure::db::Database& db, const Program::Settings& settings)
+      : clock(settings.clock ? *settings.clock : system_clock),
+        health(MakeHealth(settings)),
+        category_repo(db),
+        transaction_repo(db),
+        import_repo(db),
+        change_count_repo(db),
+        backup_files(settings.db_path, settings.backup_dir),
+        categories(category_repo, transaction_repo, clock),
+        transactions(transaction_repo, category_repo, clock),
+        statistics(transaction_repo, category_repo),
+        csv_export(transaction_repo, category_repo),
+        imports(category_repo, import_repo, clock),
+        backups(backup_files, clock),
+        changes(change_count_repo),
+        kept(changes),
+        category_endpoints(categories, kept),
+        transaction_endpoints(transactions, kept, clock),
+        statistics_endpoints(statistics, kept, clock),
+        export_endpoint(csv_export, clock),
+        import_endpoints(imports),
+        backup_endpoint(backups),
+        read_snapshot(db),
+        router([this](http::ServeMux& mux) { RegisterApi(mux); },
+               settings.files ? *settings.files : kNoFiles, *health, read_snapshot) {}
+
+  // The route table, in order.
+  void RegisterApi(http::ServeMux& mux) const {
+    category_endpoints.Register(mux);
+    transaction_endpoints.Register(mux);
+    statistics_endpoints.Register(mux);
+    export_endpoint.Register(mux);
+    import_endpoints.Register(mux);
+    backup_endpoint.Register(mux);
+  }
+
+  const infrastructure::clock::SystemClock system_clock;
+  const domain::Clock& clock;
+  const std::unique_ptr<domain::StoreHealth> health;
+  const infrastructure::repository::CategoryRepo category_repo;
+  const infrastructure::repository::TransactionRepo transaction_repo;
+  const infrastructure::repository::ImportRepo import_repo;
+  const infrastructure::repository::ChangeCountRepo change_count_repo;
+  const infrastructure::backup::BackupFiles backup_files;
+  const application::CategoryApp categories;
+  const application::TransactionApp transactions;
+  const application::StatisticsApp statistics;
+  const application::ExportApp csv_export;
+  const application::ImportApp imports;
+  const application::BackupApp backups;
+  const application::ChangeWatch changes;
+  const api::KeptReads kept;
+  const api::CategoryEndpoints category_endpoints;
+  const api::TransactionEndpoints transaction_endpoints;
+  const api::StatisticsEndpoints statistics_endpoints;
+  const api::ExportEndpoint export_endpoint;
+  const api::ImportEndpoints import_endpoints;
+  const api::BackupEndpoint backup_endpoint;
+  const infrastructure::repository::ReadSnapshotImpl read_snapshot;
+  const api::Router router;
+  std::optional<BackupSchedule> backup_schedule;
+};
+
+Program::Program(infrastructure::db::Database& db, const Settings& settings)
+    : graph_(std::make_unique<ObjectGraph>(db, settings)) {}
+
+Program::~Program() = default;
+
+http::Handler Program::Handler() const {
+  const api::Router& router = graph_->router;
+  return [&router](http::ResponseWriter& writer, const http::Request& request) {
+    router.ServeHttp(writer, request);
+  };
+}
+
+void Program::RegisterApi(http::ServeMux& mux) const { graph_->RegisterApi(mux); }
+
+void Program::ConfigureServer(http::HttpServer& server) {
+  api::ImportEndpoints::AllowFileBodies(server);
+}
+
+void Program::StartBackups(const http::Logger& logger) {
+  if (graph_->backup_schedule) return;
+  graph_->backup_schedule.emplace(graph_->backups, logger);
+  graph_->backup_schedule->Start();
+}
+
+void Program::StopBackups() {
+  if (graph_->backup_schedule) graph_->backup_schedule->Stop();
+}
+
+}  // namespace mavrel::composition

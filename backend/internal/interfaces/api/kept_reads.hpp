@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "application/change_watch.hpp"
+#include "base/error.hpp"
+#include "domain/repository/transaction_filter.hpp"
+#include "interfaces/api/kept_answers.hpp"
+#include "interfaces/httpserver/request.hpp"
+#include "interfaces/httpserver/response_writer.hpp"
+
+namespace mavrel::interfaces::api {
+
+// The answers the read endpoints keep (the categories, the listing, the
+// summary and the per-category totals), shared by them: one store, one
+// reading of the change counts. Safe for concurrent use; the watch must
+// outlive it.
+class KeptReads {
+ public:
+  explicit KeptReads(const application::ChangeWatch& changes) : changes_(changes) {}
+
+  KeptReads(const KeptReads&) = delete;
+  KeptReads& operator=(const KeptReads&) = delete;
+
+  // Sends the body kept for this request and `filter` while the change
+  // counts stay as they were when it was read; else sends what `read`
+  // gives, keeping it, or its error as a 500. Without the counts it only
+  // reads.
+  void Send(httpserver::ResponseWriter& w, const httpserver::Request& r,
+            const domain::repository::TransactionFilter& filter,
+            const std::function<base::Result<std::string>()>& read) const;
+
+ private:
+  const application::ChangeWatch& changes_;
+  mutable KeptAnswers kept_;
+};
+
+}  // namespace mavrel::interfaces::api

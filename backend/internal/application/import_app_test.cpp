@@ -58,21 +58,31 @@ class FakeImports final : public domain::repository::ImportRepository {
     return fmt::format("{} {} {} {}", t.type, t.amount, t.note,
                        domain::entity::FormatStored(t.happened_at));
   }
-  base::Result<std::vector<bool>> FindStored(
-      const base::Context&, std::span<const Transaction* const> txns) const override {
+  // By wall clock, the keys are compared without the offset (and, unlike
+  // storage, without the category).
+  base::Result<std::vector<bool>> FindStored(const base::Context&,
+                                             std::span<const Transaction* const> txns,
+                                             domain::repository::Sameness sameness) const override {
+    const size_t cut = sameness == domain::repository::Sameness::kWallClock ? 6 : 0;
     std::vector<bool> found;
-    for (const Transaction* t : txns)
-      found.push_back(std::find(stored.begin(), stored.end(), Key(*t)) != stored.end());
+    for (const Transaction* t : txns) {
+      const std::string key = Key(*t);
+      found.push_back(std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
+        return s.substr(0, s.size() - cut) == key.substr(0, key.size() - cut);
+      }));
+    }
     return found;
   }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
-                        std::span<ImportEntry* const> txns) const override {
+                        const domain::repository::ImportBatches& batches) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
     categories = cats;
     entries.clear();
-    for (ImportEntry* e : txns) {
-      if (e->new_category) e->txn.category_id = cats[*e->new_category].id;
-      entries.push_back(*e);
+    for (auto batch = batches(); !batch.empty(); batch = batches()) {
+      for (ImportEntry* e : batch) {
+        if (e->new_category) e->txn.category_id = cats[*e->new_category].id;
+        entries.push_back(*e);
+      }
     }
     return {};
   }

@@ -7,15 +7,29 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
+CsvReader::CsvReader(std::string_view text, size_t max_fields)
+    : text_(text), max_fields_(max_fields) {
   if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+void CsvReader::Seek(size_t offset, int64_t line) {
+  pos_ = offset;
+  line_ = line;
+  failed_ = false;
 }
 
 bool CsvReader::Next(CsvRecord& record) {
   if (failed_ || pos_ >= text_.size()) return false;
   record.line = line_;
+  record.offset = pos_;
+  record.too_wide = false;
   size_t used = 0;  // fields of `record` filled so far; the rest are stale
   auto field = [&]() -> std::string& {
+    if (used == max_fields_) {
+      record.too_wide = true;
+      beyond_.clear();
+      return beyond_;
+    }
     if (used == record.fields.size()) record.fields.emplace_back();
     std::string& f = record.fields[used++];
     f.clear();

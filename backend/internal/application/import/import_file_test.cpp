@@ -20,14 +20,29 @@ std::string Fixture(std::string_view name) {
   return s.str();
 }
 
+// A whole file read, as a caller that keeps everything would hold it.
+struct ImportFile : FileLayout {
+  std::vector<FileRow> rows;
+  std::vector<RowIssue> skipped, errors;
+};
+
+ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns) {
+  ImportFile f;
+  const RowSinks sinks{[&](FileRow&& r) { f.rows.push_back(std::move(r)); },
+                       [&](RowIssue&& i) { f.skipped.push_back(std::move(i)); },
+                       [&](RowIssue&& i) { f.errors.push_back(std::move(i)); }};
+  static_cast<FileLayout&>(f) = import::ReadImportFile(text, columns, sinks);
+  return f;
+}
+
 // "line type fen category|note|wall clock[ offset]"
 V Rows(const ImportFile& f) {
   V out;
   for (const FileRow& r : f.rows) {
     const auto& c = r.happened_at.civil;
     std::string s = fmt::format("{} {} {} {}|{}|{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", r.line,
-                                r.type, r.amount, r.category, r.note, c.year, c.month, c.day,
-                                c.hour, c.minute, c.second);
+                                domain::entity::EntryTypeName(r.type), r.amount, r.category, r.note,
+                                c.year, c.month, c.day, c.hour, c.minute, c.second);
     if (r.happened_at.offset_seconds) s += fmt::format(" {}", *r.happened_at.offset_seconds);
     out.push_back(s);
   }

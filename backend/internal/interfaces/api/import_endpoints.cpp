@@ -112,8 +112,10 @@ void ApiEndpoints::PreviewImport(httpserver::ResponseWriter& w,
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
   auto plan = imports_.Preview(r.context, r.body, *choices);
   if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
-  // About 180 bytes per entry.
-  WriteImportJson(w, 200, *plan, 4096 + plan->entries.size() * 192);
+  // About 180 bytes per entry, 60 per issue.
+  WriteImportJson(
+      w, 200, *plan,
+      4096 + plan->entries.size() * 192 + (plan->skipped.size() + plan->errors.size()) * 64);
 }
 
 void ApiEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {

@@ -61,6 +61,10 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan) {
     json.EndObject();
   }
   json.EndArray();
+  json.Key("entry_count");
+  json.Int(plan.entry_count);
+  json.Key("importable");
+  json.Int(plan.importable);
   json.Key("skipped");
   AppendIssues(json, plan.skipped);
   json.Key("errors");

@@ -8,7 +8,8 @@ namespace mavrel::interfaces::codec {
 // The preview of an import:
 // {"layout", "header", "sample", "entries": [{"line", "type", "amount",
 // "category", "category_id" (null while new), "note", "happened_at",
-// "duplicate"}], "skipped": [{"line", "reason"}], "errors": [...],
+// "duplicate"}] (the first ImportPlan::kShownEntries), "entry_count",
+// "importable", "skipped": [{"line", "reason"}], "errors": [...],
 // "new_categories": [{"name", "type"}], "duplicates"}.
 void AppendJson(JsonWriter& json, const application::ImportPlan& plan);
 // What an import did: {"entries_created", "categories_created", "rows_skipped"}.

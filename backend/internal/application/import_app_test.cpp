@@ -206,6 +206,45 @@ TEST_F(ImportAppTest, Failures) {
   EXPECT_TRUE(imports_.entries.empty());
 }
 
+// A large file: the preview lists the first entries only, counts them all,
+// and never echoes a cell longer than it shows.
+TEST_F(ImportAppTest, PreviewOfALargeFileIsSmall) {
+  ImportChoices choices;
+  choices.columns = import::ParseColumnRoles("time,amount,note").value();
+  const std::string long_cell(300, 'x');
+  std::string text = "时间,金额," + long_cell + "\n";
+  for (int i = 0; i < 450; ++i)
+    text += fmt::format("2024-05-01 12:00:00,{},第{}笔\n", 1 + i % 3, i % 300);
+  const auto plan = app_.Preview(ctx_, text, choices);
+  ASSERT_TRUE(plan) << plan.error().Text();
+  ASSERT_EQ(ImportPlan::kShownEntries, plan->entries.size());
+  EXPECT_EQ(201, plan->entries.back().line);  // the 200th row, after the header
+  EXPECT_EQ(450, plan->entry_count);
+  EXPECT_EQ(150, plan->duplicates);  // rows 301 on repeat rows 1 to 150
+  EXPECT_EQ(300, plan->importable);
+  choices.skip_duplicates = false;
+  EXPECT_EQ(450, app_.Preview(ctx_, text, choices)->importable);
+  EXPECT_EQ(std::string(200, 'x'), plan->header[2]);
+}
+
+TEST_F(ImportAppTest, TooManyColumns) {
+  std::string wide = "a";
+  for (int i = 0; i < 200; ++i) wide += ",a";
+  auto plan = app_.Preview(ctx_, wide + "\n1,2\n", {});
+  ASSERT_FALSE(plan);
+  EXPECT_TRUE(plan.error().Is(ErrImportTooManyColumns()));
+  EXPECT_EQ("列数过多（最多 200 列）", plan.error().Text());
+
+  ImportChoices choices;
+  choices.columns = import::ParseColumnRoles("time,amount").value();
+  plan = app_.Preview(ctx_, "时间,金额\n2024-05-01,1\n2024-05-01,2," + wide + "\n", choices);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(1, plan->entry_count);
+  ASSERT_EQ(1u, plan->errors.size());
+  EXPECT_EQ(3, plan->errors[0].line);
+  EXPECT_EQ("列数过多（最多 200 列）", plan->errors[0].reason);
+}
+
 // A zone whose clocks jump from 02:00 to 03:00 on 2024-03-10 (UTC-5 to UTC-4).
 class JumpingClock final : public domain::Clock {
  public:

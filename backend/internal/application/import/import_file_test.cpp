@@ -152,6 +152,13 @@ TEST(ReadImportFile, UnreadableRowsNameTheirLine) {
        {"3 expense 100 商户消费|店 面|2024-05-01 11:00:00"},
        {},
        {"2: 应有 6 列，实际 3 列", "5: 应有 6 列，实际 2 列"}},
+      {"dates before 1900 or after 2100",
+       "1899-12-31 23:59:59,1\n1900-01-01,2\n2100-12-31 23:59:59,3\n2101-01-01,4\n",
+       "time,amount",
+       Layout::kColumns,
+       {"2 income 200 未分类||1900-01-01 00:00:00", "3 income 300 未分类||2100-12-31 23:59:59"},
+       {},
+       {"1: 日期超出范围", "4: 日期超出范围"}},
       {"roles without a header row; type column with a signed amount",
        "2024-05-01 12:00:00+08:00,支出,-3.00,餐饮,x\n"
        "2024-05-02,收入,5,工资,\n"

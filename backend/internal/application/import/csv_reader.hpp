@@ -48,6 +48,11 @@ class CsvReader {
   int64_t FailedLine() const { return failed_line_; }
 
  private:
+  // Reads a quoted field's text from pos_ up to its next quote into `cell`;
+  // a doubled quote stays open, any other closes it (`*quoted` false).
+  // False when no quote follows.
+  bool ReadQuoted(std::string& cell, bool* quoted);
+
   std::string_view text_;
   size_t max_fields_;
   std::string beyond_;  // the cell being read past the kept ones

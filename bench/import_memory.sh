@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The server's peak memory (VmHWM) for hostile import bodies, each posted to
 # a fresh server: a 60 MiB line of empty cells, a 16 MiB one, a million tiny
-# rows, 64 MiB of the shortest rows a table with roles allows (previewed and
-# imported), 64 MiB of rows that are all left out, and a chunked body past
-# the 64 MiB limit. Goal: VmHWM within 8x the body and under 600 MB.
+# rows, 64 MiB of short rows that all differ (previewed and imported), 64 MiB
+# of rows that are all left out, and a chunked body past the 64 MiB limit.
+# Goal: VmHWM within 8x the body and under 600 MB. ONLY=text runs only the
+# cases whose name holds the text.
 #
 #   unshare -n bash -c 'ip link set lo up; bash bench/import_memory.sh'
 #   MAVREL_EXE=path/to/mavrel bash bench/import_memory.sh
@@ -30,8 +31,14 @@ def write(name, data):
 write("cells60", b"a," * (30 * mib))
 write("cells16", b"a," * (8 * mib))
 write("tiny1m", b"".join(b"2024-01-01 00:00:%02d,%d\n" % (i % 60, 1 + i % 997) for i in range(1_000_000)))
-row = b"2024/1/1,1\n"
-write("short64", row * (64 * mib // len(row) - 1))
+# Short rows that all differ, so that every one is remembered as seen.
+rows, size, n = [], 0, 0
+while size < 64 * mib - 20:
+    n += 1
+    line = b"2024/1/1,%d\n" % n
+    rows.append(line)
+    size += len(line)
+write("short64", b"".join(rows))
 zero = b"2024/1/1,0\n"
 write("zero64", zero * (64 * mib // len(zero) - 1))
 write("chunked65", b"x" * (65 * mib))
@@ -42,6 +49,7 @@ PY
 run() {
   local name="$1" target="$2" file="$3"
   shift 3
+  [[ "$name" == *"${ONLY:-}"* ]] || return 0
   rm -rf "$WORK/server"
   start "$WORK/server"
   local out

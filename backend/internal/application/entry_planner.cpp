@@ -58,12 +58,11 @@ std::optional<Time> EntryPlanner::Resolve(const import::WallTime& wall) {
   return Time{*unix, 0, clock_.LocalOffsetAt(*unix)};
 }
 
-std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row,
-                                               std::vector<import::RowIssue>& skipped,
-                                               std::vector<import::RowIssue>& errors) {
+std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::IssueLog& skipped,
+                                               import::IssueLog& errors) {
   const auto happened_at = Resolve(row.happened_at);
   if (!happened_at) {
-    errors.push_back({row.line, "时间在本地时区中无法换算"});
+    errors.Add(row.line, "时间在本地时区中无法换算");
     return std::nullopt;
   }
   PlannedEntry e;
@@ -88,7 +87,7 @@ std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row,
     e.new_category = at->second;
     e.category = std::move(row.category);
   } else {
-    skipped.push_back({row.line, fmt::format("分类「{}」不存在", row.category)});
+    skipped.Add(row.line, fmt::format("分类「{}」不存在", row.category));
     return std::nullopt;
   }
   return e;

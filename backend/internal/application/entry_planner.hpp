@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "application/import/issue_log.hpp"
 #include "application/import/row_reader.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
@@ -49,8 +50,8 @@ class EntryPlanner {
 
   // The entry `row` becomes, or nullopt with the reason added to `skipped`
   // or `errors`.
-  std::optional<PlannedEntry> Plan(import::FileRow&& row, std::vector<import::RowIssue>& skipped,
-                                   std::vector<import::RowIssue>& errors);
+  std::optional<PlannedEntry> Plan(import::FileRow&& row, import::IssueLog& skipped,
+                                   import::IssueLog& errors);
 
   const std::vector<NewCategory>& new_categories() const { return new_categories_; }
 

@@ -27,12 +27,6 @@ base::Error RowError(const import::RowIssue& issue) {
                            fmt::format("第 {} 行: {}", issue.line, issue.reason));
 }
 
-void SortByLine(std::vector<import::RowIssue>& issues) {
-  std::stable_sort(
-      issues.begin(), issues.end(),
-      [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
-}
-
 std::vector<std::string> Shown(std::vector<std::string> cells) {
   for (std::string& cell : cells) {
     cell.resize(import::FirstCharacters(cell, import::kShownCellCharacters).size());
@@ -46,8 +40,9 @@ std::vector<std::string> Shown(std::vector<std::string> cells) {
 struct ImportApp::Pass {
   std::unique_ptr<EntryPlanner> planner;
   import::FileLayout layout;
-  std::vector<import::RowIssue> skipped;
-  std::vector<import::RowIssue> errors;
+  // Rows read in file order leave their issues in line order.
+  import::IssueLog skipped;
+  import::IssueLog errors;
   int64_t duplicates = 0;
 };
 
@@ -70,8 +65,7 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
   import::CsvReader csv(text, import::kMaxColumns);
   pass.layout = import::DetectLayout(csv, columns);
   if (pass.layout.header_too_wide) return ErrImportTooManyColumns();
-  if (pass.layout.open_quote_line)
-    pass.errors.push_back({*pass.layout.open_quote_line, "引号未闭合"});
+  if (pass.layout.open_quote_line) pass.errors.Add(*pass.layout.open_quote_line, "引号未闭合");
 
   const Sameness sameness =
       pass.layout.layout == import::Layout::kMavrel ? Sameness::kWallClock : Sameness::kStoredTime;
@@ -104,15 +98,12 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
         batch.push_back(std::move(*e));
         if (batch.size() == kBatchRows) flush();
       },
-      [&](import::RowIssue&& issue) { pass.skipped.push_back(std::move(issue)); },
-      [&](import::RowIssue&& issue) { pass.errors.push_back(std::move(issue)); },
+      [&](import::RowIssue&& issue) { pass.skipped.Add(issue.line, issue.reason); },
+      [&](import::RowIssue&& issue) { pass.errors.Add(issue.line, issue.reason); },
   };
   if (pass.layout.layout != import::Layout::kUnknown) ReadRows(csv, pass.layout, columns, sinks);
   flush();
-  if (failed) return failed;
-  SortByLine(pass.errors);
-  SortByLine(pass.skipped);
-  return {};
+  return failed;
 }
 
 base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::string_view text,
@@ -160,7 +151,7 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   });
   if (err) return base::Fail(err);
   if (pass.layout.layout == import::Layout::kUnknown) return base::Fail(ErrImportLayoutUnknown());
-  if (!pass.errors.empty()) return base::Fail(RowError(pass.errors.front()));
+  if (!pass.errors.empty()) return base::Fail(RowError(pass.errors.First()));
   outcome.rows_skipped += static_cast<int64_t>(pass.skipped.size());
   // Exports and bills list the newest first. Such a file is written oldest
   // first, so that entries of the same time list in the file's order again.
@@ -189,7 +180,7 @@ base::Error ImportApp::Write(const base::Context& ctx, std::string_view text,
   const auto* columns = choices.columns ? &*choices.columns : nullptr;
   std::vector<PlannedEntry> batch;
   std::vector<ImportEntry*> pointers;
-  std::vector<import::RowIssue> none;
+  import::IssueLog none;
   size_t at = 0;
   return import_repo_.InsertAll(ctx, categories, [&]() -> std::span<ImportEntry* const> {
     batch.clear();

@@ -39,9 +39,9 @@ struct ImportPlan {
   std::vector<std::vector<std::string>> sample;  // an unknown layout's first rows, cut likewise
   std::vector<PlannedEntry> entries;             // the first kShownEntries, in file order
   int64_t entry_count = 0;                       // entries the file plans in all
-  int64_t importable = 0;  // the entries an import with the same choices would write
-  std::vector<import::RowIssue> skipped;
-  std::vector<import::RowIssue> errors;  // an import fails on the first of them
+  int64_t importable = 0;    // the entries an import with the same choices would write
+  import::IssueLog skipped;  // in file order
+  import::IssueLog errors;   // in file order; an import fails on the first of them
   std::vector<NewCategory> new_categories;
   int64_t duplicates = 0;
 };

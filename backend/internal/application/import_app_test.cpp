@@ -241,8 +241,8 @@ TEST_F(ImportAppTest, TooManyColumns) {
   ASSERT_TRUE(plan);
   EXPECT_EQ(1, plan->entry_count);
   ASSERT_EQ(1u, plan->errors.size());
-  EXPECT_EQ(3, plan->errors[0].line);
-  EXPECT_EQ("列数过多（最多 200 列）", plan->errors[0].reason);
+  EXPECT_EQ(3, plan->errors.First().line);
+  EXPECT_EQ("列数过多（最多 200 列）", plan->errors.First().reason);
 }
 
 // A zone whose clocks jump from 02:00 to 03:00 on 2024-03-10 (UTC-5 to UTC-4).

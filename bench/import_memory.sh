@@ -2,7 +2,8 @@
 # The server's peak memory (VmHWM) for hostile import bodies, each posted to
 # a fresh server: a 60 MiB line of empty cells, a 16 MiB one, a million tiny
 # rows, 64 MiB of short rows that all differ (previewed and imported), 64 MiB
-# of rows that are all left out, and a chunked body past the 64 MiB limit.
+# of rows that are all left out, as many that cannot be read (each reason
+# its own), and a chunked body past the 64 MiB limit.
 # Goal: VmHWM within 8x the body and under 600 MB. ONLY=text runs only the
 # cases whose name holds the text.
 #
@@ -41,6 +42,14 @@ while size < 64 * mib - 20:
 write("short64", b"".join(rows))
 zero = b"2024/1/1,0\n"
 write("zero64", zero * (64 * mib // len(zero) - 1))
+# Unreadable amounts, each quoted in its own reason.
+rows, size, n = [], 0, 0
+while size < 64 * mib - 20:
+    n += 1
+    line = b"2024/1/1,a%d\n" % n
+    rows.append(line)
+    size += len(line)
+write("unreadable64", b"".join(rows))
 write("chunked65", b"x" * (65 * mib))
 PY
 
@@ -71,4 +80,5 @@ run "1,000,000 tiny rows import" "/api/import?$ROLES" tiny1m
 run "64 MiB short rows preview" "/api/import/preview?$ROLES" short64
 run "64 MiB short rows import" "/api/import?$ROLES" short64
 run "64 MiB rows all left out" "/api/import/preview?$ROLES" zero64
+run "64 MiB rows each unreadable" "/api/import/preview?$ROLES" unreadable64
 run "65 MiB chunked" "/api/import/preview" chunked65 -H 'Transfer-Encoding: chunked'

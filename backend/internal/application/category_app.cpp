@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
+#include "domain/entity/entry_type.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -12,9 +13,6 @@ using base::Error;
 using base::Fail;
 using base::Result;
 using domain::entity::Category;
-
-// Exactly "income" or "expense", byte for byte.
-bool IsValidCategoryType(const std::string& type) { return type == "income" || type == "expense"; }
 
 Error NotFoundError(int64_t id) {
   return Error::Wrap(ErrCategoryNotFound(),
@@ -40,7 +38,7 @@ Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const {
 
 Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) const {
   if (in.name.empty()) return Fail(ErrCategoryNameEmpty());
-  if (!IsValidCategoryType(in.type)) return Fail(ErrCategoryTypeInvalid());
+  if (!domain::entity::ParseEntryType(in.type)) return Fail(ErrCategoryTypeInvalid());
   const auto now = clock_.Now();
   Category c{0,
              std::move(in.name),
@@ -69,9 +67,9 @@ Result<Category> CategoryApp::Update(const Context& ctx, int64_t id, dto::Catego
   if (!found->has_value()) return Fail(NotFoundError(id));
   Category c = std::move(**found);
   const bool renamed = (!in.name.empty() && in.name != c.name) ||
-                       (IsValidCategoryType(in.type) && in.type != c.type);
+                       (domain::entity::ParseEntryType(in.type) && in.type != c.type);
   if (!in.name.empty()) c.name = std::move(in.name);
-  if (IsValidCategoryType(in.type)) c.type = std::move(in.type);
+  if (domain::entity::ParseEntryType(in.type)) c.type = std::move(in.type);
   if (!in.icon.empty()) c.icon = std::move(in.icon);  // an icon cannot be cleared
   c.sort_order = in.sort_order;
   // The parent is set at creation only; in.parent_id is ignored.

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
-#include <unordered_set>
+#include <memory>
 
-#include "application/errors.hpp"
+#include "application/import/cells.hpp"
+#include "application/import/import_file.hpp"
 #include "application/import_errors.hpp"
-#include "domain/entity/time.hpp"
+#include "application/seen_entries.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -16,221 +16,188 @@ namespace {
 using domain::entity::Category;
 using domain::entity::Time;
 using domain::entity::Transaction;
+using domain::repository::ImportEntry;
+using domain::repository::Sameness;
 
-// The wall clocks of a file, read in the local zone. Rows come in runs
-// within the same hour, so each hour is converted once, unless the zone
-// changes its offset within that hour.
-class LocalTimes {
- public:
-  explicit LocalTimes(const domain::Clock& clock) : clock_(clock) {}
-
-  std::optional<Time> Resolve(const import::WallTime& wall) {
-    if (wall.offset_seconds) return domain::entity::FromCivil(wall.civil, 0, *wall.offset_seconds);
-    const base::CivilTime& c = wall.civil;
-    if (!known_ || !SameHour(hour_, c)) {
-      known_ = true;
-      hour_ = {c.year, c.month, c.day, c.hour, 0, 0};
-      const auto unix = clock_.LocalToUnix(hour_);
-      steady_ = unix && clock_.LocalOffsetAt(*unix) == clock_.LocalOffsetAt(*unix + 3599);
-      if (steady_) {
-        hour_unix_ = *unix;
-        hour_offset_ = clock_.LocalOffsetAt(*unix);
-      }
-    }
-    if (steady_) return Time{hour_unix_ + c.minute * 60 + c.second, 0, hour_offset_};
-    const auto unix = clock_.LocalToUnix(c);
-    if (!unix) return std::nullopt;
-    return Time{*unix, 0, clock_.LocalOffsetAt(*unix)};
-  }
-
- private:
-  static bool SameHour(const base::CivilTime& a, const base::CivilTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour;
-  }
-
-  const domain::Clock& clock_;
-  bool known_ = false;  // hour_ holds the hour last converted
-  base::CivilTime hour_;
-  bool steady_ = false;  // one offset all through hour_: hour_unix_ and hour_offset_ hold
-  int64_t hour_unix_ = 0;
-  int32_t hour_offset_ = 0;
-};
-
-// Two entries are the same for an import when type, amount, note and the
-// stored form of the time (whole seconds, with the offset) agree.
-bool SameEntry(const Transaction& a, const Transaction& b) {
-  return a.amount == b.amount && a.happened_at.unix_seconds == b.happened_at.unix_seconds &&
-         a.happened_at.offset_seconds == b.happened_at.offset_seconds && a.type == b.type &&
-         a.note == b.note;
-}
-
-size_t EntryHash(const Transaction& t) {
-  size_t h = std::hash<std::string_view>()(t.note);
-  for (const int64_t part :
-       {t.amount, t.happened_at.unix_seconds, static_cast<int64_t>(t.happened_at.offset_seconds),
-        static_cast<int64_t>(t.type.size())}) {
-    h = h * 1000003 ^ std::hash<int64_t>()(part);
-  }
-  return h;
-}
+// Rows are checked against storage, and written, this many at a time.
+constexpr size_t kBatchRows = 256;
 
 base::Error RowError(const import::RowIssue& issue) {
   return base::Error::Wrap(ErrImportRowUnreadable(),
                            fmt::format("第 {} 行: {}", issue.line, issue.reason));
 }
 
+std::vector<std::string> Shown(std::vector<std::string> cells) {
+  for (std::string& cell : cells) {
+    cell.resize(import::FirstCharacters(cell, import::kShownCellCharacters).size());
+  }
+  return cells;
+}
+
 }  // namespace
+
+// What one read of a file leaves behind besides its entries.
+struct ImportApp::Pass {
+  std::unique_ptr<EntryPlanner> planner;
+  import::FileLayout layout;
+  // Rows read in file order leave their issues in line order.
+  import::IssueLog skipped;
+  import::IssueLog errors;
+  int64_t duplicates = 0;
+};
 
 ImportApp::ImportApp(const domain::repository::CategoryRepository& cat_repo,
                      const domain::repository::ImportRepository& import_repo,
                      const domain::Clock& clock)
     : cat_repo_(cat_repo), import_repo_(import_repo), clock_(clock) {}
 
+base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
+                            const ImportChoices& choices, Pass& pass,
+                            const std::function<void(PlannedEntry&&)>& visit) const {
+  auto categories = cat_repo_.List(ctx);
+  if (!categories) return categories.error();
+  pass.planner =
+      std::make_unique<EntryPlanner>(std::move(*categories), choices.create_categories, clock_);
+  for (const auto& [name, id] : choices.map) {
+    if (auto err = pass.planner->Map(name, id)) return err;
+  }
+  const auto* columns = choices.columns ? &*choices.columns : nullptr;
+  import::CsvReader csv(text, import::kMaxColumns);
+  pass.layout = import::DetectLayout(csv, columns);
+  if (pass.layout.header_too_wide) return ErrImportTooManyColumns();
+  if (pass.layout.open_quote_line) pass.errors.Add(*pass.layout.open_quote_line, "引号未闭合");
+
+  const Sameness sameness =
+      pass.layout.layout == import::Layout::kMavrel ? Sameness::kWallClock : Sameness::kStoredTime;
+  SeenEntries seen(sameness);
+  std::vector<PlannedEntry> batch;
+  base::Error failed;
+  const auto flush = [&] {
+    if (batch.empty() || failed) return;
+    if ((failed = ctx.ErrorIfCancelled())) return;
+    std::vector<const Transaction*> txns;
+    for (const PlannedEntry& e : batch) txns.push_back(&e.txn);
+    auto stored = import_repo_.FindStored(ctx, txns, sameness);
+    if (!stored) {
+      failed = stored.error();
+      return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const bool first_time = seen.Insert(batch[i]);
+      batch[i].duplicate = (*stored)[i] || !first_time;
+      if (batch[i].duplicate) ++pass.duplicates;
+      visit(std::move(batch[i]));
+    }
+    batch.clear();
+  };
+  const import::RowSinks sinks{
+      [&](import::FileRow&& row) {
+        if (failed) return;
+        auto e = pass.planner->Plan(std::move(row), pass.skipped, pass.errors);
+        if (!e) return;
+        batch.push_back(std::move(*e));
+        if (batch.size() == kBatchRows) flush();
+      },
+      [&](import::RowIssue&& issue) { pass.skipped.Add(issue.line, issue.reason); },
+      [&](import::RowIssue&& issue) { pass.errors.Add(issue.line, issue.reason); },
+  };
+  if (pass.layout.layout != import::Layout::kUnknown) ReadRows(csv, pass.layout, columns, sinks);
+  flush();
+  return failed;
+}
+
 base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::string_view text,
                                             const ImportChoices& choices) const {
-  auto categories = cat_repo_.List(ctx);
-  if (!categories) return base::Fail(categories.error());
-
-  // Existing categories by id, and by name and type (the first in list
-  // order, which puts a top-level one before its namesakes lower down only
-  // by sort order, wins).
-  std::map<int64_t, const Category*> by_id;
-  std::map<std::pair<std::string_view, std::string_view>, const Category*> by_name;
-  for (const Category& c : *categories) {
-    by_id.emplace(c.id, &c);
-    by_name.emplace(std::pair<std::string_view, std::string_view>(c.name, c.type), &c);
-  }
-  std::map<std::string_view, const Category*> mapped;
-  for (const auto& [name, id] : choices.map) {
-    const auto found = by_id.find(id);
-    if (found == by_id.end()) {
-      return base::Fail(base::Error::Wrap(
-          ErrTxnCategoryNotFound(), fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id)));
-    }
-    mapped[name] = found->second;
-  }
-
-  // Each row becomes a planned entry as soon as it is read.
+  Pass pass;
   ImportPlan plan;
-  LocalTimes times(clock_);
-  std::map<std::pair<std::string, std::string>, size_t> new_index;
-  const auto plan_row = [&](import::FileRow&& row) {
-    const auto happened_at = times.Resolve(row.happened_at);
-    if (!happened_at) {
-      plan.errors.push_back({row.line, "时间在本地时区中无法换算"});
-      return;
-    }
-    PlannedEntry e;
-    e.line = row.line;
-    e.txn.type = std::move(row.type);
-    e.txn.amount = row.amount;
-    e.txn.note = std::move(row.note);
-    e.txn.happened_at = *happened_at;
-    if (const auto m = mapped.find(row.category); m != mapped.end()) {
-      e.txn.category_id = m->second->id;
-      e.category = m->second->name;
-    } else if (const auto c = by_name.find({row.category, e.txn.type}); c != by_name.end()) {
-      e.txn.category_id = c->second->id;
-      e.category = c->second->name;
-    } else if (choices.create_categories) {
-      auto [at, added] =
-          new_index.try_emplace({row.category, e.txn.type}, plan.new_categories.size());
-      if (added) plan.new_categories.push_back({row.category, e.txn.type});
-      e.new_category = at->second;
-      e.category = std::move(row.category);
-    } else {
-      plan.skipped.push_back({row.line, fmt::format("分类「{}」不存在", row.category)});
-      return;
-    }
-    plan.entries.push_back(std::move(e));
-  };
-  import::ImportFile file =
-      import::ReadImportFile(text, choices.columns ? &*choices.columns : nullptr, plan_row);
-  plan.layout = file.layout;
-  plan.header = std::move(file.header);
-  plan.sample = std::move(file.sample);
-  plan.skipped.insert(plan.skipped.end(), file.skipped.begin(), file.skipped.end());
-  plan.errors.insert(plan.errors.end(), file.errors.begin(), file.errors.end());
-  std::stable_sort(
-      plan.errors.begin(), plan.errors.end(),
-      [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
-  std::stable_sort(
-      plan.skipped.begin(), plan.skipped.end(),
-      [](const import::RowIssue& a, const import::RowIssue& b) { return a.line < b.line; });
-
-  // Duplicates: of a stored entry, or of an earlier row of the file.
-  std::vector<const Transaction*> txns;
-  txns.reserve(plan.entries.size());
-  for (const PlannedEntry& e : plan.entries) txns.push_back(&e.txn);
-  auto stored = import_repo_.FindStored(ctx, txns);
-  if (!stored) return base::Fail(stored.error());
-  // The entries seen so far, by their index into `txns`.
-  const auto hash = [&](size_t i) { return EntryHash(*txns[i]); };
-  const auto same = [&](size_t i, size_t j) { return SameEntry(*txns[i], *txns[j]); };
-  std::unordered_set<size_t, decltype(hash), decltype(same)> seen(txns.size(), hash, same);
-  for (size_t i = 0; i < plan.entries.size(); ++i) {
-    const bool earlier = !seen.insert(i).second;
-    if ((*stored)[i] || earlier) {
-      plan.entries[i].duplicate = true;
-      ++plan.duplicates;
-    }
-  }
+  auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
+    ++plan.entry_count;
+    if (!(e.duplicate && choices.skip_duplicates)) ++plan.importable;
+    if (plan.entries.size() < ImportPlan::kShownEntries) plan.entries.push_back(std::move(e));
+  });
+  if (err) return base::Fail(err);
+  plan.layout = pass.layout.layout;
+  plan.header = Shown(std::move(pass.layout.header));
+  for (auto& row : pass.layout.sample) plan.sample.push_back(Shown(std::move(row)));
+  plan.skipped = std::move(pass.skipped);
+  plan.errors = std::move(pass.errors);
+  plan.new_categories = pass.planner->new_categories();
+  plan.duplicates = pass.duplicates;
   return plan;
 }
 
 base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::string_view text,
                                               const ImportChoices& choices) const {
-  auto plan = Preview(ctx, text, choices);
-  if (!plan) return base::Fail(plan.error());
-  if (plan->layout == import::Layout::kUnknown) return base::Fail(ErrImportLayoutUnknown());
-  if (!plan->errors.empty()) return base::Fail(RowError(plan->errors.front()));
-
-  const Time now = clock_.Now();
+  Pass pass;
   ImportOutcome outcome;
-  outcome.rows_skipped = static_cast<int64_t>(plan->skipped.size());
-
-  // Only the new categories that a written entry uses are created; an
-  // entry's index into the plan's new categories becomes one into the batch.
-  std::vector<std::optional<size_t>> batch_index(plan->new_categories.size());
-  std::vector<Category> categories;
-  std::vector<domain::repository::ImportEntry*> entries;
-  entries.reserve(plan->entries.size());
-  for (PlannedEntry& e : plan->entries) {
+  // Where the entries to write begin in the file, and the new categories they use.
+  std::vector<size_t> offsets;
+  std::vector<bool> used;
+  bool newest_first = true;
+  int64_t last_seconds = 0;
+  auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
     if (e.duplicate && choices.skip_duplicates) {
       ++outcome.rows_skipped;
-      continue;
+      return;
     }
-    e.txn.created_at = now;
-    e.txn.updated_at = now;
+    const int64_t seconds = e.txn.happened_at.unix_seconds;
+    if (!offsets.empty() && seconds > last_seconds) newest_first = false;
+    last_seconds = seconds;
+    offsets.push_back(e.offset);
     if (e.new_category) {
-      std::optional<size_t>& index = batch_index[*e.new_category];
-      if (!index) {
-        const NewCategory& nc = plan->new_categories[*e.new_category];
-        Category c;
-        c.name = nc.name;
-        c.type = nc.type;
-        c.created_at = now;
-        c.updated_at = now;
-        index = categories.size();
-        categories.push_back(std::move(c));
-      }
-      e.new_category = index;
+      if (used.size() <= *e.new_category) used.resize(*e.new_category + 1);
+      used[*e.new_category] = true;
     }
-    entries.push_back(&e);
-  }
+  });
+  if (err) return base::Fail(err);
+  if (pass.layout.layout == import::Layout::kUnknown) return base::Fail(ErrImportLayoutUnknown());
+  if (!pass.errors.empty()) return base::Fail(RowError(pass.errors.First()));
+  outcome.rows_skipped += static_cast<int64_t>(pass.skipped.size());
   // Exports and bills list the newest first. Such a file is written oldest
   // first, so that entries of the same time list in the file's order again.
-  const auto newer = [](const domain::repository::ImportEntry* a,
-                        const domain::repository::ImportEntry* b) {
-    return a->txn.happened_at.unix_seconds > b->txn.happened_at.unix_seconds;
-  };
-  if (std::is_sorted(entries.begin(), entries.end(), newer)) {
-    std::reverse(entries.begin(), entries.end());
-  }
-  if (auto err = import_repo_.InsertAll(ctx, categories, entries)) return base::Fail(err);
-  outcome.entries_created = static_cast<int64_t>(entries.size());
-  outcome.categories_created = static_cast<int64_t>(categories.size());
+  if (newest_first) std::reverse(offsets.begin(), offsets.end());
+  if (auto werr = Write(ctx, text, choices, pass, offsets, used)) return base::Fail(werr);
+  outcome.entries_created = static_cast<int64_t>(offsets.size());
+  outcome.categories_created = static_cast<int64_t>(std::count(used.begin(), used.end(), true));
   return outcome;
+}
+
+base::Error ImportApp::Write(const base::Context& ctx, std::string_view text,
+                             const ImportChoices& choices, Pass& pass,
+                             const std::vector<size_t>& offsets,
+                             const std::vector<bool>& used) const {
+  const Time now = clock_.Now();
+  // Only the new categories that a written entry uses are created; an
+  // entry's index into the planner's new categories becomes one into these.
+  std::vector<Category> categories;
+  std::vector<size_t> batch_index(used.size());
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    const NewCategory& nc = pass.planner->new_categories()[i];
+    batch_index[i] = categories.size();
+    categories.push_back(Category{0, nc.name, nc.type, std::nullopt, 0, "", now, now});
+  }
+  const auto* columns = choices.columns ? &*choices.columns : nullptr;
+  std::vector<PlannedEntry> batch;
+  std::vector<ImportEntry*> pointers;
+  import::IssueLog none;
+  size_t at = 0;
+  return import_repo_.InsertAll(ctx, categories, [&]() -> std::span<ImportEntry* const> {
+    batch.clear();
+    pointers.clear();
+    const size_t n = std::min(kBatchRows, offsets.size() - at);
+    import::ReadRowsAt(text, pass.layout, columns, std::span(offsets).subspan(at, n),
+                       [&](import::FileRow&& row) {
+                         auto e = pass.planner->Plan(std::move(row), none, none);
+    e->txn.created_at = now;
+    e->txn.updated_at = now;
+    if (e->new_category) e->new_category = batch_index[*e->new_category];
+    batch.push_back(std::move(*e));
+  });
+  at += n;
+  for (PlannedEntry& e : batch) pointers.push_back(&e);
+  return pointers;
+});
 }
 
 }  // namespace mavrel::application

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "application/import/import_file.hpp"
+#include "application/entry_planner.hpp"
+#include "application/import/column_roles.hpp"
+#include "application/import/file_layout.hpp"
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
-#include "domain/entity/transaction.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/import_repository.hpp"
 
@@ -27,30 +29,19 @@ struct ImportChoices {
   std::optional<std::vector<import::ColumnRole>> columns;
 };
 
-// A row of the file as the entry it becomes: `txn` has category_id 0 while
-// its category is still to be created, and `new_category` is then an index
-// into ImportPlan::new_categories. The import hands the same object to
-// storage, so a large file is not held twice.
-struct PlannedEntry : domain::repository::ImportEntry {
-  int64_t line = 0;
-  std::string category;    // the name of the category it is booked under
-  bool duplicate = false;  // same type, amount, happened-at and note as one before
-};
-
-// A category the import would create.
-struct NewCategory {
-  std::string name;
-  std::string type;
-};
-
 // What an import of a file would do.
 struct ImportPlan {
+  // A preview lists this many entries at most.
+  static constexpr size_t kShownEntries = 200;
+
   import::Layout layout = import::Layout::kUnknown;
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> sample;  // an unknown layout's first rows
-  std::vector<PlannedEntry> entries;             // in file order
-  std::vector<import::RowIssue> skipped;
-  std::vector<import::RowIssue> errors;  // an import fails on the first of them
+  std::vector<std::string> header;               // each cell cut to kShownCellCharacters
+  std::vector<std::vector<std::string>> sample;  // an unknown layout's first rows, cut likewise
+  std::vector<PlannedEntry> entries;             // the first kShownEntries, in file order
+  int64_t entry_count = 0;                       // entries the file plans in all
+  int64_t importable = 0;    // the entries an import with the same choices would write
+  import::IssueLog skipped;  // in file order
+  import::IssueLog errors;   // in file order; an import fails on the first of them
   std::vector<NewCategory> new_categories;
   int64_t duplicates = 0;
 };
@@ -63,7 +54,9 @@ struct ImportOutcome {
 };
 
 // Reads a CSV file of entries (this program's export, a payment app's bill,
-// or any table with the roles of its columns) and writes its entries.
+// or any table with the roles of its columns) and writes its entries. Memory
+// grows with the file by tens of bytes a row at most: rows are planned one
+// by one and only what must be remembered of each is kept.
 class ImportApp {
  public:
   ImportApp(const domain::repository::CategoryRepository& cat_repo,
@@ -71,17 +64,29 @@ class ImportApp {
 
   // What Import would do with the same text and choices; writes nothing.
   // A mapped category id that names no category is ErrTxnCategoryNotFound
-  // wrapped as "分类不存在: <id>".
+  // wrapped as "分类不存在: <id>"; a header of more than kMaxColumns cells
+  // is ErrImportTooManyColumns.
   base::Result<ImportPlan> Preview(const base::Context& ctx, std::string_view text,
                                    const ImportChoices& choices) const;
   // Writes every entry of the file in one transaction, or nothing. Fails
-  // with ErrImportLayoutUnknown when the layout is unknown and no roles were
-  // given, and with ErrImportRowUnreadable wrapped as "第 N 行: <reason>" for
-  // the first row that cannot be read.
+  // as Preview does, with ErrImportLayoutUnknown when the layout is unknown
+  // and no roles were given, and with ErrImportRowUnreadable wrapped as
+  // "第 N 行: <reason>" for the first row that cannot be read.
   base::Result<ImportOutcome> Import(const base::Context& ctx, std::string_view text,
                                      const ImportChoices& choices) const;
 
  private:
+  struct Pass;
+  // Reads the file once, handing each planned entry, its duplicate flag set,
+  // to `visit` in file order.
+  base::Error Walk(const base::Context& ctx, std::string_view text, const ImportChoices& choices,
+                   Pass& pass, const std::function<void(PlannedEntry&&)>& visit) const;
+  // Writes the entries whose rows begin at `offsets`, in that order, and
+  // the new categories marked in `used`.
+  base::Error Write(const base::Context& ctx, std::string_view text, const ImportChoices& choices,
+                    Pass& pass, const std::vector<size_t>& offsets,
+                    const std::vector<bool>& used) const;
+
   const domain::repository::CategoryRepository& cat_repo_;
   const domain::repository::ImportRepository& import_repo_;
   const domain::Clock& clock_;

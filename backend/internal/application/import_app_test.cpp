@@ -58,21 +58,31 @@ class FakeImports final : public domain::repository::ImportRepository {
     return fmt::format("{} {} {} {}", t.type, t.amount, t.note,
                        domain::entity::FormatStored(t.happened_at));
   }
-  base::Result<std::vector<bool>> FindStored(
-      const base::Context&, std::span<const Transaction* const> txns) const override {
+  // By wall clock, the keys are compared without the offset (and, unlike
+  // storage, without the category).
+  base::Result<std::vector<bool>> FindStored(const base::Context&,
+                                             std::span<const Transaction* const> txns,
+                                             domain::repository::Sameness sameness) const override {
+    const size_t cut = sameness == domain::repository::Sameness::kWallClock ? 6 : 0;
     std::vector<bool> found;
-    for (const Transaction* t : txns)
-      found.push_back(std::find(stored.begin(), stored.end(), Key(*t)) != stored.end());
+    for (const Transaction* t : txns) {
+      const std::string key = Key(*t);
+      found.push_back(std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
+        return s.substr(0, s.size() - cut) == key.substr(0, key.size() - cut);
+      }));
+    }
     return found;
   }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
-                        std::span<ImportEntry* const> txns) const override {
+                        const domain::repository::ImportBatches& batches) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
     categories = cats;
     entries.clear();
-    for (ImportEntry* e : txns) {
-      if (e->new_category) e->txn.category_id = cats[*e->new_category].id;
-      entries.push_back(*e);
+    for (auto batch = batches(); !batch.empty(); batch = batches()) {
+      for (ImportEntry* e : batch) {
+        if (e->new_category) e->txn.category_id = cats[*e->new_category].id;
+        entries.push_back(*e);
+      }
     }
     return {};
   }
@@ -194,6 +204,45 @@ TEST_F(ImportAppTest, Failures) {
   EXPECT_TRUE(outcome.error().Is(ErrImportRowUnreadable()));
   EXPECT_EQ("第 6 行: 时间无法识别: 2024-05-0x", outcome.error().Text());
   EXPECT_TRUE(imports_.entries.empty());
+}
+
+// A large file: the preview lists the first entries only, counts them all,
+// and never echoes a cell longer than it shows.
+TEST_F(ImportAppTest, PreviewOfALargeFileIsSmall) {
+  ImportChoices choices;
+  choices.columns = import::ParseColumnRoles("time,amount,note").value();
+  const std::string long_cell(300, 'x');
+  std::string text = "时间,金额," + long_cell + "\n";
+  for (int i = 0; i < 450; ++i)
+    text += fmt::format("2024-05-01 12:00:00,{},第{}笔\n", 1 + i % 3, i % 300);
+  const auto plan = app_.Preview(ctx_, text, choices);
+  ASSERT_TRUE(plan) << plan.error().Text();
+  ASSERT_EQ(ImportPlan::kShownEntries, plan->entries.size());
+  EXPECT_EQ(201, plan->entries.back().line);  // the 200th row, after the header
+  EXPECT_EQ(450, plan->entry_count);
+  EXPECT_EQ(150, plan->duplicates);  // rows 301 on repeat rows 1 to 150
+  EXPECT_EQ(300, plan->importable);
+  choices.skip_duplicates = false;
+  EXPECT_EQ(450, app_.Preview(ctx_, text, choices)->importable);
+  EXPECT_EQ(std::string(200, 'x'), plan->header[2]);
+}
+
+TEST_F(ImportAppTest, TooManyColumns) {
+  std::string wide = "a";
+  for (int i = 0; i < 200; ++i) wide += ",a";
+  auto plan = app_.Preview(ctx_, wide + "\n1,2\n", {});
+  ASSERT_FALSE(plan);
+  EXPECT_TRUE(plan.error().Is(ErrImportTooManyColumns()));
+  EXPECT_EQ("列数过多（最多 200 列）", plan.error().Text());
+
+  ImportChoices choices;
+  choices.columns = import::ParseColumnRoles("time,amount").value();
+  plan = app_.Preview(ctx_, "时间,金额\n2024-05-01,1\n2024-05-01,2," + wide + "\n", choices);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(1, plan->entry_count);
+  ASSERT_EQ(1u, plan->errors.size());
+  EXPECT_EQ(3, plan->errors.First().line);
+  EXPECT_EQ("列数过多（最多 200 列）", plan->errors.First().reason);
 }
 
 // A zone whose clocks jump from 02:00 to 03:00 on 2024-03-10 (UTC-5 to UTC-4).

@@ -1,5 +1,9 @@
 #include "application/import_errors.hpp"
 
+#include <string>
+
+#include "application/import/import_file.hpp"
+
 namespace mavrel::application {
 
 const base::Error& ErrImportLayoutUnknown() {
@@ -9,6 +13,11 @@ const base::Error& ErrImportLayoutUnknown() {
 
 const base::Error& ErrImportRowUnreadable() {
   static const base::Error kErr = base::Error::New("导入文件中有无法读取的行");
+  return kErr;
+}
+
+const base::Error& ErrImportTooManyColumns() {
+  static const base::Error kErr = base::Error::New(std::string(import::kTooManyColumns));
   return kErr;
 }
 

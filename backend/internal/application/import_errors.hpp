@@ -10,5 +10,7 @@ const base::Error& ErrImportLayoutUnknown();
 // "导入文件中有无法读取的行" (400), wrapped as "第 N 行: <reason>" for the
 // first such row.
 const base::Error& ErrImportRowUnreadable();
+// "列数过多（最多 200 列）" (400): a header of more cells than an import reads.
+const base::Error& ErrImportTooManyColumns();
 
 }  // namespace mavrel::application

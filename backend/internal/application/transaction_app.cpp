@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
+#include "domain/entity/entry_type.hpp"
+#include "domain/entity/money.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -14,9 +16,6 @@ using base::Result;
 using domain::entity::Transaction;
 using domain::repository::TransactionFilter;
 using domain::repository::TransactionPage;
-
-// Exactly "income" or "expense", byte for byte.
-bool IsValidTxnType(const std::string& type) { return type == "income" || type == "expense"; }
 
 Error NotFoundError(int64_t id) {
   return Error::Wrap(ErrTxnNotFound(), fmt::format("{}: {}", ErrTxnNotFound().Text(), id));
@@ -39,9 +38,9 @@ TransactionApp::TransactionApp(const domain::repository::TransactionRepository& 
     : txn_repo_(txn_repo), cat_repo_(cat_repo), clock_(clock) {}
 
 Error TransactionApp::Validate(const dto::TransactionInput& in) const {
-  if (!IsValidTxnType(in.type)) return ErrTxnTypeInvalid();
+  if (!domain::entity::ParseEntryType(in.type)) return ErrTxnTypeInvalid();
   if (in.amount <= 0) return ErrAmountInvalid();
-  if (in.amount > kMaxAmount) return ErrAmountTooLarge();
+  if (in.amount > domain::entity::kMaxAmountFen) return ErrAmountTooLarge();
   return {};
 }
 

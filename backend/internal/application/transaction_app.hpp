@@ -17,8 +17,6 @@ namespace mavrel::application {
 // The rules for listing, creating, changing and deleting entries.
 class TransactionApp {
  public:
-  static constexpr int64_t kMaxAmount = domain::entity::kMaxAmountFen;
-
   TransactionApp(const domain::repository::TransactionRepository& txn_repo,
                  const domain::repository::CategoryRepository& cat_repo,
                  const domain::Clock& clock);

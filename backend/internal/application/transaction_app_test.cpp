@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "application/errors.hpp"
+#include "domain/entity/money.hpp"
 #include "infrastructure/repository/test_support.hpp"
 
 namespace mavrel::application {
@@ -59,7 +60,7 @@ TEST_F(TransactionAppTest, CreateChecksTypeThenAmountThenCategory) {
       {Input("income", 0, 99), ErrAmountInvalid()},
       {Input("income", 5, 99), ErrTxnCategoryNotFound()},
       {Input("income", 5, 0), ErrTxnCategoryNotFound()},
-      {Input("income", TransactionApp::kMaxAmount + 1, 1), ErrAmountTooLarge()},
+      {Input("income", domain::entity::kMaxAmountFen + 1, 1), ErrAmountTooLarge()},
       {Input("income", INT64_MAX, 99), ErrAmountTooLarge()},
       {Input("x", INT64_MAX, 99), ErrTxnTypeInvalid()},
   };
@@ -107,7 +108,7 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
   const Case refused[] = {
       {Input("Income", 5, 99), ErrTxnTypeInvalid()},
       {Input("income", 0, 99), ErrAmountInvalid()},
-      {Input("income", TransactionApp::kMaxAmount + 1, 99), ErrAmountTooLarge()},
+      {Input("income", domain::entity::kMaxAmountFen + 1, 99), ErrAmountTooLarge()},
       {Input("income", 5, 99), ErrTxnCategoryNotFound()},
   };
   for (const Case& c : refused) {
@@ -116,7 +117,8 @@ TEST_F(TransactionAppTest, UpdateChecksExistenceFirstAndReplacesAllFive) {
     EXPECT_TRUE(got.error().Is(c.want)) << got.error().Text();
   }
   EXPECT_EQ(100, Stored(t->id).amount);  // nothing written when refused
-  auto largest = app_->Update(ctx_, t->id, Input("income", TransactionApp::kMaxAmount, category_));
+  auto largest =
+      app_->Update(ctx_, t->id, Input("income", domain::entity::kMaxAmountFen, category_));
   ASSERT_TRUE(largest.has_value()) << largest.error().Text();
 
   auto changed = app_->Update(ctx_, t->id, Input("expense", 250, category_));

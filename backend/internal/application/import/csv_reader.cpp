@@ -7,15 +7,48 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
+CsvReader::CsvReader(std::string_view text, size_t max_fields)
+    : text_(text), max_fields_(max_fields) {
   if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+void CsvReader::Seek(size_t offset, int64_t line) {
+  pos_ = offset;
+  line_ = line;
+  failed_ = false;
+}
+
+bool CsvReader::ReadQuoted(std::string& cell, bool* quoted) {
+  // Copy everything up to the next quote in one go.
+  const size_t quote = text_.find('"', pos_);
+  if (quote == std::string_view::npos) return false;
+  for (size_t i = pos_; i < quote; ++i) {
+    const char d = text_[i];
+    if (d == '\n' || (d == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++line_;
+  }
+  cell.append(text_.substr(pos_, quote - pos_));
+  pos_ = quote + 1;
+  if (pos_ < text_.size() && text_[pos_] == '"') {
+    cell.push_back('"');
+    ++pos_;
+  } else {
+    *quoted = false;
+  }
+  return true;
 }
 
 bool CsvReader::Next(CsvRecord& record) {
   if (failed_ || pos_ >= text_.size()) return false;
   record.line = line_;
+  record.offset = pos_;
+  record.too_wide = false;
   size_t used = 0;  // fields of `record` filled so far; the rest are stale
   auto field = [&]() -> std::string& {
+    if (used == max_fields_) {
+      record.too_wide = true;
+      beyond_.clear();
+      return beyond_;
+    }
     if (used == record.fields.size()) record.fields.emplace_back();
     std::string& f = record.fields[used++];
     f.clear();
@@ -27,24 +60,10 @@ bool CsvReader::Next(CsvRecord& record) {
   while (pos_ < text_.size()) {
     const char c = text_[pos_];
     if (quoted) {
-      // Copy everything up to the next quote in one go.
-      const size_t quote = text_.find('"', pos_);
-      if (quote == std::string_view::npos) {
+      if (!ReadQuoted(*current, &quoted)) {
         failed_ = true;
         failed_line_ = record.line;
         return false;
-      }
-      for (size_t i = pos_; i < quote; ++i) {
-        const char d = text_[i];
-        if (d == '\n' || (d == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++line_;
-      }
-      current->append(text_.substr(pos_, quote - pos_));
-      pos_ = quote + 1;
-      if (pos_ < text_.size() && text_[pos_] == '"') {
-        current->push_back('"');
-        ++pos_;
-      } else {
-        quoted = false;
       }
       continue;
     }

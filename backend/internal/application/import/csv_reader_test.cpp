@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "application/import/cells.hpp"
+
 namespace mavrel::application::import {
 namespace {
 
@@ -14,7 +16,7 @@ namespace {
 // reading failed.
 std::vector<std::string> Records(std::string_view text) {
   std::vector<std::string> out;
-  CsvReader reader(text);
+  CsvReader reader(text, kMaxColumns);
   CsvRecord r;
   while (reader.Next(r)) {
     out.push_back(fmt::format("{}:{}", r.line, fmt::join(r.fields, "|")));
@@ -53,13 +55,30 @@ TEST(CsvReader, Records) {
 }
 
 TEST(CsvReader, ReusedRecordDropsStaleFields) {
-  CsvReader reader("a,b,c\nd\n");
+  CsvReader reader("a,b,c\nd\n", kMaxColumns);
   CsvRecord r;
   ASSERT_TRUE(reader.Next(r));
   ASSERT_TRUE(reader.Next(r));
   EXPECT_EQ(V{"d"}, r.fields);
   EXPECT_FALSE(reader.Next(r));
   EXPECT_FALSE(reader.Failed());
+}
+
+TEST(CsvReader, CellsBeyondTheCapAreReadPastNotKept) {
+  // Quoted commas and line breaks beyond the cap still end where they should.
+  CsvReader reader("a,b,c,\"d,\n\",e\nf,g\n", 2);
+  CsvRecord r;
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_TRUE(r.too_wide);
+  EXPECT_EQ((V{"a", "b"}), r.fields);
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_FALSE(r.too_wide);
+  EXPECT_EQ(3, r.line);
+  EXPECT_EQ((V{"f", "g"}), r.fields);
+  EXPECT_EQ(14u, r.offset);
+  reader.Seek(r.offset, 3);
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ((V{"f", "g"}), r.fields);
 }
 
 }  // namespace

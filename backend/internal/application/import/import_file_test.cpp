@@ -20,14 +20,29 @@ std::string Fixture(std::string_view name) {
   return s.str();
 }
 
+// A whole file read, as a caller that keeps everything would hold it.
+struct ImportFile : FileLayout {
+  std::vector<FileRow> rows;
+  std::vector<RowIssue> skipped, errors;
+};
+
+ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns) {
+  ImportFile f;
+  const RowSinks sinks{[&](FileRow&& r) { f.rows.push_back(std::move(r)); },
+                       [&](RowIssue&& i) { f.skipped.push_back(std::move(i)); },
+                       [&](RowIssue&& i) { f.errors.push_back(std::move(i)); }};
+  static_cast<FileLayout&>(f) = import::ReadImportFile(text, columns, sinks);
+  return f;
+}
+
 // "line type fen category|note|wall clock[ offset]"
 V Rows(const ImportFile& f) {
   V out;
   for (const FileRow& r : f.rows) {
     const auto& c = r.happened_at.civil;
     std::string s = fmt::format("{} {} {} {}|{}|{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", r.line,
-                                r.type, r.amount, r.category, r.note, c.year, c.month, c.day,
-                                c.hour, c.minute, c.second);
+                                domain::entity::EntryTypeName(r.type), r.amount, r.category, r.note,
+                                c.year, c.month, c.day, c.hour, c.minute, c.second);
     if (r.happened_at.offset_seconds) s += fmt::format(" {}", *r.happened_at.offset_seconds);
     out.push_back(s);
   }
@@ -137,6 +152,13 @@ TEST(ReadImportFile, UnreadableRowsNameTheirLine) {
        {"3 expense 100 商户消费|店 面|2024-05-01 11:00:00"},
        {},
        {"2: 应有 6 列，实际 3 列", "5: 应有 6 列，实际 2 列"}},
+      {"dates before 1900 or after 2100",
+       "1899-12-31 23:59:59,1\n1900-01-01,2\n2100-12-31 23:59:59,3\n2101-01-01,4\n",
+       "time,amount",
+       Layout::kColumns,
+       {"2 income 200 未分类||1900-01-01 00:00:00", "3 income 300 未分类||2100-12-31 23:59:59"},
+       {},
+       {"1: 日期超出范围", "4: 日期超出范围"}},
       {"roles without a header row; type column with a signed amount",
        "2024-05-01 12:00:00+08:00,支出,-3.00,餐饮,x\n"
        "2024-05-02,收入,5,工资,\n"

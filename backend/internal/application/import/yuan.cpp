@@ -45,7 +45,7 @@ std::optional<int64_t> ParseYuan(std::string_view text) {
     }
     if (!IsDigit(c)) return std::nullopt;
     yuan = yuan * 10 + (c - '0');
-    if (yuan > kMaxImportFen / 100) return std::nullopt;
+    if (yuan > domain::entity::kMaxAmountFen / 100) return std::nullopt;
     ++digits;
     if (since_comma != -1) ++since_comma;
   }
@@ -66,7 +66,7 @@ std::optional<int64_t> ParseYuan(std::string_view text) {
   if (decimals == 1) fen *= 10;
 
   const int64_t total = yuan * 100 + fen;
-  if (total > kMaxImportFen) return std::nullopt;
+  if (total > domain::entity::kMaxAmountFen) return std::nullopt;
   return negative ? -total : total;
 }
 

@@ -1,5 +1,7 @@
 #include "infrastructure/repository/category_repo_impl.hpp"
 
+#include "infrastructure/repository/insert_statements.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -9,9 +11,6 @@ constexpr std::string_view kListCategories =
 constexpr std::string_view kFindCategory =
     "SELECT id, name, type, parent_id, sort_order, icon, created_at, updated_at FROM categories "
     "WHERE id=?";
-constexpr std::string_view kInsertCategory =
-    "INSERT INTO categories(name,type,parent_id,sort_order,icon,created_at,updated_at) "
-    "VALUES(?,?,?,?,?,?,?)";
 constexpr std::string_view kUpdateCategory =
     "UPDATE categories SET name=?, type=?, parent_id=?, sort_order=?, icon=?, updated_at=? WHERE "
     "id=?";

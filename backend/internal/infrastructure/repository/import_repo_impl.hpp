@@ -12,10 +12,10 @@ class ImportRepo final : public domain::repository::ImportRepository {
   explicit ImportRepo(db::Database& db) : db_(db) {}
 
   base::Result<std::vector<bool>> FindStored(
-      const base::Context& ctx,
-      std::span<const domain::entity::Transaction* const> entries) const override;
+      const base::Context& ctx, std::span<const domain::entity::Transaction* const> entries,
+      domain::repository::Sameness sameness) const override;
   base::Error InsertAll(const base::Context& ctx, std::vector<domain::entity::Category>& categories,
-                        std::span<domain::repository::ImportEntry* const> entries) const override;
+                        const domain::repository::ImportBatches& batches) const override;
 
  private:
   db::Database& db_;

@@ -6,6 +6,7 @@
 
 #include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/repository/conditions.hpp"
+#include "infrastructure/repository/insert_statements.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
@@ -21,9 +22,6 @@ constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
 constexpr std::string_view kFindTxn =
     "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at "
     "FROM transactions WHERE id=?";
-constexpr std::string_view kInsertTxn =
-    "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
-    "VALUES(?,?,?,?,?,?,?)";
 constexpr std::string_view kUpdateTxn =
     "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? "
     "WHERE id=?";

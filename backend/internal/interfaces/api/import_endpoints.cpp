@@ -17,25 +17,26 @@ namespace {
 constexpr size_t kImportBodyBytes = 64 * 1024 * 1024;
 constexpr std::string_view kImportPaths[] = {"/api/import", "/api/import/preview"};
 
-// A preview of a large file answers megabytes: written in slices, so that
-// the server need not hold a second copy of the whole answer.
+// A preview of a file of many unreadable rows answers megabytes: written in
+// slices as the answer is built, so that the server never holds it whole.
 constexpr size_t kAnswerSlice = 256 * 1024;
 
-// One JSON answer of the import's own forms.
-template <class T>
-void WriteImportJson(httpserver::ResponseWriter& w, int status, const T& value,
-                     size_t expected_size = 0) {
+// The preview's JSON answer.
+void WritePlanJson(httpserver::ResponseWriter& w, const application::ImportPlan& plan) {
   std::string body;
-  body.reserve(expected_size);  // growing by doubling would hold twice the answer for a moment
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, value);
-  body += '\n';
+  bool gone = false;  // a peer that has gone gets nothing more
+  const auto send = [&] {
+    if (!gone) gone = static_cast<bool>(w.Write(body));
+    body.clear();
+  };
   w.SetHeader("Content-Type", "application/json; charset=utf-8");
-  w.WriteHeader(status);
-  for (size_t at = 0; at < body.size(); at += kAnswerSlice) {
-    // A peer that has gone gets nothing more.
-    if (w.Write(std::string_view(body).substr(at, kAnswerSlice))) return;
-  }
+  w.WriteHeader(200);
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, plan, [&] {
+    if (body.size() >= kAnswerSlice) send();
+  });
+  body += '\n';
+  send();
 }
 
 // The page decodes a file (UTF-8 or GB18030) before sending it; other bytes
@@ -122,8 +123,7 @@ void ImportEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::R
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
   auto plan = imports_.Preview(r.context, r.body, *choices);
   if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
-  // About 180 bytes per entry.
-  WriteImportJson(w, 200, *plan, 4096 + plan->entries.size() * 192);
+  WritePlanJson(w, *plan);
 }
 
 void ImportEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
@@ -133,7 +133,7 @@ void ImportEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Re
   auto outcome = imports_.Import(r.context, r.body, *choices);
   if (!outcome)
     return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
-  WriteImportJson(w, 200, *outcome);
+  WriteJson(w, 200, *outcome);
 }
 
 }  // namespace mavrel::interfaces::api

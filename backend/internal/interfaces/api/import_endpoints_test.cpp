@@ -33,7 +33,8 @@ TEST_F(ImportEndpointsTest, PreviewAnswersThePlanAndWritesNothing) {
           "{\"line\":4,\"type\":\"income\",\"amount\":300,\"category\":\"红包\",\"category_id\":"
           "null,"
           "\"note\":\"\",\"happened_at\":\"2024-05-02T08:00:00Z\",\"duplicate\":false}],"
-          "\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":\"金额无法识别: x\"}],"
+          "\"entry_count\":3,\"importable\":2,\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":"
+          "\"金额无法识别: x\"}],"
           "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1}\n",
       a.body);
   EXPECT_EQ(1, Count("categories"));

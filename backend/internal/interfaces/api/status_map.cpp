@@ -41,6 +41,7 @@ int StatusForTransactionDeleteError(const base::Error& err) {
 int StatusForImportError(const base::Error& err) {
   if (err.Is(application::ErrImportLayoutUnknown()) ||
       err.Is(application::ErrImportRowUnreadable()) ||
+      err.Is(application::ErrImportTooManyColumns()) ||
       err.Is(application::ErrTxnCategoryNotFound())) {
     return 400;
   }

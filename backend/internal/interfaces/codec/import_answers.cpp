@@ -9,22 +9,25 @@ void AppendTexts(JsonWriter& json, const std::vector<std::string>& texts) {
   json.EndArray();
 }
 
-void AppendIssues(JsonWriter& json, const std::vector<application::import::RowIssue>& issues) {
+void AppendIssues(JsonWriter& json, const application::import::IssueLog& issues,
+                  const std::function<void()>& spill) {
   json.BeginArray();
-  for (const auto& issue : issues) {
+  issues.ForEach([&](int64_t line, std::string_view reason) {
     json.BeginObject();
     json.Key("line");
-    json.Int(issue.line);
+    json.Int(line);
     json.Key("reason");
-    json.String(issue.reason);
+    json.String(reason);
     json.EndObject();
-  }
+    if (spill) spill();
+  });
   json.EndArray();
 }
 
 }  // namespace
 
-void AppendJson(JsonWriter& json, const application::ImportPlan& plan) {
+void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
+                const std::function<void()>& spill) {
   json.BeginObject();
   json.Key("layout");
   json.String(application::import::LayoutName(plan.layout));
@@ -61,10 +64,14 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan) {
     json.EndObject();
   }
   json.EndArray();
+  json.Key("entry_count");
+  json.Int(plan.entry_count);
+  json.Key("importable");
+  json.Int(plan.importable);
   json.Key("skipped");
-  AppendIssues(json, plan.skipped);
+  AppendIssues(json, plan.skipped, spill);
   json.Key("errors");
-  AppendIssues(json, plan.errors);
+  AppendIssues(json, plan.errors, spill);
   json.Key("new_categories");
   json.BeginArray();
   for (const application::NewCategory& c : plan.new_categories) {

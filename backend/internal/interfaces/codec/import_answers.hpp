@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "application/import_app.hpp"
 #include "interfaces/codec/json_writer.hpp"
 
@@ -8,9 +10,13 @@ namespace mavrel::interfaces::codec {
 // The preview of an import:
 // {"layout", "header", "sample", "entries": [{"line", "type", "amount",
 // "category", "category_id" (null while new), "note", "happened_at",
-// "duplicate"}], "skipped": [{"line", "reason"}], "errors": [...],
+// "duplicate"}] (the first ImportPlan::kShownEntries), "entry_count",
+// "importable", "skipped": [{"line", "reason"}], "errors": [...],
 // "new_categories": [{"name", "type"}], "duplicates"}.
-void AppendJson(JsonWriter& json, const application::ImportPlan& plan);
+// `spill`, when given, is called between elements of the lists, where the
+// caller may hand on and clear what the writer's string holds so far.
+void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
+                const std::function<void()>& spill = nullptr);
 // What an import did: {"entries_created", "categories_created", "rows_skipped"}.
 void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome);
 

@@ -27,6 +27,14 @@ class RequestReader final : public boost::beast::http::basic_parser<true> {
   const Fields& fields() const { return fields_; }
   // The body so far; complete once is_done().
   std::string& body() { return body_; }
+  // Sets the parser's body_limit and remembers it: a chunked body, whose
+  // size is not told in advance, gets that much room at its first chunk.
+  // Room not yet written costs no memory, while growing by doubling would
+  // hold the old copy beside the new one: twice the body for a moment.
+  void LimitBody(std::uint64_t limit) {
+    body_limit(limit);
+    limit_ = limit;
+  }
 
  private:
   using error_code = boost::beast::error_code;
@@ -54,6 +62,7 @@ class RequestReader final : public boost::beast::http::basic_parser<true> {
   }
   void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
   size_t on_chunk_body_impl(std::uint64_t, string_view bytes, error_code&) override {
+    if (body_.capacity() < limit_) body_.reserve(static_cast<size_t>(limit_));
     body_.append(bytes.data(), bytes.size());
     return bytes.size();
   }
@@ -64,6 +73,7 @@ class RequestReader final : public boost::beast::http::basic_parser<true> {
   unsigned version_ = 11;
   Fields fields_;
   std::string body_;
+  std::uint64_t limit_ = 0;
 };
 
 }  // namespace mavrel::interfaces::httpserver

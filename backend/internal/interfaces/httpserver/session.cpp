@@ -70,7 +70,7 @@ void HttpServer::Impl::Session::BeginRequest() {
   parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
   // The header is read against the largest limit; once its path is known,
   // the request gets its own.
-  parser_->body_limit(server_.max_body_bytes);
+  parser_->LimitBody(server_.max_body_bytes);
   large_body_ = nullptr;
   http::async_read_header(
       stream_, buffer_, *parser_,
@@ -99,7 +99,7 @@ void HttpServer::Impl::Session::OnHeader(const error_code& ec) {
     RefuseTooLarge();
     return;
   }
-  parser_->body_limit(limit);
+  parser_->LimitBody(limit);
   if (expect != nullptr && boost::beast::iequals(*expect, "100-continue") &&
       parser_->version() >= 11 && !parser_->is_done()) {
     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";

@@ -1,0 +1,96 @@
+#include "application/entry_planner.hpp"
+
+#include <fmt/format.h>
+
+#include "application/errors.hpp"
+
+namespace mavrel::application {
+namespace {
+
+using domain::entity::Category;
+using domain::entity::Time;
+
+bool SameHour(const base::CivilTime& a, const base::CivilTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour;
+}
+
+}  // namespace
+
+EntryPlanner::EntryPlanner(std::vector<Category> categories, bool create_categories,
+                           const domain::Clock& clock)
+    : categories_(std::move(categories)), create_categories_(create_categories), clock_(clock) {
+  // By name and type the first in list order wins, which puts a top-level
+  // category before its namesakes lower down only by sort order.
+  for (const Category& c : categories_) {
+    by_id_.emplace(c.id, &c);
+    by_name_.emplace(std::pair<std::string_view, std::string_view>(c.name, c.type), &c);
+  }
+}
+
+base::Error EntryPlanner::Map(const std::string& name, int64_t id) {
+  const auto found = by_id_.find(id);
+  if (found == by_id_.end()) {
+    return base::Error::Wrap(ErrTxnCategoryNotFound(),
+                             fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id));
+  }
+  mapped_[name] = found->second;
+  return {};
+}
+
+// Rows come in runs within the same hour, so each hour is converted once,
+// unless the zone changes its offset within that hour.
+std::optional<Time> EntryPlanner::Resolve(const import::WallTime& wall) {
+  if (wall.offset_seconds) return domain::entity::FromCivil(wall.civil, 0, *wall.offset_seconds);
+  const base::CivilTime& c = wall.civil;
+  if (!hour_ || !SameHour(*hour_, c)) {
+    hour_.reset();
+    const base::CivilTime hour{c.year, c.month, c.day, c.hour, 0, 0};
+    const auto unix = clock_.LocalToUnix(hour);
+    if (unix && clock_.LocalOffsetAt(*unix) == clock_.LocalOffsetAt(*unix + 3599)) {
+      hour_ = hour;
+      hour_unix_ = *unix;
+      hour_offset_ = clock_.LocalOffsetAt(*unix);
+    }
+  }
+  if (hour_) return Time{hour_unix_ + c.minute * 60 + c.second, 0, hour_offset_};
+  const auto unix = clock_.LocalToUnix(c);
+  if (!unix) return std::nullopt;
+  return Time{*unix, 0, clock_.LocalOffsetAt(*unix)};
+}
+
+std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::IssueLog& skipped,
+                                               import::IssueLog& errors) {
+  const auto happened_at = Resolve(row.happened_at);
+  if (!happened_at) {
+    errors.Add(row.line, "时间在本地时区中无法换算");
+    return std::nullopt;
+  }
+  PlannedEntry e;
+  e.line = row.line;
+  e.offset = row.offset;
+  e.txn.type = domain::entity::EntryTypeName(row.type);
+  e.txn.amount = row.amount;
+  e.txn.note = std::move(row.note);
+  e.txn.happened_at = *happened_at;
+  const Category* stored = nullptr;
+  if (const auto m = mapped_.find(row.category); m != mapped_.end()) {
+    stored = m->second;
+  } else if (const auto c = by_name_.find({row.category, e.txn.type}); c != by_name_.end()) {
+    stored = c->second;
+  }
+  if (stored) {
+    e.txn.category_id = stored->id;
+    e.category = stored->name;
+  } else if (create_categories_) {
+    auto [at, added] = new_index_.try_emplace({row.category, e.txn.type}, new_categories_.size());
+    if (added) new_categories_.push_back({row.category, e.txn.type});
+    e.new_category = at->second;
+    e.category = std::move(row.category);
+  } else {
+    skipped.Add(row.line, fmt::format("分类「{}」不存在", row.category));
+    return std::nullopt;
+  }
+  return e;
+}
+
+}  // namespace mavrel::application

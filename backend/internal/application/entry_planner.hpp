@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "application/import/issue_log.hpp"
+#include "application/import/row_reader.hpp"
+#include "base/error.hpp"
+#include "domain/clock.hpp"
+#include "domain/entity/category.hpp"
+#include "domain/repository/import_repository.hpp"
+
+namespace mavrel::application {
+
+// A row of the file as the entry it becomes: `txn` has category_id 0 while
+// its category is still to be created, and `new_category` is then an index
+// into EntryPlanner::new_categories.
+struct PlannedEntry : domain::repository::ImportEntry {
+  int64_t line = 0;
+  size_t offset = 0;       // where the row's record begins in the file
+  std::string category;    // the name of the category it is booked under
+  bool duplicate = false;  // repeats a stored entry or an earlier row
+};
+
+// A category the import would create.
+struct NewCategory {
+  std::string name;
+  std::string type;
+};
+
+// Turns the rows of a file into entries: books each under the category the
+// person mapped its name to, else the stored one of that name and type, else
+// a new one (or leaves the row out when new ones are not wanted), and reads
+// its wall clock in the local zone unless the file wrote an offset. The same
+// row always becomes the same entry.
+class EntryPlanner {
+ public:
+  EntryPlanner(std::vector<domain::entity::Category> categories, bool create_categories,
+               const domain::Clock& clock);
+  EntryPlanner(const EntryPlanner&) = delete;
+  EntryPlanner& operator=(const EntryPlanner&) = delete;
+
+  // Books the file's category `name` under the stored category `id`;
+  // ErrTxnCategoryNotFound wrapped as "分类不存在: <id>" when none has it.
+  base::Error Map(const std::string& name, int64_t id);
+
+  // The entry `row` becomes, or nullopt with the reason added to `skipped`
+  // or `errors`.
+  std::optional<PlannedEntry> Plan(import::FileRow&& row, import::IssueLog& skipped,
+                                   import::IssueLog& errors);
+
+  const std::vector<NewCategory>& new_categories() const { return new_categories_; }
+
+ private:
+  std::optional<domain::entity::Time> Resolve(const import::WallTime& wall);
+
+  const std::vector<domain::entity::Category> categories_;
+  const bool create_categories_;
+  const domain::Clock& clock_;
+  std::map<int64_t, const domain::entity::Category*> by_id_;
+  std::map<std::pair<std::string_view, std::string_view>, const domain::entity::Category*> by_name_;
+  std::map<std::string, const domain::entity::Category*, std::less<>> mapped_;
+  std::map<std::pair<std::string, std::string>, size_t> new_index_;
+  std::vector<NewCategory> new_categories_;
+  // The hour last converted, when the zone keeps one offset all through it.
+  std::optional<base::CivilTime> hour_;
+  int64_t hour_unix_ = 0;
+  int32_t hour_offset_ = 0;
+};
+
+}  // namespace mavrel::application

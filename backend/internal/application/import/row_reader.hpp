@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "application/import/bill_layouts.hpp"
+#include "application/import/column_roles.hpp"
+#include "application/import/csv_reader.hpp"
+#include "application/import/wall_time.hpp"
+#include "domain/entity/entry_type.hpp"
+
+namespace mavrel::application::import {
+
+// The name under which entries without a category are booked.
+inline constexpr std::string_view kUncategorised = "未分类";
+
+// A row of the file read as an entry.
+struct FileRow {
+  int64_t line = 0;   // the line of the file on which the row begins
+  size_t offset = 0;  // where its record begins in the text
+  domain::entity::EntryType type = domain::entity::EntryType::kExpense;
+  int64_t amount = 0;    // fen, > 0
+  std::string category;  // as the file names it; kUncategorised when it names none
+  std::string note;
+  WallTime happened_at;  // an offset only when the file wrote one
+};
+
+// A row left out, or one that cannot be read, with the reason.
+struct RowIssue {
+  int64_t line = 0;
+  std::string reason;
+};
+
+// Where the rows of a file go, one by one in file order.
+struct RowSinks {
+  std::function<void(FileRow&& row)> row;
+  std::function<void(RowIssue&& issue)> skipped;  // rows the layout says are no entries
+  std::function<void(RowIssue&& issue)> error;    // rows that cannot be read
+};
+
+// Reads one record of the file as a row, by one layout's rules, and hands
+// the row or the issue to the sinks. The record has the cells its layout
+// needs.
+class RowReader {
+ public:
+  explicit RowReader(const RowSinks& sinks) : sinks_(sinks) {}
+
+  void Own(const CsvRecord& r);
+  void Bill(const CsvRecord& r, const BillColumns& c);
+  void Columns(const CsvRecord& r, const std::vector<ColumnRole>& roles);
+
+ private:
+  void Skip(int64_t line, std::string reason) { sinks_.skipped({line, std::move(reason)}); }
+  void Fail(int64_t line, std::string reason) { sinks_.error({line, std::move(reason)}); }
+  bool AmountAndTime(FileRow& row, std::string_view amount, std::string_view time,
+                     bool sign_gives_type);
+  bool Type(FileRow& row, std::string_view cell);
+  void Keep(FileRow row);
+
+  const RowSinks& sinks_;
+};
+
+}  // namespace mavrel::application::import

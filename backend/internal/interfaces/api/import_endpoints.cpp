@@ -133,7 +133,10 @@ void ImportEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Re
   auto outcome = imports_.Import(r.context, r.body, *choices);
   if (!outcome)
     return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
-  WriteJson(w, 200, *outcome);
+  std::string body;
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, *outcome);
+  WriteJsonText(w, 200, body + '\n');
 }
 
 }  // namespace mavrel::interfaces::api

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/api/api_fixture.hpp"
+#include "composition/api_fixture.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interfaces/api/api_fixture.hpp"
+#include "composition/api_fixture.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {

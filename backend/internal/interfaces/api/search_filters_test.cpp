@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/api/api_fixture.hpp"
+#include "composition/api_fixture.hpp"
 #include "platform/scoped_local_zone.hpp"
 
 namespace mavrel::interfaces::api {

@@ -1,6 +1,6 @@
 #pragma once
 
-// A test fixture that serves the API in-process over a temporary database:
+// The API tests' fixture: the API served in-process over a temporary database,
 // the program's own composition behind the API routes it installs, driven
 // through the multiplexer with a fake response.
 

@@ -29,6 +29,20 @@ struct Conditions {
   std::string And() const;
 };
 
+// A SELECT of the rows or the derived totals and its parameters; several
+// are joined by UNION ALL.
+struct Source {
+  std::string sql;
+  std::vector<db::Value> args;
+
+  void Union(std::string_view select, const Conditions& c) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += select;
+    sql += c.Where();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+  }
+};
+
 // Column names are written with `table` in front ("t." or empty).
 //
 // Terms on type and category id, the columns the rows share with the

@@ -1,5 +1,6 @@
 // The aggregate reads of TransactionRepo: totals, totals per category and
-// per month, the count behind a listing and where a deep page begins. They
+// per month and the count behind a listing (where a deep page begins is in
+// page_start.cpp). They
 // read the derived totals (txn_month_totals, txn_day_totals) for whole days
 // and months and the rows only for the bounds' own days; a filter on the
 // amount or the note, which the totals do not hold, reads the rows.
@@ -71,32 +72,8 @@ constexpr std::string_view kByCategoryFromRows =
     "AS g ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
     "WHERE t.happened_at=g.newest AND t.category_id=g.category_id{1}) DESC";
 
-// Buckets of a listing, newest first: (bucket, entries, whether it is a
-// month).
-constexpr std::string_view kDayEntries =
-    "SELECT day AS bucket, entries, 0 AS whole_month FROM txn_day_totals";
-constexpr std::string_view kMonthEntries =
-    "SELECT month AS bucket, entries, 1 AS whole_month FROM txn_month_totals";
-constexpr std::string_view kBucketsNewestFirst =
-    "SELECT bucket, SUM(entries), MAX(whole_month) FROM ({}) GROUP BY bucket ORDER BY bucket DESC";
-constexpr std::string_view kDaysOfMonthNewestFirst =
-    "SELECT day, SUM(entries) FROM txn_day_totals WHERE month=?{} GROUP BY day ORDER BY day DESC";
-constexpr std::string_view kCountRows = "SELECT COUNT(*) FROM transactions";
 constexpr std::string_view kCountNoteMatches =
     "SELECT COUNT(*) FROM txn_note_search WHERE txn_note_search MATCH ?";
-
-// A SELECT and its parameters.
-struct Source {
-  std::string sql;
-  std::vector<db::Value> args;
-
-  void Union(std::string_view select, const Conditions& c) {
-    if (!sql.empty()) sql += " UNION ALL ";
-    sql += select;
-    sql += c.Where();
-    args.insert(args.end(), c.args.begin(), c.args.end());
-  }
-};
 
 Source RowSource(const TransactionFilter& filter) {
   Source source;
@@ -269,80 +246,6 @@ Result<std::vector<MonthTotal>> TransactionRepo::MonthlyTotals(
     if (list || !NeedsTheRows(list.error())) return list;
   }
   return read(RowSource(filter));
-}
-
-Result<std::optional<TransactionRepo::PageStart>> TransactionRepo::FindPageStart(
-    const Context& ctx, const TransactionFilter& filter, int64_t offset) const {
-  using Found = std::optional<PageStart>;
-  if (HasRowOnlyConditions(filter)) return Found();
-  const auto range = BucketRange::Of(StoredStart(filter), StoredEnd(filter));
-  if (!range) return Found();
-  const Conditions keys = KeyConditions(filter);
-  const auto land = [](const std::string& day, int64_t skipped) -> Found {
-    auto below = BucketRange::AfterDay(day);
-    if (!below) return std::nullopt;
-    return PageStart{std::move(*below), skipped};
-  };
-
-  int64_t seen = 0;
-  if (auto end_day = range->EndDayRows()) {
-    end_day->Append(keys);
-    if (Error err = db_.QueryRow(ctx, std::string(kCountRows) + end_day->Where(), end_day->args)
-                        .Scan(seen)) {
-      return Fail(err);
-    }
-    if (offset < seen) return Found();
-  }
-
-  Source buckets;
-  for (Conditions days : range->DayBuckets()) {
-    days.Append(keys);
-    buckets.Union(kDayEntries, days);
-  }
-  Conditions months = range->MonthBuckets();
-  months.Append(keys);
-  buckets.Union(kMonthEntries, months);
-  struct Bucket {
-    std::string key;
-    int64_t entries = 0;
-    int64_t whole_month = 0;
-  };
-  std::vector<Bucket> list;
-  {
-    auto rows = db_.Query(ctx, fmt::format(kBucketsNewestFirst, buckets.sql), buckets.args);
-    if (!rows) return Fail(rows.error());
-    while (rows->Next()) {
-      Bucket b;
-      if (Error err = rows->Scan(b.key, b.entries, b.whole_month)) return Fail(err);
-      list.push_back(std::move(b));
-    }
-    if (Error err = rows->IterationError()) return Fail(err);
-  }
-  for (const Bucket& bucket : list) {
-    if (offset >= seen + bucket.entries) {
-      seen += bucket.entries;
-      continue;
-    }
-    if (!bucket.whole_month) return land(bucket.key, seen);
-    std::vector<db::Value> args{bucket.key};
-    args.insert(args.end(), keys.args.begin(), keys.args.end());
-    auto rows = db_.Query(ctx, fmt::format(kDaysOfMonthNewestFirst, keys.And()), args);
-    if (!rows) return Fail(rows.error());
-    std::vector<std::pair<std::string, int64_t>> days;
-    while (rows->Next()) {
-      std::pair<std::string, int64_t> day;
-      if (Error err = rows->Scan(day.first, day.second)) return Fail(err);
-      days.push_back(std::move(day));
-    }
-    if (Error err = rows->IterationError()) return Fail(err);
-    for (const auto& [day, entries] : days) {
-      if (offset < seen + entries) return land(day, seen);
-      seen += entries;
-    }
-    return Found();
-  }
-  if (const auto start = StoredStart(filter)) return land(start->substr(0, 10), seen);
-  return Found();
 }
 
 }  // namespace mavrel::infrastructure::repository

@@ -66,7 +66,11 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 3, { paged: false }).map((f) => ({
         path: `/api/statistics/monthly${query(f)}`,
-        want: async () => ok(await plain.monthly(ctx.shell, ctx.zone, f)),
+        // Months are refused a start after the end, even within one month.
+        want: async () =>
+          f.start && f.end && f.start > f.end
+            ? { status: 400, body: { error: '开始日期晚于结束日期' } }
+            : ok(await plain.monthly(ctx.shell, ctx.zone, f)),
       })),
   },
   {

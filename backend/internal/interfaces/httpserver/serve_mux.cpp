@@ -63,6 +63,41 @@ void ServeMux::Handle(const std::string& pattern, Handler handler) {
   routes_.push_back(std::move(route));
 }
 
+const ServeMux::Route* ServeMux::BestRoute(const std::string& method,
+                                           const std::vector<std::string>& segments) const {
+  // Most specific first: an exact path over a subtree, a longer subtree over
+  // a shorter one, literals over wildcards, then the method named exactly,
+  // then GET serving HEAD, then no method.
+  const Route* best = nullptr;
+  std::tuple<bool, size_t, int, int> best_rank{};
+  for (const Route& route : routes_) {
+    int method_rank = 0;
+    if (route.method.empty()) {
+      method_rank = 1;
+    } else if (route.method == method) {
+      method_rank = 3;
+    } else if (route.method == "GET" && method == "HEAD") {
+      method_rank = 2;
+    } else {
+      continue;
+    }
+    const size_t n = route.segments.size();
+    if (route.subtree ? segments.size() <= n : segments.size() != n) continue;
+    bool match = true;
+    for (size_t i = 0; i < n && match; ++i) {
+      const Segment& s = route.segments[i];
+      match = s.wildcard ? !segments[i].empty() : s.text == segments[i];
+    }
+    if (!match) continue;
+    const std::tuple<bool, size_t, int, int> rank{!route.subtree, n, route.literals, method_rank};
+    if (best == nullptr || rank > best_rank) {
+      best = &route;
+      best_rank = rank;
+    }
+  }
+  return best;
+}
+
 void ServeMux::ServeHttp(ResponseWriter& writer, const Request& request) const {
   if (request.target == "*") {
     writer.SetHeader("Connection", "close");
@@ -84,36 +119,7 @@ void ServeMux::ServeHttp(ResponseWriter& writer, const Request& request) const {
     segments.push_back(decoded ? *std::move(decoded) : std::string(raw));
   }
 
-  // Most specific first: an exact path over a subtree, a longer subtree over
-  // a shorter one, literals over wildcards, then the method named exactly,
-  // then GET serving HEAD, then no method.
-  const Route* best = nullptr;
-  std::tuple<bool, size_t, int, int> best_rank{};
-  for (const Route& route : routes_) {
-    int method_rank = 0;
-    if (route.method.empty()) {
-      method_rank = 1;
-    } else if (route.method == request.method) {
-      method_rank = 3;
-    } else if (route.method == "GET" && request.method == "HEAD") {
-      method_rank = 2;
-    } else {
-      continue;
-    }
-    const size_t n = route.segments.size();
-    if (route.subtree ? segments.size() <= n : segments.size() != n) continue;
-    bool match = true;
-    for (size_t i = 0; i < n && match; ++i) {
-      const Segment& s = route.segments[i];
-      match = s.wildcard ? !segments[i].empty() : s.text == segments[i];
-    }
-    if (!match) continue;
-    const std::tuple<bool, size_t, int, int> rank{!route.subtree, n, route.literals, method_rank};
-    if (best == nullptr || rank > best_rank) {
-      best = &route;
-      best_rank = rank;
-    }
-  }
+  const Route* best = BestRoute(request.method, segments);
   if (best == nullptr) {
     NotFound(writer);
     return;

@@ -34,6 +34,10 @@ class ServeMux {
     Handler handler;
   };
 
+  // The most specific route for `method` and the path's decoded
+  // segments; null when none matches.
+  const Route* BestRoute(const std::string& method, const std::vector<std::string>& segments) const;
+
   std::vector<Route> routes_;
 };
 

@@ -77,11 +77,14 @@ export function api(base) {
   }
 }
 
-// cellTexts reads the table body as rows of cell texts.
+// cellTexts reads the table body as rows of cell texts; the boxes that
+// choose rows are no text.
 export function cellTexts(page) {
   return page
     .locator('tbody tr')
-    .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent.trim())))
+    .evaluateAll((rows) =>
+      rows.map((r) => [...r.cells].filter((c) => !c.classList.contains('pick')).map((c) => c.textContent.trim())),
+    )
 }
 
 // recordDialogs answers every alert and confirm of the page and keeps their

@@ -129,6 +129,21 @@ export function apiRequests(page) {
   return seen
 }
 
+// showFilters opens the list's folded filters (phones fold all but the
+// search behind 筛选); on wide screens they are always shown.
+export async function showFilters(page) {
+  const toggle = page.getByRole('button', { name: /^筛选/ })
+  if ((await toggle.isVisible()) && (await toggle.getAttribute('aria-expanded')) === 'false') {
+    await toggle.click()
+  }
+}
+
+// downloadOf clicks what starts a download and gives the download.
+export async function downloadOf(page, locator) {
+  const [download] = await Promise.all([page.waitForEvent('download'), locator.click()])
+  return download
+}
+
 // The desktop and phone widths every view is tried at.
 export const WIDTHS = [1280, 390]
 

@@ -252,7 +252,7 @@ for (const width of WIDTHS) {
     const page = await openBrowser(t, { width })
     await page.goto(`${base}/#/categories`)
     await sortField(page, '餐饮').waitFor()
-    assert.match(await page.locator('#sort-hint').textContent(), /^排序：同一类型中数字小的排在前面/)
+    assert.match((await page.locator('#sort-hint').textContent()).trim(), /^排序：同一类型中数字小的排在前面/)
     assert.equal(await sortField(page, '餐饮').getAttribute('aria-describedby'), 'sort-hint')
 
     // The dialog offers only categories of the same type and names the count.

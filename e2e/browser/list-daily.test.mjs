@@ -49,7 +49,9 @@ for (const width of WIDTHS) {
 
     // Every entry that matches, income among them: refused with the count,
     // nothing changed.
-    await page.getByLabel('选择本页全部流水').check()
+    await page.getByLabel('选择第 18 笔流水').check()
+    await bar.getByRole('button', { name: '全选本页' }).click()
+    await eventually(() => bar.locator('.chosen').textContent(), '已选 15 条')
     await bar.getByRole('button', { name: '选择全部 20 条符合条件的流水' }).click()
     await eventually(() => bar.locator('.chosen').textContent(), '已选全部 20 条符合条件的流水')
     await bar.getByLabel('改成的分类').selectOption(String(travel.id))
@@ -63,7 +65,8 @@ for (const width of WIDTHS) {
     await showFilters(page)
     await page.getByLabel('类型', { exact: true }).selectOption('expense')
     await eventually(() => caption(page), '第 1 / 2 页（共 17 条）')
-    await page.getByLabel('选择本页全部流水').check()
+    await page.getByLabel('选择第 20 笔流水').check()
+    await bar.getByRole('button', { name: '全选本页' }).click()
     await bar.getByRole('button', { name: '选择全部 17 条符合条件的流水' }).click()
     dialogs.accept = false
     await bar.getByRole('button', { name: '删除' }).click()

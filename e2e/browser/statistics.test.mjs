@@ -232,6 +232,7 @@ for (const width of [1280, 390]) {
 
     // A bar leads to its type's entries.
     await openMay()
+    await page.locator('.chart').nth(1).scrollIntoViewIfNeeded()
     const bars = await page.locator('.chart').nth(1).boundingBox()
     await clickUntilLeft(bars.x + bars.width * 0.7, bars.y + bars.height - 90, `${base}/#/?type=expense&${range}`)
     await eventually(caption, '第 1 / 1 页（共 2 条）')
@@ -243,6 +244,7 @@ for (const width of [1280, 390]) {
     assert.equal(await page.getByRole('button', { name: '收入', exact: true }).getAttribute('aria-pressed'), 'true')
     assert.ok(requests.includes(`GET /api/statistics/by_category?${range}&type=income`), requests.join('\n'))
     await page.getByRole('heading', { name: '收入分类占比（饼图）' }).waitFor()
+    await page.locator('.chart').first().scrollIntoViewIfNeeded()
     const ring = await page.locator('.chart').first().boundingBox()
     const radius = Math.min(ring.width, ring.height) / 2
     await clickUntilLeft(

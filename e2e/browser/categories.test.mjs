@@ -234,7 +234,7 @@ test('a name is changed in place; the icon shows beside it in the list', async (
 })
 
 for (const width of WIDTHS) {
-  test(`合并到… moves a category's entries after saying how many; renaming and a new icon say 已保存 (${width} px)`, async (t) => {
+  test(`renaming and a new icon say 已保存; 合并到… moves a category's entries after saying how many (${width} px)`, async (t) => {
     const base = await startApp(t)
     const client = api(base)
     const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '🍜' })
@@ -255,21 +255,6 @@ for (const width of WIDTHS) {
     assert.match((await page.locator('#sort-hint').textContent()).trim(), /^排序：同一类型中数字小的排在前面/)
     assert.equal(await sortField(page, '餐饮').getAttribute('aria-describedby'), 'sort-hint')
 
-    // The dialog offers only categories of the same type and names the count.
-    await rowOf(page, '吃饭').getByRole('button', { name: '合并到…' }).click()
-    const dialog = page.getByRole('dialog', { name: '合并「吃饭」' })
-    await eventually(
-      () => dialog.locator('.summary').textContent().then((s) => s.trim()),
-      '「吃饭」的 3 条流水将移到所选分类，其子分类也一并移过去，然后删除「吃饭」。',
-    )
-    assert.deepEqual(await dialog.getByLabel('合并到').locator('option').allTextContents(), ['🍜 餐饮'])
-    assert.deepEqual(await seriousFindings(page), [])
-    await dialog.getByRole('button', { name: '合并 3 条流水' }).click()
-    await eventually(() => page.getByRole('status').textContent(), '已合并，移动了 3 条流水')
-    assert.equal(await dialog.count(), 0)
-    await eventually(() => rowOf(page, '吃饭').count(), 0)
-    assert.equal((await client.get(`/api/transactions?category_id=${food.id}`)).total, 3)
-
     // A rename says it is saved.
     const nameOf = rowOf(page, '工资').getByRole('textbox', { name: '分类名称' })
     await nameOf.fill('薪水')
@@ -287,5 +272,20 @@ for (const width of WIDTHS) {
     await page.getByRole('dialog', { name: '🍜 餐饮的图标' }).getByRole('button', { name: '使用' }).click()
     await eventually(() => rowOf(page, '餐饮').locator('td.icon').textContent().then((s) => s.trim()), '🥢')
     await eventually(() => page.getByRole('status').textContent(), '已保存')
+
+    // The dialog offers only categories of the same type and names the count.
+    await rowOf(page, '吃饭').getByRole('button', { name: '合并到…' }).click()
+    const dialog = page.getByRole('dialog', { name: '合并「吃饭」' })
+    await eventually(
+      () => dialog.locator('.summary').textContent().then((s) => s.trim()),
+      '「吃饭」的 3 条流水将移到所选分类，其子分类也一并移过去，然后删除「吃饭」。',
+    )
+    assert.deepEqual(await dialog.getByLabel('合并到').locator('option').allTextContents(), ['🥢 餐饮'])
+    assert.deepEqual(await seriousFindings(page), [])
+    await dialog.getByRole('button', { name: '合并 3 条流水' }).click()
+    await eventually(() => page.getByRole('status').textContent(), '已合并，移动了 3 条流水')
+    assert.equal(await dialog.count(), 0)
+    await eventually(() => rowOf(page, '吃饭').count(), 0)
+    assert.equal((await client.get(`/api/transactions?category_id=${food.id}`)).total, 3)
   })
 }

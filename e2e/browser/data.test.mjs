@@ -22,6 +22,9 @@ function exportFile(rows) {
   return { name: 'ledger.csv', mimeType: 'text/csv', buffer: Buffer.from([HEADER, ...lines, ''].join('\n')) }
 }
 
+// The texts of a select's options.
+const optionTexts = (select) => select.locator('option').evaluateAll((os) => os.map((o) => o.textContent.trim()))
+
 // The preview's entries as [line, type, amount, category].
 const previewRows = (page) =>
   page
@@ -37,14 +40,14 @@ for (const width of WIDTHS) {
     const page = await openBrowser(t, { width })
     await page.goto(`${base}/#/`)
     await page.getByRole('link', { name: '数据' }).click()
-    for (const name of ['导入流水', '备份', '恢复备份']) await page.getByRole('heading', { name }).waitFor()
+    for (const name of ['导入流水', '备份', '恢复备份']) await page.getByRole('heading', { name, exact: true }).waitFor()
     assert.equal(await page.getByText('README').count(), 0)
 
     await page.getByLabel('选择文件').setInputFiles(path.join(FIXTURES, 'alipay_gb18030.csv'))
     await eventually(() => page.getByText('alipay_gb18030.csv（编码：GBK）').count(), 1)
     await eventually(() => previewRows(page).then((rows) => rows.map((r) => r[3])), ['餐饮美食', '转账红包', '交通出行'])
     // Each bill category is offered only the categories of its own type.
-    const options = (name) => page.getByLabel(name, { exact: true }).locator('option').allTextContents()
+    const options = (name) => optionTexts(page.getByLabel(name, { exact: true }))
     assert.deepEqual(await options('餐饮美食'), ['新建支出分类「餐饮美食」', '归入 支出·吃饭'])
     assert.deepEqual(await options('转账红包'), ['新建收入分类「转账红包」', '归入 收入·红包'])
 
@@ -69,7 +72,26 @@ for (const width of WIDTHS) {
     page.on('request', (r) => {
       if (new URL(r.url()).pathname === '/api/import') sent.push(new URL(r.url()).search)
     })
+    // A table of no known layout: one card per column, within the width.
     await page.goto(`${base}/#/import`)
+    await page.getByLabel('选择文件').setInputFiles(path.join(FIXTURES, 'columns.csv'))
+    await eventually(() => page.locator('.column-card').count(), 4)
+    assert.deepEqual(await optionTexts(page.getByLabel('第 1 列的含义')), [
+      '忽略',
+      '时间',
+      '金额',
+      '收入/支出',
+      '分类',
+      '备注',
+    ])
+    const widest = await page.evaluate(() => document.documentElement.scrollWidth)
+    assert.ok(widest <= width, `the page is ${widest} px wide`)
+    if (width === 390) {
+      const lefts = await page.locator('.column-card').evaluateAll((cs) => cs.map((c) => c.getBoundingClientRect().left))
+      assert.equal(new Set(lefts).size, 1, 'one card a line')
+    }
+
+    // A bill category of both types.
     await page.getByLabel('选择文件').setInputFiles(
       exportFile([
         ['收入', '50.00', '转账', '退回', 1],
@@ -79,8 +101,8 @@ for (const width of WIDTHS) {
     const incomeSide = page.getByLabel('转账（收入）')
     const expenseSide = page.getByLabel('转账（支出）')
     await incomeSide.waitFor()
-    assert.deepEqual(await incomeSide.locator('option').allTextContents(), ['新建收入分类「转账」', '归入 收入·转入'])
-    assert.deepEqual(await expenseSide.locator('option').allTextContents(), ['新建支出分类「转账」', '归入 支出·转出'])
+    assert.deepEqual(await optionTexts(incomeSide), ['新建收入分类「转账」', '归入 收入·转入'])
+    assert.deepEqual(await optionTexts(expenseSide), ['新建支出分类「转账」', '归入 支出·转出'])
     await incomeSide.selectOption(String(income.id))
     await expenseSide.selectOption(String(outgo.id))
     await eventually(() => previewRows(page).then((rows) => rows.map((r) => r[3])), ['转入', '转出'])
@@ -95,25 +117,6 @@ for (const width of WIDTHS) {
       ['expense', outgo.id],
       ['income', income.id],
     ])
-
-    // A table of no known layout: one card per column, within the width.
-    await page.goto(`${base}/#/import`)
-    await page.getByLabel('选择文件').setInputFiles(path.join(FIXTURES, 'columns.csv'))
-    await eventually(() => page.locator('.column-card').count(), 4)
-    assert.deepEqual(await page.getByLabel('第 1 列的含义').locator('option').allTextContents(), [
-      '忽略',
-      '时间',
-      '金额',
-      '收入/支出',
-      '分类',
-      '备注',
-    ])
-    const widest = await page.evaluate(() => document.documentElement.scrollWidth)
-    assert.ok(widest <= width, `the page is ${widest} px wide`)
-    if (width === 390) {
-      const lefts = await page.locator('.column-card').evaluateAll((cs) => cs.map((c) => c.getBoundingClientRect().left))
-      assert.equal(new Set(lefts).size, 1, 'one card a line')
-    }
   })
 
   test(`a large import shows its stages and the page cannot be left until it is written (${width} px)`, async (t) => {

@@ -143,10 +143,12 @@ for (const width of WIDTHS) {
     await page.getByRole('button', { name: '导入 6000 条流水' }).click()
     const stages = page.getByRole('list', { name: '导入进度' })
     await eventually(() => stages.locator('[aria-current=step]').textContent().then((s) => s.trim()), '写入…')
-    assert.deepEqual(await stages.locator('li').allInnerTexts(), ['读取文件', '→ 检查', '→ 写入…'])
+    assert.deepEqual(await stages.locator('li').allInnerTexts(), ['读取文件', '检查', '写入…'])
+    assert.equal(await stages.locator('li.done').count(), 2)
     // Neither a view nor the page can be left now.
     await page.getByRole('link', { name: '流水账本' }).click()
-    await eventually(() => page.getByRole('status').first().textContent(), '正在导入，请等待完成')
+    // The page's notice comes last, after the restore section's own.
+    await eventually(() => page.getByRole('status').last().textContent(), '正在导入，请等待完成')
     assert.equal(page.url(), `${base}/#/import`)
     const unloadHeld = await page.evaluate(() => {
       const event = new Event('beforeunload', { cancelable: true })

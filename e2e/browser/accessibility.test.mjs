@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { startServer } from '../lib/server.mjs'
-import { WIDTHS, api, eventually, openBrowser, seriousFindings, startApp } from './helpers.mjs'
+import { WIDTHS, api, eventually, openBrowser, seriousFindings, showFilters, startApp } from './helpers.mjs'
 
 // A small book: an expense category with an icon, an income one, and entries
 // with a long note, markup in a note and a large amount.
@@ -56,6 +56,31 @@ for (const width of WIDTHS) {
         assert.equal(await page.locator('main').count(), 1, hash)
         assert.equal(await page.locator('h1').count(), 1, hash)
       }
+      // The dialogs, and what comes and goes on the list.
+      await page.goto(`${base}/#/categories`)
+      await page.getByRole('button', { name: '合并到…' }).first().click()
+      await page.getByRole('dialog').locator('.summary').waitFor()
+      assert.deepEqual(await seriousFindings(page), [], 'the merge dialog')
+      await page.keyboard.press('Escape')
+      await page.getByRole('button', { name: /的图标/ }).first().click()
+      await page.getByRole('dialog').waitFor()
+      assert.deepEqual(await seriousFindings(page), [], 'the icon picker')
+      await page.goto(`${base}/#/`)
+      await page.locator('tbody tr td.amount').first().waitFor()
+      await showFilters(page)
+      await page.locator('tbody input[type=checkbox]').first().check()
+      await page.getByRole('region', { name: '批量操作' }).waitFor()
+      assert.deepEqual(await seriousFindings(page), [], 'the list with its rows chosen and every filter shown')
+      await page.goto(`${base}/#/import`)
+      await page.getByLabel('选择备份文件').setInputFiles({
+        name: 'ledger.db',
+        mimeType: 'application/octet-stream',
+        buffer: Buffer.from(await (await fetch(`${base}/api/backup`)).arrayBuffer()),
+      })
+      await page.getByRole('button', { name: '恢复此备份…' }).click()
+      await page.getByRole('dialog', { name: '恢复备份' }).waitFor()
+      assert.deepEqual(await seriousFindings(page), [], 'the restore dialog')
+
       // A message in the form is as readable as the rest.
       await page.goto(`${base}/#/edit`)
       await page.locator('.form select option').first().waitFor({ state: 'attached' })

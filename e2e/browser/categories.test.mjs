@@ -8,6 +8,7 @@ import {
   eventually,
   openBrowser,
   recordDialogs,
+  seriousFindings,
   startApp,
 } from './helpers.mjs'
 
@@ -77,8 +78,8 @@ test('categories are added, re-ordered and deleted', async (t) => {
     () => rows(page),
     [
       ['2', '支出', '餐饮', '🍜', '0'],
-      ['3', '支出', '交通', '-', '0'],
-      ['4', '支出', '房租', '-', '0'],
+      ['3', '支出', '交通', '＋图标', '0'],
+      ['4', '支出', '房租', '＋图标', '0'],
       ['1', '收入', '工资', '💰', '0'],
     ],
   )
@@ -226,8 +227,65 @@ test('a name is changed in place; the icon shows beside it in the list', async (
 
   await page.getByRole('link', { name: '流水账本' }).click()
   await eventually(() => cellTexts(page).then((r) => r[0]?.[3]), '🍜 外卖')
-  assert.deepEqual(await page.locator('.row select').nth(1).locator('option').allTextContents(), [
+  assert.deepEqual(await page.getByLabel('分类', { exact: true }).locator('option').allTextContents(), [
     '全部分类',
     '🍜 外卖',
   ])
 })
+
+for (const width of WIDTHS) {
+  test(`renaming and a new icon say 已保存; 合并到… moves a category's entries after saying how many (${width} px)`, async (t) => {
+    const base = await startApp(t)
+    const client = api(base)
+    const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '🍜' })
+    const eat = await client.post('/api/categories', { name: '吃饭', type: 'expense', icon: '' })
+    await client.post('/api/categories', { name: '工资', type: 'income', icon: '' })
+    for (let i = 1; i <= 3; i++) {
+      await client.post('/api/transactions', {
+        type: 'expense',
+        amount: i * 100,
+        category_id: eat.id,
+        note: '',
+        happened_at: `2024-05-0${i}T12:00:00+08:00`,
+      })
+    }
+    const page = await openBrowser(t, { width })
+    await page.goto(`${base}/#/categories`)
+    await sortField(page, '餐饮').waitFor()
+    assert.match((await page.locator('#sort-hint').textContent()).trim(), /^排序：同一类型中数字小的排在前面/)
+    assert.equal(await sortField(page, '餐饮').getAttribute('aria-describedby'), 'sort-hint')
+
+    // A rename says it is saved.
+    const nameOf = rowOf(page, '工资').getByRole('textbox', { name: '分类名称' })
+    await nameOf.fill('薪水')
+    await nameOf.press('Enter')
+    await eventually(() => page.getByRole('status').textContent(), '已保存')
+
+    // The icon changes after creation: a common one in one click, or typed.
+    await rowOf(page, '薪水').getByRole('button', { name: /^薪水的图标/ }).click()
+    const picker = page.getByRole('dialog', { name: '薪水的图标' })
+    assert.deepEqual(await seriousFindings(page), [])
+    await picker.getByRole('button', { name: '💰' }).click()
+    await eventually(() => client.get('/api/categories').then((cs) => cs.find((c) => c.name === '薪水').icon), '💰')
+    await rowOf(page, '餐饮').getByRole('button', { name: /^餐饮的图标/ }).click()
+    await page.getByRole('dialog', { name: '🍜 餐饮的图标' }).getByLabel('或输入').fill('🥢')
+    await page.getByRole('dialog', { name: '🍜 餐饮的图标' }).getByRole('button', { name: '使用' }).click()
+    await eventually(() => rowOf(page, '餐饮').locator('td.icon').textContent().then((s) => s.trim()), '🥢')
+    await eventually(() => page.getByRole('status').textContent(), '已保存')
+
+    // The dialog offers only categories of the same type and names the count.
+    await rowOf(page, '吃饭').getByRole('button', { name: '合并到…' }).click()
+    const dialog = page.getByRole('dialog', { name: '合并「吃饭」' })
+    await eventually(
+      () => dialog.locator('.summary').textContent().then((s) => s.trim()),
+      '「吃饭」的 3 条流水将移到所选分类，其子分类也一并移过去，然后删除「吃饭」。',
+    )
+    assert.deepEqual(await dialog.getByLabel('合并到').locator('option').allTextContents(), ['🥢 餐饮'])
+    assert.deepEqual(await seriousFindings(page), [])
+    await dialog.getByRole('button', { name: '合并 3 条流水' }).click()
+    await eventually(() => page.getByRole('status').textContent(), '已合并，移动了 3 条流水')
+    assert.equal(await dialog.count(), 0)
+    await eventually(() => rowOf(page, '吃饭').count(), 0)
+    assert.equal((await client.get(`/api/transactions?category_id=${food.id}`)).total, 3)
+  })
+}

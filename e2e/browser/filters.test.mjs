@@ -1,6 +1,17 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { WIDTHS, api, apiRequests, cellTexts, eventually, openBrowser, seriousFindings, startApp } from './helpers.mjs'
+import {
+  WIDTHS,
+  api,
+  apiRequests,
+  cellTexts,
+  downloadOf,
+  eventually,
+  openBrowser,
+  seriousFindings,
+  showFilters,
+  startApp,
+} from './helpers.mjs'
 
 const pad2 = (n) => String(n).padStart(2, '0')
 // The browser's calendar (Asia/Shanghai): this month, the month before and
@@ -48,12 +59,13 @@ for (const width of WIDTHS) {
     const { thisMonth } = months()
     const page = await openBrowser(t, { width })
     await page.goto(`${base}/#/`)
-    await eventually(() => totalsText(page), '收入 ¥9,000.00·支出 ¥127.50·结余 ¥8,872.50·笔数 5')
+    await eventually(() => totalsText(page), '收入 ¥9,000.00·支出 ¥127.50·结余 +¥8,872.50·笔数 5')
+    await showFilters(page)
     assert.deepEqual(await pressed(page), ['全部'])
 
     // 本月 fills the date fields with the month and applies them at once.
     await page.getByRole('button', { name: '本月' }).click()
-    await eventually(() => totalsText(page), '收入 ¥9,000.00·支出 ¥92.50·结余 ¥8,907.50·笔数 3')
+    await eventually(() => totalsText(page), '收入 ¥9,000.00·支出 ¥92.50·结余 +¥8,907.50·笔数 3')
     assert.equal(await page.getByLabel('开始日期').inputValue(), dayOf(thisMonth, 1))
     assert.equal(await page.getByLabel('结束日期').inputValue(), lastDayOf(thisMonth))
     assert.deepEqual(await pressed(page), ['本月'])
@@ -74,14 +86,18 @@ for (const width of WIDTHS) {
     await eventually(() => notes(page), ['晚饭'])
     await eventually(() => totalsText(page), '收入 ¥0.00·支出 ¥80.00·结余 -¥80.00·笔数 1')
     await eventually(() => page.url(), `${base}/#/?q=${encodeURIComponent('饭')}&min=20&max=80`)
-    const href = await page.getByRole('link', { name: '导出CSV' }).getAttribute('href')
-    assert.equal(href, `/api/export/csv?q=${encodeURIComponent('饭')}&min_amount=2000&max_amount=8000`)
+    const download = await downloadOf(page, page.getByRole('button', { name: '导出CSV' }))
+    assert.equal(
+      download.url(),
+      `${base}/api/export/csv?q=${encodeURIComponent('饭')}&min_amount=2000&max_amount=8000`,
+    )
     assert.deepEqual(await seriousFindings(page), [])
 
     // Reload keeps every filter; a wrong amount says what is wrong and
     // keeps the rows.
     await page.reload()
     await eventually(() => notes(page), ['晚饭'])
+    await showFilters(page)
     assert.equal(await page.getByLabel('最小金额（元）').inputValue(), '20')
     for (const [min, max, text] of [
       ['12.345', '', '最小金额最多两位小数'],
@@ -96,7 +112,7 @@ for (const width of WIDTHS) {
     }
   })
 
-  test(`statistics: 本月 first, presets, and a monthly trend whose months narrow the range (${width} px)`, async (t) => {
+  test(`statistics: the list's opening range, presets, and a monthly trend whose months open their entries (${width} px)`, async (t) => {
     const base = await startApp(t)
     await seed(base)
     const { thisMonth, lastMonth, lastYear } = months()
@@ -105,8 +121,11 @@ for (const width of WIDTHS) {
     const figures = () => page.locator('.stat-box .v').allTextContents()
     const trend = page.locator('.chart.trend')
     await page.goto(`${base}/#/statistics`)
-    await eventually(figures, ['¥9,000.00', '¥92.50', '8,907.50', '3'])
-    assert.deepEqual(await pressed(page), ['本月'])
+    // Like the list, the view opens on every entry.
+    await eventually(figures, ['¥9,000.00', '¥127.50', '+¥8,872.50', '5'])
+    assert.deepEqual(await pressed(page), ['全部'])
+    await page.getByRole('button', { name: '本月' }).click()
+    await eventually(figures, ['¥9,000.00', '¥92.50', '+¥8,907.50', '3'])
     const range = `start=${dayOf(thisMonth, 1)}&end=${lastDayOf(thisMonth)}`
     assert.ok(requests.includes(`GET /api/statistics/monthly?${range}`), requests.join('\n'))
     await eventually(
@@ -116,7 +135,7 @@ for (const width of WIDTHS) {
 
     // 全部 runs the trend from the oldest entry's month to the newest's.
     await page.getByRole('button', { name: '全部' }).click()
-    await eventually(figures, ['¥9,000.00', '¥127.50', '8,872.50', '5'])
+    await eventually(figures, ['¥9,000.00', '¥127.50', '+¥8,872.50', '5'])
     const opening = `月度收支趋势图：${monthOf(lastYear)} 收入 ¥0.00，支出 ¥5.00`
     await eventually(() => trend.getAttribute('aria-label').then((text) => text.startsWith(opening)), true)
     const label = await trend.getAttribute('aria-label')
@@ -125,12 +144,12 @@ for (const width of WIDTHS) {
     await eventually(() => page.locator('.chart.trend canvas').count(), 1)
     assert.deepEqual(await seriousFindings(page), [])
 
-    // Over two months, a click in the second one's column narrows the range
-    // to that month.
+    // Over two months, a click in the second one's column opens the list of
+    // that month's entries.
     await page.getByLabel('开始日期').fill(dayOf(lastMonth, 1))
     await page.getByLabel('结束日期').fill(lastDayOf(thisMonth))
     await page.getByRole('button', { name: '刷新' }).click()
-    await eventually(figures, ['¥9,000.00', '¥122.50', '8,877.50', '4'])
+    await eventually(figures, ['¥9,000.00', '¥122.50', '+¥8,877.50', '4'])
     await eventually(() => trend.getAttribute('aria-label').then((text) => text.split('；').length), 2)
     const box = await trend.boundingBox()
     const second = { x: box.width * 0.8, y: box.height / 2 }
@@ -141,7 +160,9 @@ for (const width of WIDTHS) {
       `${monthOf(thisMonth)}\n收入: ¥9,000.00\n支出: ¥92.50\n结余: ¥8,907.50`,
     )
     await trend.click({ position: second })
-    await eventually(figures, ['¥9,000.00', '¥92.50', '8,907.50', '3'])
+    await eventually(() => page.url(), `${base}/#/?${range}`)
+    await eventually(() => totalsText(page), '收入 ¥9,000.00·支出 ¥92.50·结余 +¥8,907.50·笔数 3')
+    await showFilters(page)
     assert.equal(await page.getByLabel('开始日期').inputValue(), dayOf(thisMonth, 1))
     assert.equal(await page.getByLabel('结束日期').inputValue(), lastDayOf(thisMonth))
   })

@@ -77,11 +77,14 @@ export function api(base) {
   }
 }
 
-// cellTexts reads the table body as rows of cell texts.
+// cellTexts reads the table body as rows of cell texts; the boxes that
+// choose rows are no text.
 export function cellTexts(page) {
   return page
     .locator('tbody tr')
-    .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent.trim())))
+    .evaluateAll((rows) =>
+      rows.map((r) => [...r.cells].filter((c) => !c.classList.contains('pick')).map((c) => c.textContent.trim())),
+    )
 }
 
 // recordDialogs answers every alert and confirm of the page and keeps their
@@ -124,6 +127,21 @@ export function apiRequests(page) {
     }
   })
   return seen
+}
+
+// showFilters opens the list's folded filters (phones fold all but the
+// search behind 筛选); on wide screens they are always shown.
+export async function showFilters(page) {
+  const toggle = page.getByRole('button', { name: /^筛选/ })
+  if ((await toggle.isVisible()) && (await toggle.getAttribute('aria-expanded')) === 'false') {
+    await toggle.click()
+  }
+}
+
+// downloadOf clicks what starts a download and gives the download.
+export async function downloadOf(page, locator) {
+  const [download] = await Promise.all([page.waitForEvent('download'), locator.click()])
+  return download
 }
 
 // The desktop and phone widths every view is tried at.

@@ -24,11 +24,11 @@ test('a GB18030 Alipay bill is previewed, a category mapped, and the list shows 
   const food = await client.post('/api/categories', { name: '吃饭', type: 'expense' })
   const page = await openBrowser(t)
   await page.goto(`${base}/#/`)
-  await page.getByRole('link', { name: '导入' }).click()
+  await page.getByRole('link', { name: '数据' }).click()
 
   await page.getByLabel('选择文件').setInputFiles(path.join(FIXTURES, 'alipay_gb18030.csv'))
   await eventually(() => page.locator('.layout').textContent(), '支付宝账单')
-  await eventually(() => page.getByText('alipay_gb18030.csv（GB18030）').count(), 1)
+  await eventually(() => page.getByText('alipay_gb18030.csv（编码：GBK）').count(), 1)
   assert.deepEqual(await previewRows(page), [
     ['6', '支出', '18.00', '餐饮美食', '兰州拉面馆 牛肉面'],
     ['7', '收入', '200.00', '转账红包', '张三 转账'],

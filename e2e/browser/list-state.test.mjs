@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { WIDTHS, api, eventually, openBrowser, startApp } from './helpers.mjs'
+import { WIDTHS, api, eventually, openBrowser, showFilters, startApp } from './helpers.mjs'
 
 const caption = (page) => page.locator('.pager .muted').textContent()
 
@@ -26,13 +26,13 @@ for (const width of WIDTHS) {
     const client = api(base)
     await seedMonth(client)
     const page = await openBrowser(t, { width })
-    const typeSelect = page.locator('.row select').first()
+    const typeSelect = page.getByLabel('类型', { exact: true })
 
     await page.goto(`${base}/#/`)
     await eventually(() => caption(page), '第 1 / 3 页（共 31 条）')
+    await showFilters(page)
+    // The type applies as soon as it is chosen.
     await typeSelect.selectOption('expense')
-    // Enter in a filter field applies the filters.
-    await page.locator('.row input[type=date]').first().press('Enter')
     await eventually(() => caption(page), '第 1 / 2 页（共 21 条）')
     assert.equal(page.url(), `${base}/#/?type=expense`)
     await page.getByRole('button', { name: '下一页' }).click()
@@ -60,8 +60,8 @@ for (const width of WIDTHS) {
     await eventually(() => caption(page), '第 1 / 2 页（共 21 条）')
     await page.goBack()
     await eventually(() => caption(page), '第 2 / 2 页（共 21 条）')
+    await showFilters(page)
     await typeSelect.selectOption('')
-    await page.getByRole('button', { name: '查询' }).click()
     await eventually(() => caption(page), '第 1 / 3 页（共 31 条）')
     await page.goBack()
     await eventually(() => caption(page), '第 2 / 2 页（共 21 条）')
@@ -85,7 +85,7 @@ for (const width of WIDTHS) {
       await Promise.all(['首页', '上一页', '下一页', '末页'].map((n) => button(n).isDisabled())),
       [false, false, true, true],
     )
-    const box = page.getByRole('spinbutton', { name: '页码' })
+    const box = page.getByRole('textbox', { name: '页码' })
     await box.fill('2')
     await box.press('Enter')
     await eventually(() => caption(page), '第 2 / 3 页（共 31 条）')
@@ -111,7 +111,8 @@ for (const width of WIDTHS) {
     await page.goto(`${base}/#/`)
     await page.getByText('暂无流水，点击右上角「记一笔」开始').waitFor()
     await seedMonth(api(base))
-    await page.locator('.row input[type=date]').first().fill('2030-01-01')
+    await showFilters(page)
+    await page.getByLabel('开始日期').fill('2030-01-01')
     await page.getByRole('button', { name: '查询' }).click()
     await page.getByText('没有符合条件的流水').waitFor()
     assert.equal(await page.getByText('暂无流水').count(), 0)

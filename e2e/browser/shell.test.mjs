@@ -15,7 +15,7 @@ test('the shell routes by fragment and has no fallback', async (t) => {
     '流水账本',
     '统计图',
     '分类管理',
-    '导入',
+    '数据',
     '记一笔',
   ])
   assert.deepEqual(

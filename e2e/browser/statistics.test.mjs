@@ -41,20 +41,17 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   const page = await openBrowser(t, { width: 1280 })
   const requests = apiRequests(page)
   await page.goto(`${base}/#/statistics`)
-  // The view opens on this month; 全部 drops the bounds.
-  await eventually(() => requests.length, 4)
-  assert.match(requests[0], /^GET \/api\/statistics\/summary\?start=\d{4}-\d\d-01&end=\d{4}-\d\d-\d\d$/)
-  await page.getByRole('button', { name: '全部' }).click()
-  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
+  // The view opens on every entry, as the list does.
+  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '+¥4,962.16', '4'])
   assert.deepEqual(await page.locator('.stat-box .k').allTextContents(), ['总收入', '总支出', '结余', '笔数'])
   await page.getByRole('img', { name: '收支对比柱状图：收入 ¥5,010.00，支出 ¥47.84' }).waitFor()
-  await eventually(() => requests.slice(4).sort(), [
+  await eventually(() => requests.slice().sort(), [
     'GET /api/categories',
-    'GET /api/statistics/by_category',
+    'GET /api/statistics/by_category?type=expense',
     'GET /api/statistics/monthly',
     'GET /api/statistics/summary',
   ])
-  assert.equal(requests[4], 'GET /api/statistics/summary')
+  assert.equal(requests[0], 'GET /api/statistics/summary')
 
   // The charts are drawn at the element's width and 340px high.
   const wide = await eventually(async () => {
@@ -93,19 +90,19 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
     return sizes.every((s) => s[0] === s[1] && s[1] < pieWidth && s[2] === 340)
   }, true)
 
-  // A range: only start set sends only start; a negative balance has no ¥.
+  // A range: only start set sends only start; a negative balance is signed.
   await page.locator('input[type=date]').first().fill('2024-05-01')
   await page.locator('input[type=date]').nth(1).fill('2024-05-31')
-  assert.equal(requests.length, 8)
+  assert.equal(requests.length, 4)
   await page.getByRole('button', { name: '刷新' }).click()
-  await eventually(() => figures(page), ['¥10.00', '¥47.84', '-37.84', '3'])
+  await eventually(() => figures(page), ['¥10.00', '¥47.84', '-¥37.84', '3'])
   await page.locator('input[type=date]').nth(1).fill('')
   await page.getByRole('button', { name: '刷新' }).click()
   await eventually(
     () => requests.filter((r) => r.startsWith('GET /api/statistics/')).slice(-3),
     [
       'GET /api/statistics/summary?start=2024-05-01',
-      'GET /api/statistics/by_category?start=2024-05-01',
+      'GET /api/statistics/by_category?start=2024-05-01&type=expense',
       'GET /api/statistics/monthly?start=2024-05-01',
     ],
   )
@@ -113,7 +110,7 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   // A range without expense rows says so in the ring's area; both bars stay.
   await page.locator('input[type=date]').first().fill('2024-06-01')
   await page.getByRole('button', { name: '刷新' }).click()
-  await eventually(() => figures(page), ['¥5,000.00', '¥0.00', '5,000.00', '1'])
+  await eventually(() => figures(page), ['¥5,000.00', '¥0.00', '+¥5,000.00', '1'])
   await eventually(() => chartsInked(page), [false, true, true])
   assert.deepEqual(await page.locator('.chart-empty').allTextContents(), ['该时间段无数据'])
   assert.equal(await page.locator('.legend').count(), 0)
@@ -121,7 +118,7 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   // A range without entries says so for both charts.
   await page.locator('input[type=date]').first().fill('2025-01-01')
   await page.getByRole('button', { name: '刷新' }).click()
-  await eventually(() => figures(page), ['¥0.00', '¥0.00', '0.00', '0'])
+  await eventually(() => figures(page), ['¥0.00', '¥0.00', '¥0.00', '0'])
   await eventually(() => page.locator('.chart-empty').allTextContents(), Array(3).fill('该时间段无数据'))
   await eventually(() => chartsInked(page), [false, false, false])
 
@@ -129,13 +126,11 @@ test('the statistics view shows the figures and draws both charts', async (t) =>
   await page.getByRole('link', { name: '流水账本' }).click()
   await eventually(() => page.locator('canvas').count(), 0)
   await page.getByRole('link', { name: '统计图' }).click()
-  await eventually(() => figures(page), ['¥0.00', '¥0.00', '0.00', '0'])
-  await page.getByRole('button', { name: '全部' }).click()
-  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '4,962.16', '4'])
+  await eventually(() => figures(page), ['¥5,010.00', '¥47.84', '+¥4,962.16', '4'])
   await eventually(() => page.locator('.chart canvas').count(), 3)
 })
 
-test('many categories: the biggest eight, then 其他, with icons, beside the ring or below it', async (t) => {
+test('many categories: the biggest eight, then 其余 N 类, with icons, beside the ring or below it', async (t) => {
   const base = await startApp(t)
   const client = api(base)
   for (let i = 1; i <= 40; i++) {
@@ -151,11 +146,10 @@ test('many categories: the biggest eight, then 其他, with icons, beside the ri
   for (const width of [1280, 390]) {
     const page = await openBrowser(t, { width })
     await page.goto(`${base}/#/statistics`)
-    await page.getByRole('button', { name: '全部' }).click()
     await eventually(() => page.locator('.legend li').count(), 9)
     const names = await page.locator('.legend .name').allTextContents()
-    assert.deepEqual(names, ['🏠 分类40', ...[39, 38, 37, 36, 35, 34, 33].map((i) => `分类${i}`), '其他'])
-    // 1 + 2 + ... + 32 yuan fold into 其他.
+    assert.deepEqual(names, ['🏠 分类40', ...[39, 38, 37, 36, 35, 34, 33].map((i) => `分类${i}`), '其余 32 类'])
+    // 1 + 2 + ... + 32 yuan fold together.
     assert.equal(await page.locator('.legend li').last().locator('.figure').textContent(), '¥528.00')
     const colours = await page.locator('.legend .swatch').evaluateAll((s) => s.map((e) => e.style.background))
     assert.equal(new Set(colours).size, 9)
@@ -190,9 +184,74 @@ test('an all-time trend kept to the latest 100 years says so beside the chart', 
     .getByText('仅显示最近 100 年')
   await page.goto(`${base}/#/statistics`)
   await eventually(() => page.locator('.chart.trend canvas').count(), 1)
-  assert.equal(await note.count(), 0)
-  await page.getByRole('button', { name: '全部' }).click()
   await eventually(() => note.count(), 1)
   await page.getByRole('button', { name: '本月' }).click()
   await eventually(() => note.count(), 0)
+  await page.getByRole('button', { name: '全部' }).click()
+  await eventually(() => note.count(), 1)
 })
+
+for (const width of [1280, 390]) {
+  test(`a slice, a bar or a legend entry opens its entries in the same range; the ring shows income too (${width} px)`, async (t) => {
+    const base = await startApp(t)
+    const client = api(base)
+    const food = await client.post('/api/categories', { name: '餐饮', type: 'expense', icon: '' })
+    const travel = await client.post('/api/categories', { name: '交通', type: 'expense', icon: '' })
+    const pay = await client.post('/api/categories', { name: '工资', type: 'income', icon: '' })
+    const add = (cat, amount, when) =>
+      client.post('/api/transactions', { type: cat.type, amount, category_id: cat.id, note: '', happened_at: when })
+    await add(food, 60000, '2024-05-01T12:00:00+08:00')
+    await add(travel, 20000, '2024-05-02T12:00:00+08:00')
+    await add(pay, 100000, '2024-05-03T12:00:00+08:00')
+    await add(food, 500, '2024-06-03T12:00:00+08:00')
+    const page = await openBrowser(t, { width })
+    const requests = apiRequests(page)
+    const caption = () => page.locator('.pager .muted').textContent()
+    const range = 'start=2024-05-01&end=2024-05-31'
+    // Clicks a point of a chart until the page has gone to `url` (a chart
+    // still growing in takes no click yet).
+    const clickUntilLeft = (x, y, url) =>
+      eventually(async () => {
+        if (page.url().endsWith('/statistics')) await page.mouse.click(x, y)
+        return page.url()
+      }, url)
+    const openMay = async () => {
+      await page.goto(`${base}/#/statistics`)
+      await page.getByLabel('开始日期').fill('2024-05-01')
+      await page.getByLabel('结束日期').fill('2024-05-31')
+      await page.getByRole('button', { name: '刷新' }).click()
+      await eventually(() => figures(page), ['¥1,000.00', '¥800.00', '+¥200.00', '3'])
+      await eventually(() => page.locator('.chart canvas').count(), 3)
+    }
+
+    // The legend's names lead to their category's entries.
+    await openMay()
+    await page.locator('.legend').getByRole('link', { name: '交通' }).click()
+    await eventually(() => page.url(), `${base}/#/?type=expense&category_id=${travel.id}&${range}`)
+    await eventually(caption, '第 1 / 1 页（共 1 条）')
+
+    // A bar leads to its type's entries.
+    await openMay()
+    await page.locator('.chart').nth(1).scrollIntoViewIfNeeded()
+    const bars = await page.locator('.chart').nth(1).boundingBox()
+    await clickUntilLeft(bars.x + bars.width * 0.7, bars.y + bars.height - 90, `${base}/#/?type=expense&${range}`)
+    await eventually(caption, '第 1 / 1 页（共 2 条）')
+
+    // The income breakdown: one slice, which leads to its entries.
+    await openMay()
+    await page.getByRole('button', { name: '收入', exact: true }).click()
+    await eventually(() => page.locator('.legend li').allInnerTexts(), ['工资\n¥1,000.00\n100.0%'])
+    assert.equal(await page.getByRole('button', { name: '收入', exact: true }).getAttribute('aria-pressed'), 'true')
+    assert.ok(requests.includes(`GET /api/statistics/by_category?${range}&type=income`), requests.join('\n'))
+    await page.getByRole('heading', { name: '收入分类占比（饼图）' }).waitFor()
+    await page.locator('.chart').first().scrollIntoViewIfNeeded()
+    const ring = await page.locator('.chart').first().boundingBox()
+    const radius = Math.min(ring.width, ring.height) / 2
+    await clickUntilLeft(
+      ring.x + ring.width / 2,
+      ring.y + ring.height / 2 - radius * 0.54,
+      `${base}/#/?type=income&category_id=${pay.id}&${range}`,
+    )
+    await eventually(caption, '第 1 / 1 页（共 1 条）')
+  })
+}

@@ -1,14 +1,17 @@
 import assert from 'node:assert/strict'
 import fs from 'node:fs'
 import { test } from 'node:test'
+import { startServer } from '../lib/server.mjs'
 import {
   WIDTHS,
   api,
   apiRequests,
   cellTexts,
+  downloadOf,
   eventually,
   recordDialogs,
   openBrowser,
+  showFilters,
   startApp,
 } from './helpers.mjs'
 
@@ -90,16 +93,16 @@ test('entries recorded through the form show in the list', async (t) => {
 })
 
 for (const width of WIDTHS) {
-  test(`a type without categories says so and leads to 分类管理 (${width} px)`, async (t) => {
+  test(`a type without categories offers the common ones in the form and keeps what was typed (${width} px)`, async (t) => {
     const base = await startApp(t)
     await api(base).post('/api/categories', { name: '工资', type: 'income', icon: '💰' })
     const page = await openBrowser(t, { width })
-    const requests = apiRequests(page)
     await page.goto(`${base}/#/edit`)
     const hint = page.locator('.form .hint')
-    await eventually(() => hint.textContent(), '还没有支出分类，请先到分类管理添加。')
+    await eventually(() => hint.locator('p').first().textContent(), '还没有支出分类。已填写的内容会保留。')
     assert.equal(await page.locator('.form select option').count(), 0)
     await amountField(page).fill('3')
+    await page.getByLabel('备注').fill('早饭')
     await page.getByRole('button', { name: '保存' }).click()
     assert.equal(await errorText(page), '请选择分类')
 
@@ -108,9 +111,21 @@ for (const width of WIDTHS) {
     assert.deepEqual(await page.locator('.form select option').allTextContents(), ['💰 工资'])
     assert.equal(await hint.count(), 0)
     await page.getByRole('button', { name: '支出', exact: true }).click()
-    await hint.getByRole('link', { name: '分类管理' }).click()
-    await eventually(() => page.url(), `${base}/#/categories`)
-    assert.ok(!requests.some((r) => r.startsWith('POST')), requests.join('\n'))
+    assert.equal(await hint.getByRole('link', { name: '分类管理' }).count(), 1)
+
+    // One click adds the common categories (the income one there already is
+    // kept single) and the form carries on with what was typed.
+    await hint.getByRole('button', { name: '一键添加常用分类' }).click()
+    await eventually(() => page.locator('#txn-category option').first().textContent(), '🍜 餐饮')
+    assert.equal(await hint.count(), 0)
+    assert.equal(await amountField(page).inputValue(), '3')
+    assert.equal(await page.getByLabel('备注').inputValue(), '早饭')
+    await page.getByRole('button', { name: '保存' }).click()
+    await eventually(() => page.url(), `${base}/#/`)
+    const names = (await api(base).get('/api/categories')).map((c) => `${c.type}/${c.name}`)
+    assert.equal(names.filter((n) => n === 'income/工资').length, 1)
+    const [saved] = (await api(base).get('/api/transactions')).items
+    assert.deepEqual([saved.type, saved.amount, saved.note], ['expense', 300, '早饭'])
   })
 }
 
@@ -140,16 +155,11 @@ test('the list filters and pages 15 entries at a time', async (t) => {
   await eventually(() => pagerState(page), ['第 3 / 3 页（共 31 条）', false, true])
   await eventually(firstIds, ['1'])
 
-  // A filter changes nothing until it is applied, but the export link follows
-  // it at once; the pager applies it too.
-  const exportLink = page.getByRole('link', { name: '导出CSV' })
-  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv')
-  await page.locator('.row select').first().selectOption('income')
-  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv?type=income')
-  assert.deepEqual(await firstIds(), ['1'])
-  await page.getByRole('button', { name: '上一页' }).click()
-  await eventually(() => pagerState(page), ['第 2 / 1 页（共 10 条）', false, true])
-  await page.getByRole('button', { name: '查询' }).click()
+  // The type and the category apply as soon as they change; the dates wait
+  // for 查询.
+  const typeSelect = page.getByLabel('类型', { exact: true })
+  const categorySelect = page.getByLabel('分类', { exact: true })
+  await typeSelect.selectOption('income')
   await eventually(firstIds, ['10', '9', '8', '7', '6', '5', '4', '3', '2', '1'])
   assert.deepEqual(await pagerState(page), ['第 1 / 1 页（共 10 条）', true, true])
   const incomeRows = await cellTexts(page)
@@ -157,16 +167,15 @@ test('the list filters and pages 15 entries at a time', async (t) => {
     incomeRows.every((r) => r[1] === '收入' && r[2].startsWith('+ ¥')),
     JSON.stringify(incomeRows),
   )
+  // Only income categories are offered now.
+  assert.deepEqual(await categorySelect.locator('option').allTextContents(), ['全部分类', '工资'])
 
-  const selects = page.locator('.row select')
-  await selects.nth(0).selectOption('')
-  await selects.nth(1).selectOption(String(food.id))
-  await page.locator('.row input[type=date]').nth(0).fill('2024-05-20')
-  await page.locator('.row input[type=date]').nth(1).fill('2024-05-25')
-  assert.equal(
-    await exportLink.getAttribute('href'),
-    `/api/export/csv?category_id=${food.id}&start=2024-05-20&end=2024-05-25`,
-  )
+  await typeSelect.selectOption('')
+  await categorySelect.selectOption(String(food.id))
+  await eventually(() => caption(page), '第 1 / 2 页（共 21 条）')
+  await page.getByLabel('开始日期').fill('2024-05-20')
+  await page.getByLabel('结束日期').fill('2024-05-25')
+  assert.equal(await caption(page), '第 1 / 2 页（共 21 条）')
   await page.getByRole('button', { name: '查询' }).click()
   await eventually(firstIds, ['25', '24', '23', '22', '21', '20'])
   assert.equal(await caption(page), '第 1 / 1 页（共 6 条）')
@@ -177,8 +186,11 @@ test('the list filters and pages 15 entries at a time', async (t) => {
     requests.join('\n'),
   )
 
-  await selects.nth(1).selectOption('')
-  assert.equal(await exportLink.getAttribute('href'), '/api/export/csv?start=2024-05-20&end=2024-05-25')
+  // A reversed range says so and keeps the rows.
+  await page.getByLabel('开始日期').fill('2024-05-26')
+  await page.getByRole('button', { name: '查询' }).click()
+  await eventually(() => page.getByRole('alert').textContent(), '开始日期晚于结束日期')
+  assert.deepEqual(await firstIds(), ['25', '24', '23', '22', '21', '20'])
 })
 
 test('deleting asks first and reloads the same page', async (t) => {
@@ -219,7 +231,11 @@ test('deleting asks first and reloads the same page', async (t) => {
   await page.getByRole('button', { name: '上一页' }).click()
   await eventually(() => cellTexts(page).then((rows) => rows[0][0]), '16')
   await client.del('/api/transactions/16')
-  await page.getByRole('row', { name: /^16 / }).getByRole('button', { name: '删' }).click()
+  await page
+    .getByRole('row')
+    .filter({ has: page.getByRole('cell', { name: '16', exact: true }) })
+    .getByRole('button', { name: '删' })
+    .click()
   await eventually(() => dialogs.texts.slice(2), ['确认删除该笔流水？', '流水不存在: 16'])
   await eventually(() => caption(page), '第 1 / 1 页（共 15 条）')
 })
@@ -266,33 +282,49 @@ test('an entry behind the 500 newest opens for change', async (t) => {
   assert.equal(await page.locator('.seg button.active').textContent(), '支出')
 })
 
-test('the CSV link downloads the filtered entries', async (t) => {
-  const base = await startApp(t)
-  const client = api(base)
-  const { food, pay } = await seedCategories(client)
-  await client.post('/api/transactions', entry(food, 3550, '2024-05-01T12:30:45+08:00', '午饭, "好吃"'))
-  await client.post('/api/transactions', entry(pay, 1000000, '2024-05-02T09:00:00+08:00'))
-  await client.post('/api/transactions', entry(food, 5, '2024-05-03T20:05:09+08:00'))
-  const page = await openBrowser(t)
-  await page.goto(`${base}/#/`)
-  await eventually(() => caption(page), '第 1 / 1 页（共 3 条）')
-  await page.locator('.row select').first().selectOption('expense')
+for (const width of WIDTHS) {
+  test(`导出CSV downloads the filtered entries under a name of their range, or says the server is gone (${width} px)`, async (t) => {
+    const server = await startServer()
+    t.after(() => server.stop())
+    const base = server.url.replace(/\/$/, '')
+    const client = api(base)
+    const { food, pay } = await seedCategories(client)
+    await client.post('/api/transactions', entry(food, 3550, '2024-05-01T12:30:45+08:00', '午饭, "好吃"'))
+    await client.post('/api/transactions', entry(pay, 1000000, '2024-05-02T09:00:00+08:00'))
+    await client.post('/api/transactions', entry(food, 5, '2024-05-03T20:05:09+08:00'))
+    await client.post('/api/transactions', entry(food, 7, '2024-06-03T20:05:09+08:00'))
+    const page = await openBrowser(t, { width })
+    await page.goto(`${base}/#/`)
+    await eventually(() => caption(page), '第 1 / 1 页（共 4 条）')
+    await showFilters(page)
+    await page.getByLabel('类型', { exact: true }).selectOption('expense')
+    await page.getByLabel('开始日期').fill('2024-05-01')
+    await page.getByLabel('结束日期').fill('2024-05-31')
+    await page.getByRole('button', { name: '查询' }).click()
+    await eventually(() => caption(page), '第 1 / 1 页（共 2 条）')
 
-  const [download] = await Promise.all([
-    page.waitForEvent('download'),
-    page.getByRole('link', { name: '导出CSV' }).click(),
-  ])
-  assert.equal(download.suggestedFilename(), 'mavrel_export.csv')
-  const bytes = fs.readFileSync(await download.path())
-  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf])
-  const lines = bytes.subarray(3).toString('utf8').split('\n')
-  const created = '\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'
-  assert.equal(lines.length, 4)
-  assert.equal(lines[0], 'ID,类型,金额(元),分类,备注,发生时间,创建时间')
-  assert.match(lines[1], new RegExp(`^3,支出,0\\.05,餐饮,,2024-05-03 20:05:09,${created}$`))
-  assert.match(lines[2], new RegExp(`^1,支出,35\\.50,餐饮,"午饭, ""好吃""",2024-05-01 12:30:45,${created}$`))
-  assert.equal(lines[3], '')
-})
+    const download = await downloadOf(page, page.getByRole('button', { name: '导出CSV' }))
+    assert.equal(download.suggestedFilename(), 'mavrel-流水-20240501-20240531.csv')
+    const bytes = fs.readFileSync(await download.path())
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf])
+    const lines = bytes.subarray(3).toString('utf8').split('\n')
+    const created = '\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'
+    assert.equal(lines.length, 4)
+    assert.equal(lines[0], 'ID,类型,金额(元),分类,备注,发生时间,创建时间')
+    assert.match(lines[1], new RegExp(`^3,支出,0\\.05,餐饮,,2024-05-03 20:05:09,${created}$`))
+    assert.match(lines[2], new RegExp(`^1,支出,35\\.50,餐饮,"午饭, ""好吃""",2024-05-01 12:30:45,${created}$`))
+    assert.equal(lines[3], '')
+
+    // With the server gone the page says so, as for any other action, and
+    // starts no download.
+    await server.stop()
+    let downloads = 0
+    page.on('download', () => downloads++)
+    await page.getByRole('button', { name: '导出CSV' }).click()
+    await eventually(() => page.getByRole('alert').textContent(), '无法连接 Mavrel，请确认程序仍在运行')
+    assert.equal(downloads, 0)
+  })
+}
 
 test('a browser in another zone sends its own summer and winter offsets', async (t) => {
   const base = await startApp(t)

@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import {
   RequestError,
+  batchChange,
   buildQuery,
+  connection,
   createCategory,
   deleteTxn,
   exportCsvUrl,
@@ -21,6 +23,7 @@ beforeEach(() => {
 })
 
 afterEach(() => {
+  connection.stop()
   vi.unstubAllGlobals()
 })
 
@@ -140,10 +143,21 @@ describe('request', () => {
     expect(res.bodyUsed).toBe(false)
   })
 
-  test('an unreachable server is said plainly', async () => {
+  test('an unreachable server is said plainly and asked again', async () => {
     fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'))
     const e = await failure(transactions({ page: 1 }))
     expect([e.message, e.status]).toEqual(['无法连接 Mavrel，请确认程序仍在运行', 0])
+    expect(connection.down.value).toBe(true)
+  })
+
+  test.each([
+    ['a restore under way', '{"error":"正在恢复备份，请稍候"}', '正在恢复备份，请稍候', true],
+    ['any other 503', '{"error":"overloaded"}', SERVER_FAULT, false],
+  ])('a 503 for %s', async (_, body, text, waits) => {
+    answer(503, body)
+    const e = await failure(transactions({ page: 1 }))
+    expect(e.message).toBe(text)
+    expect(connection.down.value).toBe(waits)
   })
 
   test('a cut-off JSON answer is no raw parser text', async () => {
@@ -164,6 +178,36 @@ describe('request', () => {
       '/api/transactions/12',
       '/api/categories/a%2Fb',
     ])
+  })
+})
+
+describe('batchChange', () => {
+  test.each([
+    [
+      'chosen rows',
+      { ids: [3, 5], action: 'set_category', categoryId: '7' },
+      { ids: [3, 5], action: 'set_category', category_id: 7 },
+    ],
+    [
+      'every row the list matches, parameters as text and blanks left out',
+      {
+        filter: {
+          type: 'expense',
+          category_id: '',
+          start: '2024-05-01',
+          q: '',
+          min_amount: 0,
+          max_amount: null,
+        },
+        action: 'delete',
+      },
+      { filter: { type: 'expense', start: '2024-05-01', min_amount: '0' }, action: 'delete' },
+    ],
+  ])('%s', async (_, change, body) => {
+    answer(200, '{"changed":2}')
+    expect(await batchChange(change)).toEqual({ changed: 2 })
+    const [url, init] = fetchMock.mock.calls[0]
+    expect([url, init.method, JSON.parse(init.body)]).toEqual(['/api/transactions/batch', 'POST', body])
   })
 })
 

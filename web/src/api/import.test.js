@@ -14,6 +14,15 @@ describe('importQuery', () => {
       },
       '?map=%E9%A4%90%E9%A5%AE%3A%E5%A4%96%E5%8D%96%3A3&map=%E4%BA%A4%E9%80%9A%3A7',
     ],
+    [
+      {
+        map: [
+          ['转账', 4, 'income'],
+          ['转账', 9, 'expense'],
+        ],
+      },
+      '?map_income=%E8%BD%AC%E8%B4%A6%3A4&map_expense=%E8%BD%AC%E8%B4%A6%3A9',
+    ],
     [{ columns: ['time', '-', 'amount'] }, '?columns=time%2C-%2Camount'],
   ])('%j', (choices, query) => {
     expect(importQuery(choices)).toBe(query)

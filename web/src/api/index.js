@@ -1,8 +1,23 @@
 // The JSON API client: one request wrapper and one function per operation.
 // Views never call fetch themselves.
-import { UNREACHABLE, UNREADABLE_ANSWER, errorText } from './messages'
+import { RESTORING, UNREACHABLE, UNREADABLE_ANSWER, errorText } from './messages'
+import { createRecovery } from './recovery'
 
 const API_BASE = '/api'
+
+// The server's health, asked without a view's error handling: the answer
+// of a server that is there and not busy restoring.
+async function probe() {
+  const res = await fetch(`${API_BASE}/health`)
+  if (!res.ok) {
+    throw new Error(`status ${res.status}`)
+  }
+}
+
+// connection follows whether the server can be reached: every request that
+// finds it gone (or busy restoring a backup) starts asking it again, and
+// views reload once it answers (connection.onBack).
+export const connection = createRecovery({ probe })
 
 // RequestError is a failed API call: the text to show and the numeric status
 // (0 when the server could not be reached).
@@ -26,6 +41,7 @@ async function exchange(path, options = {}) {
       headers: options.headers ?? { 'Content-Type': 'application/json' },
     })
   } catch {
+    connection.lost()
     throw new RequestError(UNREACHABLE, 0)
   }
   if (!res.ok) {
@@ -35,7 +51,11 @@ async function exchange(path, options = {}) {
     } catch {
       // A body that is not JSON carries no message of its own.
     }
-    throw new RequestError(errorText(res.status, message), res.status)
+    const text = errorText(res.status, message)
+    if (text === RESTORING) {
+      connection.lost()
+    }
+    throw new RequestError(text, res.status)
   }
   if (res.status === 204) {
     return { body: null, headers: res.headers }
@@ -82,12 +102,47 @@ export const categories = () => request('/categories')
 export const createCategory = (body) => sendJSON('POST', '/categories', body)
 export const updateCategory = (id, body) => sendJSON('PUT', `/categories/${idSegment(id)}`, body)
 export const deleteCategory = (id) => request(`/categories/${idSegment(id)}`, { method: 'DELETE' })
+// mergeCategory moves every entry and sub-category of one category into
+// another of its type and deletes it: { moved }.
+export const mergeCategory = (id, intoId) =>
+  sendJSON('POST', `/categories/${idSegment(id)}/merge`, { into_id: Number(intoId) })
 
 export const transactions = (params) => request(`/transactions${buildQuery(params)}`)
 export const transaction = (id) => request(`/transactions/${idSegment(id)}`)
 export const createTxn = (body) => sendJSON('POST', '/transactions', body)
 export const updateTxn = (id, body) => sendJSON('PUT', `/transactions/${idSegment(id)}`, body)
 export const deleteTxn = (id) => request(`/transactions/${idSegment(id)}`, { method: 'DELETE' })
+
+// countEntries gives how many entries match the list's parameters.
+export async function countEntries(params) {
+  return (await transactions({ ...params, page: 1, size: 1 }))?.total ?? 0
+}
+
+// batchChange acts on many entries in one step: the chosen ids, or every
+// entry the list's parameters match ({ filter }); action "set_category"
+// (with categoryId) or "delete". Gives { changed }.
+export function batchChange({ ids, filter, action, categoryId }) {
+  const body = ids ? { ids } : { filter: filterStrings(filter) }
+  body.action = action
+  if (action === 'set_category') {
+    body.category_id = Number(categoryId)
+  }
+  return sendJSON('POST', '/transactions/batch', body)
+}
+
+// A filter as the batch request takes it: the list's set parameters, each
+// as text.
+function filterStrings(params = {}) {
+  return Object.fromEntries(
+    Object.entries(params)
+      .filter(
+        ([key, value]) =>
+          BATCH_FILTER_KEYS.includes(key) && value !== null && value !== undefined && value !== '',
+      )
+      .map(([key, value]) => [key, String(value)]),
+  )
+}
+const BATCH_FILTER_KEYS = ['type', 'category_id', 'start', 'end', 'q', 'min_amount', 'max_amount']
 
 export const summary = (params) => request(`/statistics/summary${buildQuery(params)}`)
 export const byCategory = (params) => request(`/statistics/by_category${buildQuery(params)}`)
@@ -103,13 +158,14 @@ export async function monthly(params) {
 export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`
 
 // The import's choices as its query: create_categories and skip_duplicates
-// as 1 or 0, one map=<name in the file>:<category id> per mapping, columns
-// as the roles joined by commas.
+// as 1 or 0, one map=<name in the file>:<category id> per mapping (map_income
+// or map_expense for a mapping [name, id, type] of one type's rows only),
+// columns as the roles joined by commas.
 export function importQuery({ createCategories, skipDuplicates, map = [], columns } = {}) {
   const pairs = new URLSearchParams()
   if (createCategories !== undefined) pairs.append('create_categories', createCategories ? '1' : '0')
   if (skipDuplicates !== undefined) pairs.append('skip_duplicates', skipDuplicates ? '1' : '0')
-  for (const [name, id] of map) pairs.append('map', `${name}:${id}`)
+  for (const [name, id, type] of map) pairs.append(type ? `map_${type}` : 'map', `${name}:${id}`)
   if (columns) pairs.append('columns', columns.join(','))
   const query = pairs.toString()
   return query === '' ? '' : `?${query}`
@@ -125,6 +181,21 @@ function sendCsv(path, text, choices) {
 
 export const previewImport = (text, choices) => sendCsv('/import/preview', text, choices)
 export const runImport = (text, choices) => sendCsv('/import', text, choices)
+
+function sendBytes(path, bytes) {
+  return request(path, {
+    method: 'POST',
+    body: bytes,
+    headers: { 'Content-Type': 'application/octet-stream' },
+  })
+}
+
+// restorePreview tells what a backup file holds without using it:
+// { entries, categories, newest, version }.
+export const restorePreview = (bytes) => sendBytes('/restore/preview', bytes)
+// restoreBackup replaces the ledger with the backup file's, after the server
+// has kept the current one: { entries, categories, backup }.
+export const restoreBackup = (bytes) => sendBytes('/restore', bytes)
 
 // backupUrl is the address of a copy of the whole database; the browser
 // saves it.

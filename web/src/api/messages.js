@@ -6,6 +6,8 @@ export const UNREACHABLE = '无法连接 Mavrel，请确认程序仍在运行'
 export const UNREADABLE_ANSWER = 'Mavrel 的回答不完整，请重试'
 export const BAD_BODY = '提交的内容无法识别，请检查填写的值'
 export const SERVER_FAULT = 'Mavrel 内部出错，请稍后重试'
+// The server answers so while it replaces the ledger with a backup.
+export const RESTORING = '正在恢复备份，请稍候'
 
 const BAD_BODY_PREFIX = '请求体解析失败'
 
@@ -22,6 +24,9 @@ const STATUS_TEXTS = { 403: '请求来源不被允许', 404: '请求的内容不
 // member of its body (absent when the body had none).
 export function errorText(status, message) {
   const text = typeof message === 'string' ? message : ''
+  if (status === 503 && text === RESTORING) {
+    return RESTORING
+  }
   if (status >= 500) {
     return STORAGE_CAUSES.find(([pattern]) => pattern.test(text))?.[1] ?? SERVER_FAULT
   }

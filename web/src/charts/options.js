@@ -1,9 +1,9 @@
 import { formatYuan } from '../format/format'
 
-// Slices beyond this many fold into one "其他" slice: more would repeat
-// the palette and crowd the ring.
+// Slices beyond this many fold into one "其余 N 类" slice: more would
+// repeat the palette and crowd the ring.
 export const TOP_SLICES = 8
-// Eight hues a reader tells apart, and a grey kept for "其他".
+// Eight hues a reader tells apart, and a grey kept for the folded rest.
 const PALETTE = ['#4e79a7', '#f28e2b', '#e15759', '#76b7b2', '#59a14f', '#edc948', '#b07aa1', '#ff9da7']
 const OTHER_COLOR = '#9d9891'
 
@@ -22,24 +22,35 @@ function groupThousands(yuan) {
   return formatYuan(Math.round(yuan) * 100).slice(0, -3)
 }
 
-// expenseSlices takes the per-category rows and gives the expense ones
-// biggest first, as { name, fen, color }, the name led by the category's
-// icon when it has one. Past TOP_SLICES, the smallest fold into one "其他"
-// slice.
-export function expenseSlices(rows, icons = new Map()) {
+// categorySlices takes the per-category rows and gives those of one type
+// (income, or expense: every row not income) biggest first, as
+// { name, fen, color, categoryId }, the name led by the category's icon when
+// it has one. Past TOP_SLICES, the smallest fold into one slice named
+// "其余 N 类" (no category's name is that) without a category id.
+export function categorySlices(rows, icons = new Map(), type = 'expense') {
   const named = rows
-    .filter((r) => r.type !== 'income')
+    .filter((r) => (r.type === 'income') === (type === 'income'))
     .map((r) => {
       const icon = icons.get(r.category_id)
-      return { name: icon ? `${icon} ${r.category_name}` : r.category_name, fen: r.total_amount }
+      return {
+        name: icon ? `${icon} ${r.category_name}` : r.category_name,
+        fen: r.total_amount,
+        categoryId: r.category_id,
+      }
     })
     .sort((a, b) => b.fen - a.fen)
+  const rest = named.slice(TOP_SLICES)
   const slices =
     named.length <= TOP_SLICES + 1
       ? named
       : [
           ...named.slice(0, TOP_SLICES),
-          { name: '其他', fen: named.slice(TOP_SLICES).reduce((sum, s) => sum + s.fen, 0), other: true },
+          {
+            name: `其余 ${rest.length} 类`,
+            fen: rest.reduce((sum, s) => sum + s.fen, 0),
+            categoryId: null,
+            other: true,
+          },
         ]
   return slices.map((s, i) => ({ ...s, color: s.other ? OTHER_COLOR : PALETTE[i] }))
 }
@@ -77,6 +88,7 @@ export function pieOptions(slices) {
           name: s.name,
           value: s.fen / 100,
           fen: s.fen,
+          categoryId: s.categoryId,
           itemStyle: { color: s.color },
         })),
       },
@@ -87,7 +99,7 @@ export function pieOptions(slices) {
 // barOptions sets total income against total expense on an axis of whole
 // yuan.
 export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
-  const bar = (name, fen, color) => ({ name, value: fen / 100, fen, itemStyle: { color } })
+  const bar = (name, fen, color) => ({ name, value: fen / 100, fen, itemStyle: { color }, cursor: 'pointer' })
   return {
     xAxis: { type: 'category', data: ['收入', '支出'], axisLabel: { color: theme.text } },
     yAxis: {

@@ -2,7 +2,7 @@ import { use } from 'echarts/core'
 import { SVGRenderer } from 'echarts/renderers'
 import { describe, expect, test } from 'vitest'
 import echarts from './echarts'
-import { barOptions, expenseSlices, TOP_SLICES, tipTexts, trendOptions } from './options'
+import { barOptions, categorySlices, TOP_SLICES, tipTexts, trendOptions } from './options'
 
 // Draws options as the page would, into SVG text, and reads the texts drawn.
 use(SVGRenderer)
@@ -21,9 +21,9 @@ const row = (category_id, category_name, total_amount, type = 'expense') => ({
   total_amount,
 })
 
-describe('expenseSlices', () => {
+describe('categorySlices', () => {
   test('expense rows only, biggest first, icons leading the names', () => {
-    const slices = expenseSlices(
+    const slices = categorySlices(
       [
         row(1, '工资', 1000000, 'income'),
         row(2, '餐饮', 3550),
@@ -42,19 +42,28 @@ describe('expenseSlices', () => {
     ])
   })
 
-  test('past the top slices the rest fold into 其他; one extra row stays itself', () => {
+  test('income rows by themselves, each slice naming its category', () => {
+    const slices = categorySlices(
+      [row(1, '工资', 1000000, 'income'), row(2, '餐饮', 3550)],
+      new Map(),
+      'income',
+    )
+    expect(slices.map(({ name, fen, categoryId }) => [name, fen, categoryId])).toEqual([['工资', 1000000, 1]])
+  })
+
+  test('past the top slices the rest fold into 其余 N 类; one extra row stays itself', () => {
     const rows = Array.from({ length: 40 }, (_, i) => row(i + 1, `分类${i + 1}`, (i + 1) * 100))
-    const slices = expenseSlices(rows)
+    const slices = categorySlices(rows)
     expect(slices).toHaveLength(TOP_SLICES + 1)
     expect(slices.slice(0, 2).map((s) => s.name)).toEqual(['分类40', '分类39'])
     // 1 + 2 + ... + 32 hundred fen fold together.
-    expect(slices.at(-1)).toMatchObject({ name: '其他', fen: ((32 * 33) / 2) * 100 })
+    expect(slices.at(-1)).toMatchObject({ name: '其余 32 类', fen: ((32 * 33) / 2) * 100, categoryId: null })
     expect(slices.reduce((sum, s) => sum + s.fen, 0)).toBe(((40 * 41) / 2) * 100)
     // Every slice has a colour of its own.
     expect(new Set(slices.map((s) => s.color)).size).toBe(slices.length)
 
-    const justOver = expenseSlices(rows.slice(0, TOP_SLICES + 1))
-    expect(justOver.map((s) => s.name)).not.toContain('其他')
+    const justOver = categorySlices(rows.slice(0, TOP_SLICES + 1))
+    expect(justOver.map((s) => s.categoryId)).not.toContain(null)
   })
 })
 

@@ -15,10 +15,32 @@ const ZERO_AMOUNT = '金额必须大于 0'
 // two digits ("12,50") are not plain amounts.
 const PLAIN_AMOUNT = /^(\d+|\d{1,3}(?:,\d{3})+)?(?:\.(\d*))?$/
 
+// Chinese keyboards type digits, the point, the comma and the minus in
+// their full-width forms (the point may come as 。) and lead an amount with
+// a yuan mark.
+const FULL_WIDTH = /[０-９．。，－]/g
+const FULL_WIDTH_ASCII = { '．': '.', '。': '.', '，': ',', '－': '-' }
+const YUAN_MARK = /^[￥¥]\s*/
+
+// asciiDigits reads full-width digits and marks as their ASCII forms:
+// "１２．５" -> "12.5"; everything else is kept.
+export function asciiDigits(text) {
+  return String(text ?? '').replace(
+    FULL_WIDTH,
+    (ch) => FULL_WIDTH_ASCII[ch] ?? String.fromCharCode(ch.charCodeAt(0) - 0xfee0),
+  )
+}
+
+// amountText gives an amount field's text trimmed, in ASCII, without a
+// leading yuan mark: "￥８" -> "8".
+function amountText(text) {
+  return asciiDigits(text).trim().replace(YUAN_MARK, '')
+}
+
 // parseAmount reads a yuan text exactly (no floating point) and gives
 // { fen } or { error } with the text that says what is wrong.
 export function parseAmount(text) {
-  const trimmed = String(text ?? '').trim()
+  const trimmed = amountText(text)
   if (trimmed === '') {
     return { error: '请输入金额' }
   }
@@ -51,7 +73,7 @@ export function parseAmount(text) {
 // ({ fen: null }) and zero is a bound like any other; otherwise the rules of
 // parseAmount hold.
 export function parseAmountBound(text) {
-  const trimmed = String(text ?? '').trim()
+  const trimmed = amountText(text)
   if (trimmed === '') {
     return { fen: null }
   }
@@ -79,11 +101,27 @@ export function formatDateTime(text) {
   )
 }
 
+// parsePageNumber reads a page box: a whole number, full-width digits
+// included, or null.
+export function parsePageNumber(text) {
+  const trimmed = asciiDigits(text).trim()
+  return /^\d+$/.test(trimmed) ? Number(trimmed) : null
+}
+
 // formatYuan writes fen as yuan for reading, thousands grouped with commas:
 // 1234560 -> "12,345.60", -3784 -> "-37.84". Fields keep fenToYuan's form.
 export function formatYuan(fen) {
   const [whole, cents] = fenToYuan(fen).split('.')
   return `${whole.replace(/\B(?=(\d{3})+$)/g, ',')}.${cents}`
+}
+
+// signedMoney writes a sum that may be negative with its sign in front of
+// the yuan mark: "-¥37.84", "+¥5.00", and "¥0.00" for nothing.
+export function signedMoney(fen) {
+  if (fen === 0) {
+    return '¥0.00'
+  }
+  return `${fen < 0 ? '-' : '+'}¥${formatYuan(Math.abs(fen))}`
 }
 
 // toLocalRfc3339 writes a moment as local wall time with the numeric offset in

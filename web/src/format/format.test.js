@@ -6,6 +6,8 @@ import {
   formatYuan,
   parseAmount,
   parseAmountBound,
+  parsePageNumber,
+  signedMoney,
   toLocalRfc3339,
   typeLabels,
 } from './format'
@@ -55,6 +57,13 @@ describe('parseAmount', () => {
     // Floating point would give 1234567.8899999 and 28.499999 here.
     ['12345.67', 1234567],
     ['0.29', 29],
+    // As Chinese keyboards type them.
+    ['１２．５', 1250],
+    ['１２。５', 1250],
+    ['￥8', 800],
+    ['¥ 12', 1200],
+    ['１，２３４．５６', 123456],
+    ['\u3000３\u3000', 300],
   ])('%j is %s fen', (text, fen) => {
     expect(parseAmount(text)).toEqual({ fen })
   })
@@ -75,13 +84,15 @@ describe('parseAmount', () => {
     ['99999999999999999999', '金额不能超过 1,000,000,000 元'],
     ['1e20', NOT_PLAIN],
     ['12abc', NOT_PLAIN],
-    ['¥12', NOT_PLAIN],
+    ['12¥', NOT_PLAIN],
+    ['￥￥8', NOT_PLAIN],
+    ['－５', '金额必须大于 0'],
     ['+5', NOT_PLAIN],
     ['12,50', NOT_PLAIN],
     ['1,2345', NOT_PLAIN],
     ['.', NOT_PLAIN],
     ['1.2.3', NOT_PLAIN],
-    ['１２', NOT_PLAIN],
+    ['１２ａ', NOT_PLAIN],
     ['Infinity', NOT_PLAIN],
     ['0x10', NOT_PLAIN],
   ])('%j: %s', (text, error) => {
@@ -98,11 +109,38 @@ describe('parseAmountBound', () => {
     ['12.5', { fen: 1250 }],
     ['1,000', { fen: 100000 }],
     ['-1', { error: '金额不能为负数' }],
+    ['－1', { error: '金额不能为负数' }],
+    ['￥０', { fen: 0 }],
+    ['１２．５', { fen: 1250 }],
     ['12.345', { error: '金额最多两位小数' }],
     ['abc', { error: '金额只能填写数字，例如 12.50' }],
     ['1000000000.01', { error: '金额不能超过 1,000,000,000 元' }],
   ])('%j gives %j', (text, result) => {
     expect(parseAmountBound(text)).toEqual(result)
+  })
+})
+
+describe('parsePageNumber', () => {
+  test.each([
+    ['3', 3],
+    [' ３ ', 3],
+    ['１２', 12],
+    ['', null],
+    ['2.5', null],
+    ['-1', null],
+    ['x', null],
+  ])('%j reads %j', (text, n) => {
+    expect(parsePageNumber(text)).toBe(n)
+  })
+})
+
+describe('signedMoney', () => {
+  test.each([
+    [-4250, '-¥42.50'],
+    [496216, '+¥4,962.16'],
+    [0, '¥0.00'],
+  ])('%s fen reads %s', (fen, text) => {
+    expect(signedMoney(fen)).toBe(text)
   })
 })
 

@@ -5,6 +5,9 @@
 // The presets in the order they are shown.
 export const PRESETS = Object.freeze(['本月', '上月', '今年', '全部'])
 
+// The range the list and the statistics view both open on.
+export const OPENING_PRESET = '全部'
+
 function pad2(n) {
   return String(n).padStart(2, '0')
 }

@@ -57,7 +57,11 @@ export function filterParams(f) {
     min_amount: min.fen ?? null,
     max_amount: max.fen ?? null,
   }
-  return { params, error: boundsError(min, max) }
+  return { params, error: rangeError(f) ?? boundsError(min, max) }
+}
+
+function rangeError({ start, end }) {
+  return start && end && start > end ? '开始日期晚于结束日期' : null
 }
 
 function boundsError(min, max) {

@@ -32,6 +32,13 @@ describe('filterParams', () => {
     [{ min: '1', max: '-2' }, { min_amount: 100 }, '最大金额不能为负数'],
     [{ min: '30', max: '20' }, { min_amount: 3000, max_amount: 2000 }, '最小金额不能大于最大金额'],
     [{ max: '1000000001' }, {}, '最大金额不能超过 1,000,000,000 元'],
+    [{ min: '１２．５', max: '￥２０' }, { min_amount: 1250, max_amount: 2000 }, null],
+    [
+      { start: '2024-06-01', end: '2024-05-31', min: '30', max: '20' },
+      { start: '2024-06-01', end: '2024-05-31', min_amount: 3000, max_amount: 2000 },
+      '开始日期晚于结束日期',
+    ],
+    [{ start: '2024-05-31', end: '2024-05-31' }, { start: '2024-05-31', end: '2024-05-31' }, null],
   ])('%j', (changes, set, error) => {
     const { params, error: wrong } = filterParams(typed(changes))
     expect(wrong).toBe(error)

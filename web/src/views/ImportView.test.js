@@ -107,3 +107,36 @@ describe('the import preview', () => {
     expect(empty?.textContent ?? null).toBe(answer.entryCount === 0 ? '没有可导入的流水' : null)
   })
 })
+
+describe('mapping a bill category', () => {
+  test('one of both types is mapped once per type, each only to its own type, and the preview follows at once', async () => {
+    const cats = [
+      { id: 4, name: '转入', type: 'income', icon: '' },
+      { id: 9, name: '转出', type: 'expense', icon: '' },
+    ]
+    const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/categories')) return { body: cats }
+      const answer = previewAnswer({ shown: 2, entryCount: 2, importable: 2 })
+      answer.new_categories = [
+        { name: '转账', type: 'income' },
+        { name: '转账', type: 'expense' },
+      ]
+      return { body: answer }
+    })
+    view = mountView(ImportView)
+    await pickFile(view.el)
+    await vi.waitFor(() => expect(view.el.querySelectorAll('.mapping select')).toHaveLength(2))
+    const [incomeSide, expenseSide] = view.el.querySelectorAll('.mapping select')
+    const offered = (select) => [...select.options].map((o) => o.textContent.trim())
+    expect(offered(incomeSide)).toEqual(['新建收入分类「转账」', '归入 收入·转入'])
+    expect(offered(expenseSide)).toEqual(['新建支出分类「转账」', '归入 支出·转出'])
+
+    expenseSide.value = '9'
+    expenseSide.dispatchEvent(new Event('change'))
+    await vi.waitFor(() =>
+      expect(fetchMock.mock.calls.map(([url]) => decodeURIComponent(url))).toContain(
+        '/api/import/preview?create_categories=1&skip_duplicates=1&map_expense=转账:9',
+      ),
+    )
+  })
+})

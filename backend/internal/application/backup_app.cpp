@@ -100,4 +100,10 @@ base::Result<std::optional<std::string>> BackupApp::BackUpIfDue() const {
   return written;
 }
 
+base::Result<std::string> BackupApp::BackUpNow() const {
+  std::string name = BackupName(clock_.Now());
+  if (auto err = store_.Write(name)) return base::Fail(err);
+  return name;
+}
+
 }  // namespace mavrel::application

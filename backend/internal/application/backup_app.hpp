@@ -40,6 +40,9 @@ class BackupApp {
   // Files with other names are left alone. Returns the path written, or
   // nullopt when none was due.
   base::Result<std::optional<std::string>> BackUpIfDue() const;
+  // Writes a backup into the folder now, named as the automatic ones, and
+  // returns its name; the older ones are left as they are.
+  base::Result<std::string> BackUpNow() const;
 
  private:
   const domain::repository::BackupStore& store_;

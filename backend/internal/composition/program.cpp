@@ -6,10 +6,12 @@
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
+#include "application/restore_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "composition/backup_schedule.hpp"
 #include "infrastructure/backup/backup_files.hpp"
+#include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/db/integrity_check.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
@@ -22,6 +24,8 @@
 #include "interfaces/api/export_endpoint.hpp"
 #include "interfaces/api/import_endpoints.hpp"
 #include "interfaces/api/kept_reads.hpp"
+#include "interfaces/api/restore_endpoints.hpp"
+#include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
 #include "interfaces/api/statistics_endpoints.hpp"
 #include "interfaces/api/transaction_endpoints.hpp"
@@ -63,12 +67,14 @@ struct ObjectGraph {
         import_repo(db),
         change_count_repo(db),
         backup_files(settings.db_path, settings.backup_dir),
+        restore_files(db, settings.db_path),
         categories(category_repo, transaction_repo, clock),
         transactions(transaction_repo, category_repo, clock),
         statistics(transaction_repo, category_repo),
         csv_export(transaction_repo, category_repo),
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
+        restores(restore_files, backups),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -77,9 +83,10 @@ struct ObjectGraph {
         export_endpoint(csv_export, clock),
         import_endpoints(imports),
         backup_endpoint(backups),
+        restore_endpoints(restores, kept, restore_gate),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
-               settings.files ? *settings.files : kNoFiles, *health, read_snapshot) {}
+               settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
 
   // The route table, in order.
   void RegisterApi(http::ServeMux& mux) const {
@@ -89,6 +96,7 @@ struct ObjectGraph {
     export_endpoint.Register(mux);
     import_endpoints.Register(mux);
     backup_endpoint.Register(mux);
+    restore_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -99,20 +107,24 @@ struct ObjectGraph {
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
   const infrastructure::backup::BackupFiles backup_files;
+  const infrastructure::backup::RestoreFiles restore_files;
   const application::CategoryApp categories;
   const application::TransactionApp transactions;
   const application::StatisticsApp statistics;
   const application::ExportApp csv_export;
   const application::ImportApp imports;
   const application::BackupApp backups;
+  const application::RestoreApp restores;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
+  const api::RestoreGate restore_gate;
   const api::CategoryEndpoints category_endpoints;
   const api::TransactionEndpoints transaction_endpoints;
   const api::StatisticsEndpoints statistics_endpoints;
   const api::ExportEndpoint export_endpoint;
   const api::ImportEndpoints import_endpoints;
   const api::BackupEndpoint backup_endpoint;
+  const api::RestoreEndpoints restore_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;
@@ -134,6 +146,7 @@ void Program::RegisterApi(http::ServeMux& mux) const { graph_->RegisterApi(mux);
 
 void Program::ConfigureServer(http::HttpServer& server) {
   api::ImportEndpoints::AllowFileBodies(server);
+  api::RestoreEndpoints::AllowFileBodies(server);
 }
 
 void Program::StartBackups(const http::Logger& logger) {

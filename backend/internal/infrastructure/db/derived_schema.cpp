@@ -215,7 +215,36 @@ std::vector<DerivedStep> DerivedSteps() {
   };
 }
 
+// Every derived object by name, triggers first: dropping them leaves the
+// tables of kSchema alone, as a file of the first schema holds them.
+std::string DropStatements() {
+  std::string drop;
+  for (const std::string_view name :
+       {kPeriodTotals.name, kNoteSearch.name, kAllTime.name, std::string_view("category_changes"),
+        std::string_view("txn_changes")}) {
+    for (const std::string_view event : {"insert", "delete", "update"}) {
+      drop += fmt::format("DROP TRIGGER IF EXISTS {}_{};", name, event);
+    }
+  }
+  for (const std::string_view table :
+       {"txn_month_totals", "txn_day_totals", "txn_note_search", "txn_totals",
+        "txn_category_newest", "category_changes", "txn_changes"}) {
+    drop += fmt::format("DROP TABLE IF EXISTS {};", table);
+  }
+  return drop +
+         "DROP INDEX IF EXISTS idx_txn_range;DROP INDEX IF EXISTS idx_txn_category_happened;";
+}
+
 }  // namespace
+
+base::Error DropDerived(Database& db) {
+  const std::string drop = "BEGIN IMMEDIATE;" + DropStatements() + "PRAGMA user_version=0;COMMIT;";
+  if (auto done = db.Exec(base::Context(), drop); !done) {
+    (void)db.Exec(base::Context(), "ROLLBACK");
+    return done.error();
+  }
+  return {};
+}
 
 base::Result<bool> AddDerived(Database& db) {
   const base::Context ctx;

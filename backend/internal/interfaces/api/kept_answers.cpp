@@ -35,4 +35,12 @@ void KeptAnswers::Keep(const std::string& key, const ChangeCounts& counts, std::
   bodies_.emplace(key, std::make_shared<const std::string>(std::move(body)));
 }
 
+void KeptAnswers::Clear() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  bodies_.clear();
+  oldest_first_.clear();
+  bytes_ = 0;
+  counts_ = {-1, -1};
+}
+
 }  // namespace mavrel::interfaces::api

@@ -31,6 +31,8 @@ class KeptAnswers {
   // kept, as a later change has made it stale.
   void Keep(const std::string& key, const domain::repository::ChangeCounts& counts,
             std::string body);
+  // Drops every kept body and the counts they were read at.
+  void Clear();
 
  private:
   const size_t max_bytes_;

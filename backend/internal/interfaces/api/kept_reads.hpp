@@ -30,6 +30,9 @@ class KeptReads {
   void Send(httpserver::ResponseWriter& w, const httpserver::Request& r,
             const domain::repository::TransactionFilter& filter,
             const std::function<base::Result<std::string>()>& read) const;
+  // Drops every kept answer: for a ledger replaced as a whole, whose change
+  // counts say nothing of the answers kept before.
+  void Forget() const { kept_.Clear(); }
 
  private:
   const application::ChangeWatch& changes_;

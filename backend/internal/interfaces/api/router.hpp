@@ -6,6 +6,7 @@
 #include "domain/repository/read_snapshot.hpp"
 #include "domain/store_health.hpp"
 #include "interfaces/api/health_guard.hpp"
+#include "interfaces/api/restore_gate.hpp"
 #include "interfaces/httpserver/handler.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
 #include "interfaces/httpserver/static_files.hpp"
@@ -13,16 +14,18 @@
 namespace mavrel::interfaces::api {
 
 // The HTTP handler of the whole program: the security headers, the peer
-// check, the damaged-file check of changes, then the API routes (with
+// check, the gate of a restore, the damaged-file check of changes, then the
+// API routes (with
 // GET /api/health), and the given files under "/" for everything they do not
 // take. Built once at start; read-only while serving. The endpoints that
-// `install_api` installs, the files and the health must outlive it.
+// `install_api` installs, the files, the health and the gate must outlive it.
 class Router {
  public:
   using RouteInstaller = std::function<void(httpserver::ServeMux&)>;
 
   Router(const RouteInstaller& install_api, const std::vector<httpserver::EmbeddedFile>& files,
-         const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot);
+         const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot,
+         const RestoreGate& gate);
 
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;

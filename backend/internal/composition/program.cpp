@@ -42,6 +42,7 @@ const std::vector<http::EmbeddedFile> kNoFiles;
 class SoundFile final : public domain::StoreHealth {
  public:
   State Current() const override { return State::kSound; }
+  void MarkRestored() override {}  // never anything but sound
 };
 
 // The check of the file, when the settings ask for one.
@@ -83,7 +84,7 @@ struct ObjectGraph {
         export_endpoint(csv_export, clock),
         import_endpoints(imports),
         backup_endpoint(backups),
-        restore_endpoints(restores, kept, restore_gate),
+        restore_endpoints(restores, kept, restore_gate, *health),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}

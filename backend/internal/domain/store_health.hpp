@@ -11,6 +11,9 @@ class StoreHealth {
   virtual ~StoreHealth() = default;
 
   virtual State Current() const = 0;
+  // The file's content has been replaced by one that passed the checks: it
+  // counts as sound from now on, whatever a check of the old content finds.
+  virtual void MarkRestored() = 0;
 };
 
 }  // namespace mavrel::domain

@@ -69,8 +69,10 @@ void IntegrityCheck::Run() {
   }
   sqlite3_close(db);
   if (rc == SQLITE_INTERRUPT) return;  // stopped with the program
+  // A restore during the check has made its findings old.
+  State checking = State::kChecking;
+  if (!state_.compare_exchange_strong(checking, damaged ? State::kDamaged : State::kSound)) return;
   if (damaged) report_(findings);
-  state_ = damaged ? State::kDamaged : State::kSound;
 }
 
 }  // namespace mavrel::infrastructure::db

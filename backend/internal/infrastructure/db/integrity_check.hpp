@@ -30,6 +30,7 @@ class IntegrityCheck final : public domain::StoreHealth {
   IntegrityCheck& operator=(const IntegrityCheck&) = delete;
 
   State Current() const override { return state_.load(); }
+  void MarkRestored() override { state_ = State::kSound; }
 
  private:
   void Run();

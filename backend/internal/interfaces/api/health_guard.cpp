@@ -11,7 +11,9 @@ namespace {
 
 using State = domain::StoreHealth::State;
 
+// A restore replaces a damaged file with a sound one: it must pass.
 bool ChangesData(const httpserver::Request& r) {
+  if (r.path == "/api/restore" || r.path == "/api/restore/preview") return false;
   const bool api = r.path == "/api" || r.path.starts_with("/api/");
   return api && (r.method == "POST" || r.method == "PUT" || r.method == "DELETE");
 }

@@ -13,6 +13,7 @@ using State = domain::StoreHealth::State;
 
 class FixedHealth final : public domain::StoreHealth {
  public:
+  void MarkRestored() override { state = State::kSound; }
   State Current() const override { return state; }
   State state = State::kChecking;
 };
@@ -72,6 +73,9 @@ TEST_F(HealthGuardTest, ADamagedFileRefusesChangesAndServesReads) {
       {"HEAD", "/api/categories", false},
       {"POST", "/", false},
       {"POST", "/apix", false},
+      // The way out of a damaged file.
+      {"POST", "/api/restore", false},
+      {"POST", "/api/restore/preview", false},
   };
   for (const State state : {State::kChecking, State::kSound, State::kDamaged}) {
     health_.state = state;

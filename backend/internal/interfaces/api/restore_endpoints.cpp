@@ -87,6 +87,7 @@ void RestoreEndpoints::Restore(httpserver::ResponseWriter& w, const httpserver::
     outcome = restores_.Replace(**staged);
     // Kept answers go by change counts, which a restored file may repeat.
     kept_.Forget();
+    if (outcome) health_.MarkRestored();
   });
   if (!outcome) return WriteErrorBody(w, 500, outcome.error().Text());
   WriteJsonText(w, 200, OutcomeBody(*outcome));

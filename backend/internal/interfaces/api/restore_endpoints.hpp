@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/restore_app.hpp"
+#include "domain/store_health.hpp"
 #include "interfaces/api/kept_reads.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/httpserver/request.hpp"
@@ -16,8 +17,8 @@ namespace mavrel::interfaces::api {
 class RestoreEndpoints {
  public:
   RestoreEndpoints(const application::RestoreApp& restores, const KeptReads& kept,
-                   const RestoreGate& gate)
-      : restores_(restores), kept_(kept), gate_(gate) {}
+                   const RestoreGate& gate, domain::StoreHealth& health)
+      : restores_(restores), kept_(kept), gate_(gate), health_(health) {}
 
   RestoreEndpoints(const RestoreEndpoints&) = delete;
   RestoreEndpoints& operator=(const RestoreEndpoints&) = delete;
@@ -31,13 +32,15 @@ class RestoreEndpoints {
   // {"entries","categories","newest","version"} of the file.
   void Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   // Replaces the ledger with the file, alone behind the gate; then every
-  // kept answer is dropped, whatever the restored change counts say.
+  // kept answer is dropped, whatever the restored change counts say, and a
+  // file found damaged at start counts as sound again.
   void Restore(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
  private:
   const application::RestoreApp& restores_;
   const KeptReads& kept_;
   const RestoreGate& gate_;
+  domain::StoreHealth& health_;
 };
 
 }  // namespace mavrel::interfaces::api

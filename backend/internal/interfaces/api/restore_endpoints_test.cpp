@@ -20,8 +20,8 @@ class RestoreEndpointsTest : public apitest::ApiTest {
       EXPECT_TRUE(store.has_value());
       EXPECT_FALSE(infrastructure::db::Migrate((*store)->DB()));
       EXPECT_TRUE((*store)->DB().Exec(ctx_, R"(
-INSERT INTO categories(name,type,sort_order,created_at,updated_at)
-  VALUES ('餐饮','expense',0,'2024-01-01T00:00:00+08:00','2024-01-01T00:00:00+08:00');
+INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at)
+  VALUES ('餐饮','expense',0,'','2024-01-01T00:00:00+08:00','2024-01-01T00:00:00+08:00');
 INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at)
   VALUES ('expense',1250,1,'面','2024-03-05T12:00:00+08:00','2024-03-05T12:00:00+08:00',
           '2024-03-05T12:00:00+08:00'),
@@ -74,18 +74,17 @@ TEST_F(RestoreEndpointsTest, PreviewsThenReplacesTheLedgerAndForgetsKeptAnswers)
   const auto restored = Do("POST", "/api/restore", bytes);
   ASSERT_EQ(200, restored.status) << restored.body;
   std::smatch named;
-  ASSERT_TRUE(std::regex_match(
-      restored.body, named,
-      std::regex(R"(\{"entries":2,"categories":1,"backup":"(mavrel-backup-\d{8}-\d{6}\.db)"
-}\n)")))
-      << restored.body;
-const std::string name = named[1];
-EXPECT_TRUE(std::filesystem::exists(dir_.path() / "backups" / name));
-EXPECT_EQ("2,1|2", apitest::Ids(Do("GET", "/api/transactions").body));
-EXPECT_NE(std::string::npos, Do("GET", "/api/categories").body.find("餐饮"));
-// Later changes go on from the restored rows.
-AddEntry("expense", 100, 1, "", "2024-05-01T08:00:00+08:00");
-EXPECT_EQ("3,2,1|3", apitest::Ids(Do("GET", "/api/transactions").body));
+  const std::regex answer(
+      R"re(\{"entries":2,"categories":1,"backup":"(mavrel-backup-\d{8}-\d{6}\.db)"\}\n)re");
+  ASSERT_TRUE(std::regex_match(restored.body, named, answer)) << restored.body;
+  const std::string name = named[1];
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "backups" / name));
+  EXPECT_EQ("2,1|2", apitest::Ids(Do("GET", "/api/transactions").body));
+  const std::string categories = Do("GET", "/api/categories").body;
+  EXPECT_NE(std::string::npos, categories.find("餐饮")) << categories;
+  // Later changes go on from the restored rows.
+  AddEntry("expense", 100, 1, "", "2024-05-01T08:00:00+08:00");
+  EXPECT_EQ("3,2,1|3", apitest::Ids(Do("GET", "/api/transactions").body));
 }
 
 }  // namespace

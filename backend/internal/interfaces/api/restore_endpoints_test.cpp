@@ -3,9 +3,9 @@
 #include <iterator>
 #include <regex>
 
+#include "composition/api_fixture.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
-#include "interfaces/api/api_fixture.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {

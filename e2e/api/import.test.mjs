@@ -36,7 +36,8 @@ test('the preview tells each layout, its entries and skipped rows, and writes no
   const cases = [
     ['mavrel_export.csv', 'mavrel', 5, [], ['餐饮', '工资', '交通', '住房']],
     ['alipay.csv', 'alipay', 3, [8, 9], ['餐饮美食', '转账红包', '交通出行']],
-    ['wechat.csv', 'wechat', 3, [20], ['商户消费', '微信红包']],
+    // WeChat's 交易类型 is the kind of payment: unmapped rows go to 未分类 of their type.
+    ['wechat.csv', 'wechat', 3, [20], ['未分类', '未分类']],
   ]
   for (const [name, layout, entries, skipped, created] of cases) {
     const res = await preview(fixture(name))
@@ -65,7 +66,7 @@ test('the preview tells each layout, its entries and skipped rows, and writes no
   assert.match(first.happened_at, /^2024-05-03T12:30:15(Z|[+-]\d\d:\d\d)$/)
   const skipped = (await preview(fixture('alipay.csv'))).json.skipped
   assert.deepEqual(skipped, [
-    { line: 8, reason: '收/支为「不计收支」，不记账' },
+    { line: 8, reason: '不是收入也不是支出（如转账、提现）' },
     { line: 9, reason: '交易状态为「交易关闭」，不记账' },
   ])
   assert.deepEqual(await counts(), { categories: 0, entries: 0 })
@@ -124,6 +125,30 @@ test('mapped categories take the place of new ones; without creation unmapped ro
   assert.equal(res.status, 200, res.text)
   assert.deepEqual(res.json, { entries_created: 1, categories_created: 0, rows_skipped: 4 })
 
+  // A WeChat 交易类型 maps as any bill category; the rest go to 未分类.
+  const wechat = await preview(fixture('wechat.csv'), `?map=${encodeURIComponent(`商户消费:${food}`)}`)
+  assert.deepEqual(wechat.json.entries.map((e) => [e.category, e.category_id]), [
+    ['吃饭', food],
+    ['未分类', null],
+    ['吃饭', food],
+  ])
+  assert.deepEqual(wechat.json.new_categories, [{ name: '未分类', type: 'income' }])
+
+  // Income rows never go to an expense category, whichever form of mapping asks.
+  const gift = encodeURIComponent('转账红包')
+  for (const query of [`?map=${gift}:${food}`, `?map_income=${gift}:${food}`]) {
+    for (const send of [preview, runImport]) {
+      const r = await send(fixture('alipay.csv'), query)
+      assert.equal(r.status, 400, query)
+      assert.deepEqual(r.json, { error: '「转账红包」的收入行不能记入支出分类「吃饭」' })
+    }
+  }
+  const typed = await preview(fixture('alipay.csv'), `?map=${gift}:${food}&map_expense=${gift}:${food}`)
+  assert.equal(typed.status, 400)
+  const apart = await preview(fixture('alipay.csv'), `?map_expense=${gift}:${food}`)
+  assert.equal(apart.status, 200, apart.text)
+  assert.deepEqual(await counts(), { categories: 1, entries: 1 })
+
   const unknown = await runImport(fixture('alipay.csv'), '?map=%E9%A4%90:999999')
   assert.equal(unknown.status, 400)
   assert.deepEqual(unknown.json, { error: '分类不存在: 999999' })
@@ -147,7 +172,7 @@ test('an unknown layout needs the roles of its columns', async () => {
   assert.equal(refused.status, 400)
   assert.deepEqual(refused.json, { error: '无法识别文件的格式，请指定各列的含义' })
   const badRoles = await runImport(text, '?columns=time,note')
-  assert.deepEqual(badRoles.json, { error: '非法 columns 参数: 须指定一列时间和一列金额' })
+  assert.deepEqual(badRoles.json, { error: '请先为每列选择含义：至少一列时间和一列金额' })
 
   const res = await runImport(text, '?columns=time,note,amount,-')
   assert.equal(res.status, 200, res.text)

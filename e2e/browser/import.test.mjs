@@ -35,7 +35,7 @@ test('a GB18030 Alipay bill is previewed, a category mapped, and the list shows 
     ['10', '支出', '4.00', '交通出行', '地铁 单程票'],
   ])
   assert.deepEqual(await page.locator('.skipped-row').allTextContents(), [
-    '第 8 行: 收/支为「不计收支」，不记账',
+    '第 8 行: 不是收入也不是支出（如转账、提现）',
     '第 9 行: 交易状态为「交易关闭」，不记账',
   ])
 

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
+#include "application/import_errors.hpp"
 
 namespace mavrel::application {
 namespace {
 
 using domain::entity::Category;
+using domain::entity::EntryType;
 using domain::entity::Time;
 
 bool SameHour(const base::CivilTime& a, const base::CivilTime& b) {
@@ -27,14 +29,22 @@ EntryPlanner::EntryPlanner(std::vector<Category> categories, bool create_categor
   }
 }
 
-base::Error EntryPlanner::Map(const std::string& name, int64_t id) {
+base::Error EntryPlanner::Map(const std::string& name, int64_t id, std::optional<EntryType> type) {
   const auto found = by_id_.find(id);
   if (found == by_id_.end()) {
     return base::Error::Wrap(ErrTxnCategoryNotFound(),
                              fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id));
   }
-  mapped_[name] = found->second;
+  Mapping& mapping = type ? mapped_by_type_[static_cast<size_t>(*type)] : mapped_;
+  mapping[name] = found->second;
   return {};
+}
+
+const Category* EntryPlanner::Mapped(std::string_view name, EntryType type) const {
+  const Mapping& by_type = mapped_by_type_[static_cast<size_t>(type)];
+  if (const auto m = by_type.find(name); m != by_type.end()) return m->second;
+  if (const auto m = mapped_.find(name); m != mapped_.end()) return m->second;
+  return nullptr;
 }
 
 // Rows come in runs within the same hour, so each hour is converted once,
@@ -72,11 +82,20 @@ std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::Is
   e.txn.amount = row.amount;
   e.txn.note = std::move(row.note);
   e.txn.happened_at = *happened_at;
-  const Category* stored = nullptr;
-  if (const auto m = mapped_.find(row.category); m != mapped_.end()) {
-    stored = m->second;
-  } else if (const auto c = by_name_.find({row.category, e.txn.type}); c != by_name_.end()) {
-    stored = c->second;
+  const Category* stored = Mapped(row.category, row.type);
+  if (stored && stored->type != e.txn.type) {
+    const bool income = row.type == EntryType::kIncome;
+    refusal_ = base::Error::Wrap(
+        ErrImportTypeMismatch(),
+        fmt::format("「{}」的{}行不能记入{}分类「{}」", row.category, income ? "收入" : "支出",
+                    income ? "支出" : "收入", stored->name));
+    return std::nullopt;
+  }
+  if (!stored && row.category_names_kind) row.category = import::kUncategorised;
+  if (!stored) {
+    if (const auto c = by_name_.find({row.category, e.txn.type}); c != by_name_.end()) {
+      stored = c->second;
+    }
   }
   if (stored) {
     e.txn.category_id = stored->id;

@@ -33,8 +33,11 @@ struct NewCategory {
 };
 
 // Turns the rows of a file into entries: books each under the category the
-// person mapped its name to, else the stored one of that name and type, else
-// a new one (or leaves the row out when new ones are not wanted), and reads
+// person mapped its name (and type) to, else the stored one of that name and
+// type, else a new one (or leaves the row out when new ones are not wanted);
+// a name that only tells the kind of payment is booked as kUncategorised
+// unless mapped. A mapping never books a row under a category of the other
+// type: the first such row stops the plan with refusal(). It reads
 // its wall clock in the local zone unless the file wrote an offset. The same
 // row always becomes the same entry.
 class EntryPlanner {
@@ -44,28 +47,39 @@ class EntryPlanner {
   EntryPlanner(const EntryPlanner&) = delete;
   EntryPlanner& operator=(const EntryPlanner&) = delete;
 
-  // Books the file's category `name` under the stored category `id`;
-  // ErrTxnCategoryNotFound wrapped as "分类不存在: <id>" when none has it.
-  base::Error Map(const std::string& name, int64_t id);
+  // Books the file's category `name` under the stored category `id`, for
+  // rows of `type` only when given (which wins over a mapping for any
+  // type); ErrTxnCategoryNotFound wrapped as "分类不存在: <id>" when none has it.
+  base::Error Map(const std::string& name, int64_t id,
+                  std::optional<domain::entity::EntryType> type = std::nullopt);
 
   // The entry `row` becomes, or nullopt with the reason added to `skipped`
-  // or `errors`.
+  // or `errors`, or with refusal() set.
   std::optional<PlannedEntry> Plan(import::FileRow&& row, import::IssueLog& skipped,
                                    import::IssueLog& errors);
 
   const std::vector<NewCategory>& new_categories() const { return new_categories_; }
+  // ErrImportTypeMismatch, wrapped with the names, once a row was mapped to
+  // a category of the other type; no error before.
+  const base::Error& refusal() const { return refusal_; }
 
  private:
+  using Mapping = std::map<std::string, const domain::entity::Category*, std::less<>>;
+
   std::optional<domain::entity::Time> Resolve(const import::WallTime& wall);
+  const domain::entity::Category* Mapped(std::string_view name,
+                                         domain::entity::EntryType type) const;
 
   const std::vector<domain::entity::Category> categories_;
   const bool create_categories_;
   const domain::Clock& clock_;
   std::map<int64_t, const domain::entity::Category*> by_id_;
   std::map<std::pair<std::string_view, std::string_view>, const domain::entity::Category*> by_name_;
-  std::map<std::string, const domain::entity::Category*, std::less<>> mapped_;
+  Mapping mapped_;             // for rows of either type
+  Mapping mapped_by_type_[2];  // indexed by EntryType
   std::map<std::pair<std::string, std::string>, size_t> new_index_;
   std::vector<NewCategory> new_categories_;
+  base::Error refusal_;
   // The hour last converted, when the zone keeps one offset all through it.
   std::optional<base::CivilTime> hour_;
   int64_t hour_unix_ = 0;

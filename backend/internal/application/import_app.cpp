@@ -58,8 +58,8 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
   if (!categories) return categories.error();
   pass.planner =
       std::make_unique<EntryPlanner>(std::move(*categories), choices.create_categories, clock_);
-  for (const auto& [name, id] : choices.map) {
-    if (auto err = pass.planner->Map(name, id)) return err;
+  for (const CategoryMapping& m : choices.map) {
+    if (auto err = pass.planner->Map(m.name, m.id, m.type)) return err;
   }
   const auto* columns = choices.columns ? &*choices.columns : nullptr;
   import::CsvReader csv(text, import::kMaxColumns);
@@ -94,7 +94,10 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
       [&](import::FileRow&& row) {
         if (failed) return;
         auto e = pass.planner->Plan(std::move(row), pass.skipped, pass.errors);
-        if (!e) return;
+        if (!e) {
+          failed = pass.planner->refusal();
+          return;
+        }
         batch.push_back(std::move(*e));
         if (batch.size() == kBatchRows) flush();
       },

@@ -14,17 +14,26 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
+#include "domain/entity/entry_type.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/import_repository.hpp"
 
 namespace mavrel::application {
 
+// A category name of the file booked under an existing category id, for
+// the rows of one type only when `type` is given.
+struct CategoryMapping {
+  std::string name;
+  int64_t id = 0;
+  std::optional<domain::entity::EntryType> type;
+};
+
 // What the person chose for an import.
 struct ImportChoices {
   bool create_categories = true;  // create the categories the file names and storage lacks
   bool skip_duplicates = true;    // leave out rows that duplicate a stored entry or an earlier row
-  // A category name of the file booked under an existing category id.
-  std::vector<std::pair<std::string, int64_t>> map;
+  // A mapping for the rows of one type wins over one for both.
+  std::vector<CategoryMapping> map;
   // The roles of the columns of a table of no known layout.
   std::optional<std::vector<import::ColumnRole>> columns;
 };
@@ -64,8 +73,9 @@ class ImportApp {
 
   // What Import would do with the same text and choices; writes nothing.
   // A mapped category id that names no category is ErrTxnCategoryNotFound
-  // wrapped as "分类不存在: <id>"; a header of more than kMaxColumns cells
-  // is ErrImportTooManyColumns.
+  // wrapped as "分类不存在: <id>"; a mapping that books a row under a
+  // category of the other type is ErrImportTypeMismatch; a header of more
+  // than kMaxColumns cells is ErrImportTooManyColumns.
   base::Result<ImportPlan> Preview(const base::Context& ctx, std::string_view text,
                                    const ImportChoices& choices) const;
   // Writes every entry of the file in one transaction, or nothing. Fails

@@ -10,6 +10,7 @@ namespace mavrel::application {
 namespace {
 
 using domain::entity::Category;
+using domain::entity::EntryType;
 using domain::entity::Time;
 using domain::entity::Transaction;
 using domain::repository::ImportEntry;
@@ -150,7 +151,8 @@ TEST_F(ImportAppTest, PreviewResolvesCategoriesTimesAndDuplicates) {
 
 TEST_F(ImportAppTest, ImportWritesOldestFirstAndOnlyCategoriesInUse) {
   ImportChoices choices;
-  choices.map = {{"零食", 3}};
+  // A mapping for one type wins over one for both.
+  choices.map = {{"零食", 3, std::nullopt}, {"零食", 2, EntryType::kIncome}};
   auto outcome = app_.Import(ctx_, kExport, choices);
   ASSERT_TRUE(outcome) << outcome.error().Text();
   EXPECT_EQ(3, outcome->entries_created);
@@ -158,7 +160,7 @@ TEST_F(ImportAppTest, ImportWritesOldestFirstAndOnlyCategoriesInUse) {
   EXPECT_EQ(1, outcome->rows_skipped);
   // The file lists the newest first; storage gets the oldest first, so that
   // entries of the same time list in the file's order again.
-  EXPECT_EQ((std::vector<std::string>{"3 income 100 退款 2024-05-02T08:00:00+08:00",
+  EXPECT_EQ((std::vector<std::string>{"2 income 100 退款 2024-05-02T08:00:00+08:00",
                                       "3 expense 300  2024-05-03T12:30:15+08:00",
                                       "1 expense 1800 面 2024-05-03T12:30:15+08:00"}),
             Written());
@@ -188,7 +190,7 @@ TEST_F(ImportAppTest, ImportWritesOldestFirstAndOnlyCategoriesInUse) {
 
 TEST_F(ImportAppTest, Failures) {
   ImportChoices choices;
-  choices.map = {{"零食", 42}};
+  choices.map = {{"零食", 42, std::nullopt}};
   auto outcome = app_.Import(ctx_, kExport, choices);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().Is(ErrTxnCategoryNotFound()));
@@ -204,6 +206,70 @@ TEST_F(ImportAppTest, Failures) {
   EXPECT_TRUE(outcome.error().Is(ErrImportRowUnreadable()));
   EXPECT_EQ("第 6 行: 时间无法识别: 2024-05-0x", outcome.error().Text());
   EXPECT_TRUE(imports_.entries.empty());
+}
+
+// Neither a mapping for both types nor one for a type books a row under a
+// category of the other type; preview and import refuse alike.
+TEST_F(ImportAppTest, MappingsNeverCrossTypes) {
+  const struct {
+    std::vector<CategoryMapping> map;
+    std::string refusal;
+  } cases[] = {
+      {{{"零食", 3, std::nullopt}}, "「零食」的收入行不能记入支出分类「交通」"},
+      {{{"零食", 3, EntryType::kIncome}}, "「零食」的收入行不能记入支出分类「交通」"},
+      {{{"零食", 2, EntryType::kExpense}}, "「零食」的支出行不能记入收入分类「工资」"},
+      {{{"零食", 2, std::nullopt}, {"零食", 3, EntryType::kExpense}}, ""},
+      {{{"零食", 2, EntryType::kIncome}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    ImportChoices choices;
+    choices.map = c.map;
+    const auto plan = app_.Preview(ctx_, kExport, choices);
+    const auto outcome = app_.Import(ctx_, kExport, choices);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(plan) << plan.error().Text();
+      EXPECT_EQ(2, plan->entries[3].txn.category_id);
+      ASSERT_TRUE(outcome) << outcome.error().Text();
+      continue;
+    }
+    ASSERT_FALSE(plan);
+    EXPECT_TRUE(plan.error().Is(ErrImportTypeMismatch()));
+    EXPECT_EQ(c.refusal, plan.error().Text());
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(c.refusal, outcome.error().Text());
+  }
+}
+
+// WeChat's 交易类型 tells the kind of payment: unmapped rows go to 未分类 of
+// their type, even where a category of the same name exists, while a
+// mapping by 交易类型 still applies.
+TEST_F(ImportAppTest, WeChatRowsWithoutAMappingAreUncategorised) {
+  cats_.list.push_back(Cat(4, "未分类", "expense"));
+  constexpr std::string_view kBill =
+      "交易时间,交易类型,交易对方,商品,收/支,金额(元)\n"
+      "2024-05-04 19:20:00,商户消费,咖啡店,拿铁,支出,¥26.00\n"
+      "2024-05-04 12:00:00,微信红包,李四,/,收入,¥50.00\n"
+      "2024-05-03 12:00:00,转账,王五,/,支出,¥10.00\n"
+      "2024-05-02 08:30:00,餐饮,早餐铺,包子,支出,¥12.50\n";
+  ImportChoices choices;
+  choices.map = {{"商户消费", 1, std::nullopt}};
+  const auto plan = app_.Preview(ctx_, kBill, choices);
+  ASSERT_TRUE(plan) << plan.error().Text();
+  EXPECT_EQ(import::Layout::kWeChat, plan->layout);
+  std::vector<std::string> booked;
+  for (const PlannedEntry& e : plan->entries)
+    booked.push_back(fmt::format("{} {}", e.category, e.txn.category_id));
+  EXPECT_EQ((std::vector<std::string>{"餐饮 1", "未分类 0", "未分类 4", "未分类 4"}), booked);
+  ASSERT_EQ(1u, plan->new_categories.size());
+  EXPECT_EQ("未分类", plan->new_categories[0].name);
+  EXPECT_EQ("income", plan->new_categories[0].type);
+
+  const auto outcome = app_.Import(ctx_, kBill, choices);
+  ASSERT_TRUE(outcome) << outcome.error().Text();
+  EXPECT_EQ(4, outcome->entries_created);
+  EXPECT_EQ(1, outcome->categories_created);
+  EXPECT_EQ("100 income 5000 李四 2024-05-04T12:00:00+08:00", Written()[2]);
 }
 
 // A large file: the preview lists the first entries only, counts them all,

@@ -21,4 +21,9 @@ const base::Error& ErrImportTooManyColumns() {
   return kErr;
 }
 
+const base::Error& ErrImportTypeMismatch() {
+  static const base::Error kErr = base::Error::New("收入行和支出行只能记入同类型的分类");
+  return kErr;
+}
+
 }  // namespace mavrel::application

@@ -12,5 +12,9 @@ const base::Error& ErrImportLayoutUnknown();
 const base::Error& ErrImportRowUnreadable();
 // "列数过多（最多 200 列）" (400): a header of more cells than an import reads.
 const base::Error& ErrImportTooManyColumns();
+// "收入行和支出行只能记入同类型的分类" (400), wrapped as "「<name>」的收入行不能记入
+// 支出分类「<our name>」" or its mirror: a mapping that books a row of the
+// file under a category of the other type.
+const base::Error& ErrImportTypeMismatch();
 
 }  // namespace mavrel::application

@@ -8,16 +8,19 @@ namespace mavrel::application::import {
 namespace {
 
 // A bill's column names in the order of BillColumns' fields, status last
-// and empty when the bill has none.
+// and empty when the bill has none, and whether its category column only
+// tells the kind of payment.
 struct BillNames {
   Layout layout;
   std::array<std::string_view, 7> names;
+  bool category_names_kind;
 };
 
 constexpr BillNames kBills[] = {
     {Layout::kAlipay,
-     {"交易时间", "交易分类", "交易对方", "商品说明", "收/支", "金额", "交易状态"}},
-    {Layout::kWeChat, {"交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", ""}},
+     {"交易时间", "交易分类", "交易对方", "商品说明", "收/支", "金额", "交易状态"},
+     false},
+    {Layout::kWeChat, {"交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", ""}, true},
 };
 
 std::optional<size_t> FindColumn(const std::vector<std::string>& header, std::string_view name) {
@@ -52,7 +55,10 @@ std::optional<BillColumns> Find(const std::vector<std::string>& header,
 std::optional<std::pair<Layout, BillColumns>> FindBillLayout(
     const std::vector<std::string>& header) {
   for (const BillNames& bill : kBills) {
-    if (auto columns = Find(header, bill.names)) return std::pair(bill.layout, *columns);
+    if (auto columns = Find(header, bill.names)) {
+      columns->category_names_kind = bill.category_names_kind;
+      return std::pair(bill.layout, *columns);
+    }
   }
   return std::nullopt;
 }

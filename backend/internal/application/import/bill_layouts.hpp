@@ -18,8 +18,9 @@ struct BillColumns {
   size_t goods = 0;
   size_t direction = 0;
   size_t amount = 0;
-  std::optional<size_t> status;  // Alipay: only "交易成功" rows are entries
-  size_t needed = 0;             // cells a row must have
+  std::optional<size_t> status;      // Alipay: only "交易成功" rows are entries
+  size_t needed = 0;                 // cells a row must have
+  bool category_names_kind = false;  // WeChat: the category column is the kind of payment
 };
 
 // The bill whose header `header` is, with its columns; nullopt when it is

@@ -35,14 +35,15 @@ ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* 
   return f;
 }
 
-// "line type fen category|note|wall clock[ offset]"
+// "line type fen category[~ when it only names the kind of payment]|note|wall clock[ offset]"
 V Rows(const ImportFile& f) {
   V out;
   for (const FileRow& r : f.rows) {
     const auto& c = r.happened_at.civil;
     std::string s = fmt::format("{} {} {} {}|{}|{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", r.line,
-                                domain::entity::EntryTypeName(r.type), r.amount, r.category, r.note,
-                                c.year, c.month, c.day, c.hour, c.minute, c.second);
+                                domain::entity::EntryTypeName(r.type), r.amount,
+                                r.category + (r.category_names_kind ? "~" : ""), r.note, c.year,
+                                c.month, c.day, c.hour, c.minute, c.second);
     if (r.happened_at.offset_seconds) s += fmt::format(" {}", *r.happened_at.offset_seconds);
     out.push_back(s);
   }
@@ -94,16 +95,16 @@ TEST(ReadImportFile, Fixtures) {
        {"6 expense 1800 餐饮美食|兰州拉面馆 牛肉面|2024-05-03 12:30:15",
         "7 income 20000 转账红包|张三 转账|2024-05-02 18:00:00",
         "10 expense 400 交通出行|地铁 单程票|2024-05-01 08:15:00"},
-       {"8: 收/支为「不计收支」，不记账", "9: 交易状态为「交易关闭」，不记账"},
+       {"8: 不是收入也不是支出（如转账、提现）", "9: 交易状态为「交易关闭」，不记账"},
        {}},
       {"WeChat: sixteen information lines, yen amounts, / for nothing",
        Fixture("wechat.csv"),
        std::nullopt,
        Layout::kWeChat,
-       {"18 expense 2600 商户消费|咖啡店 拿铁|2024-05-04 19:20:00",
-        "19 income 5000 微信红包|李四|2024-05-04 12:00:00",
-        "21 expense 1250 商户消费|早餐铺 包子,豆浆|2024-05-02 08:30:00"},
-       {"20: 收/支为「/」，不记账"},
+       {"18 expense 2600 商户消费~|咖啡店 拿铁|2024-05-04 19:20:00",
+        "19 income 5000 微信红包~|李四|2024-05-04 12:00:00",
+        "21 expense 1250 商户消费~|早餐铺 包子,豆浆|2024-05-02 08:30:00"},
+       {"20: 不是收入也不是支出（如转账、提现）"},
        {}},
       {"other table with roles: sign gives the type, header row recognised",
        Fixture("columns.csv"),
@@ -149,7 +150,7 @@ TEST(ReadImportFile, UnreadableRowsNameTheirLine) {
        "2024-05-01 10:00:00,商户消费\n",
        std::nullopt,
        Layout::kWeChat,
-       {"3 expense 100 商户消费|店 面|2024-05-01 11:00:00"},
+       {"3 expense 100 商户消费~|店 面|2024-05-01 11:00:00"},
        {},
        {"2: 应有 6 列，实际 3 列", "5: 应有 6 列，实际 2 列"}},
       {"dates before 1900 or after 2100",
@@ -168,7 +169,7 @@ TEST(ReadImportFile, UnreadableRowsNameTheirLine) {
        "time,type,amount,category,note",
        Layout::kColumns,
        {"1 expense 300 餐饮|x|2024-05-01 12:00:00 28800", "2 income 500 工资||2024-05-02 00:00:00"},
-       {"4: 收/支为「不计收支」，不记账"},
+       {"4: 不是收入也不是支出（如转账、提现）"},
        {"3: 收/支无法识别: 转账", "5: 应有 5 列，实际 3 列"}},
   };
   for (const Case& c : cases) Check(c);

@@ -77,7 +77,7 @@ bool RowReader::Type(FileRow& row, std::string_view cell) {
       row.type = EntryType::kExpense;
       return true;
     case Direction::kNeither:
-      Skip(row.line, fmt::format("收/支为「{}」，不记账", Shown(cell)));
+      Skip(row.line, "不是收入也不是支出（如转账、提现）");
       return false;
     case Direction::kUnreadable:
       break;
@@ -121,6 +121,7 @@ void RowReader::Bill(const CsvRecord& r, const BillColumns& c) {
   }
   if (!AmountAndTime(row, r.fields[c.amount], r.fields[c.time], false)) return;
   row.category = Trim(r.fields[c.category]);
+  row.category_names_kind = c.category_names_kind;
   row.note = JoinNote({r.fields[c.party], r.fields[c.goods]});
   Keep(std::move(row));
 }

@@ -23,6 +23,9 @@ struct FileRow {
   domain::entity::EntryType type = domain::entity::EntryType::kExpense;
   int64_t amount = 0;    // fen, > 0
   std::string category;  // as the file names it; kUncategorised when it names none
+  // The category names the kind of payment (a transfer, a red packet), not
+  // what the money was for: only a mapping books by it, else kUncategorised.
+  bool category_names_kind = false;
   std::string note;
   WallTime happened_at;  // an offset only when the file wrote one
 };

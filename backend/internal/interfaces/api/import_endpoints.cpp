@@ -1,5 +1,7 @@
 #include "interfaces/api/import_endpoints.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "interfaces/api/params.hpp"
@@ -65,6 +67,33 @@ bool ReadFlag(const codec::Query& q, std::string_view name, bool* value) {
   return true;
 }
 
+constexpr std::string_view kBadColumns = "请先为每列选择含义：至少一列时间和一列金额";
+
+// The mapping parameters: map=<name in the file>:<category id> for rows of
+// either type, map_income= and map_expense= for rows of one type; the name
+// may itself hold colons. On a bad one it has answered 400.
+bool ReadMappings(httpserver::ResponseWriter& w, const codec::Query& q,
+                  std::vector<application::CategoryMapping>* map) {
+  using domain::entity::EntryType;
+  constexpr std::pair<std::string_view, std::optional<EntryType>> kParams[] = {
+      {"map", std::nullopt},
+      {"map_income", EntryType::kIncome},
+      {"map_expense", EntryType::kExpense}};
+  for (const auto& [param, type] : kParams) {
+    for (const std::string& pair : q.GetAll(param)) {
+      const size_t colon = pair.rfind(':');
+      const ParsedInt id =
+          colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(colon + 1));
+      if (!id.ok()) {
+        WriteErrorBody(w, 400, fmt::format("非法 {} 参数: {}", param, pair));
+        return false;
+      }
+      map->push_back({pair.substr(0, colon), id.value, type});
+    }
+  }
+  return true;
+}
+
 // The person's choices from the query; on a bad one it has answered 400.
 std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter& w,
                                                       const httpserver::Request& r) {
@@ -78,21 +107,11 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
     WriteErrorBody(w, 400, "非法 skip_duplicates 参数");
     return std::nullopt;
   }
-  // map=<name in the file>:<category id>; the name may itself hold colons.
-  for (const std::string& pair : q.GetAll("map")) {
-    const size_t colon = pair.rfind(':');
-    const ParsedInt id =
-        colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(colon + 1));
-    if (!id.ok()) {
-      WriteErrorBody(w, 400, "非法 map 参数: " + pair);
-      return std::nullopt;
-    }
-    choices.map.emplace_back(pair.substr(0, colon), id.value);
-  }
+  if (!ReadMappings(w, q, &choices.map)) return std::nullopt;
   if (const std::string columns = q.Get("columns"); !columns.empty()) {
     auto roles = application::import::ParseColumnRoles(columns);
     if (!roles) {
-      WriteErrorBody(w, 400, "非法 columns 参数: " + roles.error().Text());
+      WriteErrorBody(w, 400, kBadColumns);
       return std::nullopt;
     }
     choices.columns = std::move(*roles);

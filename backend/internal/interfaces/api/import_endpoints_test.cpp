@@ -61,7 +61,11 @@ TEST_F(ImportEndpointsTest, Refusals) {
       {"/api/import?map=%E9%A4%90", own, 400, "非法 map 参数: 餐"},
       {"/api/import?map=a:b:c", own, 400, "非法 map 参数: a:b:c"},
       {"/api/import?map=a:12", own, 400, "分类不存在: 12"},
-      {"/api/import?columns=time,money", own, 400, "非法 columns 参数: 未知的列含义: money"},
+      {"/api/import?columns=time,money", own, 400, "请先为每列选择含义：至少一列时间和一列金额"},
+      {"/api/import/preview?columns=time,note", own, 400,
+       "请先为每列选择含义：至少一列时间和一列金额"},
+      {"/api/import?map_income=x", own, 400, "非法 map_income 参数: x"},
+      {"/api/import/preview?map_expense=a:", own, 400, "非法 map_expense 参数: a:"},
       {"/api/import", "a,b\n1,2\n", 400, "无法识别文件的格式，请指定各列的含义"},
       // GB18030 bytes sent as they are.
       {"/api/import/preview", own + "1,\xd6\xa7\xb3\xf6,1.00,x,,2024-05-01 12:00:00,\n", 400,
@@ -76,6 +80,40 @@ TEST_F(ImportEndpointsTest, Refusals) {
   }
   EXPECT_EQ(0, Count("categories"));
   EXPECT_EQ(0, Count("transactions"));
+}
+
+// A bill category of both types is mapped once per type; a plan that books
+// a row under a category of the other type is refused, whatever form of
+// mapping asks for it.
+TEST_F(ImportEndpointsTest, MappingsPerType) {
+  const std::string food = std::to_string(AddCategory("餐饮"));
+  const std::string salary = std::to_string(AddCategory("工资", "income"));
+  const std::string file = "2024-05-01,-5,红包\n2024-05-02,8,红包\n";
+  const std::string columns = "?columns=time,amount,category&";
+  struct Case {
+    std::string target, error;
+  } refused[] = {
+      {"/api/import/preview" + columns + "map=%E7%BA%A2%E5%8C%85:" + food,
+       "「红包」的收入行不能记入支出分类「餐饮」"},
+      {"/api/import" + columns + "map_income=%E7%BA%A2%E5%8C%85:" + food,
+       "「红包」的收入行不能记入支出分类「餐饮」"},
+      {"/api/import" + columns + "map_expense=%E7%BA%A2%E5%8C%85:" + salary,
+       "「红包」的支出行不能记入收入分类「工资」"},
+  };
+  for (const Case& c : refused) {
+    const auto a = Do("POST", c.target, file);
+    EXPECT_EQ(400, a.status) << c.target;
+    EXPECT_EQ("{\"error\":\"" + c.error + "\"}\n", a.body) << c.target;
+  }
+  EXPECT_EQ(0, Count("transactions"));
+
+  const auto a = Do("POST",
+                    "/api/import" + columns + "map_expense=%E7%BA%A2%E5%8C%85:" + food +
+                        "&map_income=%E7%BA%A2%E5%8C%85:" + salary,
+                    file);
+  EXPECT_EQ(200, a.status);
+  EXPECT_EQ("{\"entries_created\":2,\"categories_created\":0,\"rows_skipped\":0}\n", a.body);
+  EXPECT_EQ(2, Count("categories"));
 }
 
 TEST_F(ImportEndpointsTest, BackupIsADownloadOfTheDatabase) {

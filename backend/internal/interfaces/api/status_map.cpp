@@ -42,6 +42,7 @@ int StatusForImportError(const base::Error& err) {
   if (err.Is(application::ErrImportLayoutUnknown()) ||
       err.Is(application::ErrImportRowUnreadable()) ||
       err.Is(application::ErrImportTooManyColumns()) ||
+      err.Is(application::ErrImportTypeMismatch()) ||
       err.Is(application::ErrTxnCategoryNotFound())) {
     return 400;
   }

@@ -8,8 +8,7 @@ namespace mavrel::interfaces::api {
 
 Router::Router(const RouteInstaller& install_api,
                const std::vector<httpserver::EmbeddedFile>& files,
-               const domain::StoreHealth& health,
-               const domain::repository::ReadSnapshot& snapshot)
+               const domain::StoreHealth& health, const domain::repository::ReadSnapshot& snapshot)
     : health_(health), files_(files) {
   install_api(mux_);
   health_.Register(mux_);

@@ -8,10 +8,15 @@ const api = client(server)
 const pad = (n) => String(n).padStart(2, '0')
 const HEAD = '\uFEFFID,类型,金额(元),分类,备注,发生时间,创建时间\n'
 
-function assertDownload(res) {
+// The download's headers: the name older clients know, and the one that
+// names the filter's days.
+function assertDownload(res, name = 'mavrel-流水-全部.csv') {
   assert.equal(res.status, 200)
   assert.equal(res.headers['content-type'], 'text/csv; charset=utf-8')
-  assert.equal(res.headers['content-disposition'], 'attachment; filename="mavrel_export.csv"')
+  assert.equal(
+    res.headers['content-disposition'],
+    `attachment; filename="mavrel_export.csv"; filename*=UTF-8''${encodeURIComponent(name)}`,
+  )
 }
 
 test('an empty database gives the mark and the header line', async () => {
@@ -52,4 +57,14 @@ test('every matching entry is exported, newest first, with lax parameters', asyn
   }
   const income = await api.get('/api/export/csv?type=income')
   assert.equal(income.text.split('\n').length, 3)
+})
+
+test('the file is named by the days of the filter', async () => {
+  for (const [q, name] of [
+    ['?start=2024-12-01&end=2024-12-31', 'mavrel-流水-20241201-20241231.csv'],
+    ['?start=2024-12-01', 'mavrel-流水-20241201-.csv'],
+    ['?end=2024-12-31&type=expense', 'mavrel-流水--20241231.csv'],
+  ]) {
+    assertDownload(await api.get('/api/export/csv' + q), name)
+  }
 })

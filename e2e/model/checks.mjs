@@ -5,7 +5,7 @@ import * as plain from './plain.mjs'
 import { AMOUNT_CAP, NOTE_SEARCHES, day } from './values.mjs'
 
 // A random filter: each condition present or not; `paged` adds page and size.
-function randomFilter({ rng, state }, { paged }) {
+export function randomFilter({ rng, state }, { paged }) {
   const f = {}
   if (rng.chance(0.25)) f.type = rng.pick(['income', 'expense', 'expense', 'Income'])
   if (rng.chance(0.2) && state.categories.length) f.category_id = rng.pick(state.categories).id
@@ -58,7 +58,11 @@ export const CHECKS = [
     reads: (ctx) =>
       filters(ctx, 3, { paged: false }).map((f) => ({
         path: `/api/statistics/by_category${query(f)}`,
-        want: async () => ok(await plain.byCategory(ctx.shell, ctx.zone, f)),
+        // Only the two types are taken; without one the rows of both come.
+        want: async () =>
+          f.type === undefined || f.type === 'income' || f.type === 'expense'
+            ? ok(await plain.byCategory(ctx.shell, ctx.zone, f))
+            : { status: 400, body: { error: '非法类型参数' } },
       })),
   },
   {

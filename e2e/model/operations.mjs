@@ -3,6 +3,8 @@
 // reads then agree with the rows is the checks' business. A new resource
 // adds its operations here.
 import assert from 'node:assert/strict'
+import { randomFilter } from './checks.mjs'
+import * as plain from './plain.mjs'
 import { literal } from './shell.mjs'
 import { EDGE_TIMES, amount, day, happenedAt, note } from './values.mjs'
 
@@ -73,6 +75,32 @@ const echoed = ({ type, amount, category_id, note }) => ({ type, amount, categor
 
 const hasCategory = ({ state }) => state.categories.length > 0
 const hasEntry = ({ state }) => state.entries.length > 0
+
+// What a batch change does: delete, or move into a category (whose type
+// the moved entries must share).
+async function batchAction({ rng, state, shell }) {
+  if (rng.chance(0.4)) return { action: 'delete' }
+  const { id } = rng.pick(state.categories)
+  const [{ type }] = await shell.rows(`SELECT type FROM categories WHERE id = ${id}`)
+  return { action: 'set_category', category_id: id, type }
+}
+
+// Sends a batch change over `selection` ({ ids } or { filter }) and checks
+// its answer against the rows it selects, which a delete then forgets.
+async function sendBatch(ctx, selection, { type, ...change }) {
+  const rows = await plain.selected(ctx.shell, ctx.zone, selection)
+  const body = selection.ids
+    ? { ids: selection.ids, ...change }
+    : { filter: Object.fromEntries(Object.entries(selection.filter).map(([k, v]) => [k, String(v)])), ...change }
+  const others = type ? rows.filter((r) => r.type !== type).length : 0
+  const want = others
+    ? { status: 400, body: { error: `有 ${others} 条流水的类型与目标分类不符，未做任何修改` } }
+    : { status: 200, body: { changed: rows.length } }
+  const res = await ctx.api.post('/api/transactions/batch', body)
+  assert.deepEqual({ status: res.status, body: res.json }, want, res.text)
+  if (!others && change.action === 'delete') rows.forEach(({ id }) => forget(ctx.state, id))
+  return `POST batch ${JSON.stringify(body)} → ${res.text.trim()}`
+}
 
 export const OPERATIONS = [
   {
@@ -251,6 +279,52 @@ export const OPERATIONS = [
       const sql = `UPDATE categories SET ${set} WHERE id = ${id};`
       await ctx.shell.exec(sql)
       return `sqlite3: ${sql}`
+    },
+  },
+  {
+    name: 'batch change listed entries',
+    weight: 3,
+    ready: (ctx) => hasEntry(ctx) && hasCategory(ctx),
+    async run(ctx) {
+      const { rng, state, shell } = ctx
+      const change = await batchAction(ctx)
+      const rows = await shell.rows('SELECT id, type FROM transactions ORDER BY id')
+      const fitting = rows.filter((r) => !change.type || r.type === change.type)
+      const ids = Array.from({ length: rng.int(1, 4) }, () => rng.pick(fitting.length ? fitting : rows).id)
+      if (rng.chance(0.2)) ids.push(rng.pick(rows).id) // perhaps of the other type
+      ids.push(state.lastEntryId + 1000) // no entry has it
+      return sendBatch(ctx, { ids }, change)
+    },
+  },
+  {
+    name: 'batch change the entries a filter selects',
+    weight: 2,
+    ready: (ctx) => hasEntry(ctx) && hasCategory(ctx),
+    async run(ctx) {
+      const { rng, state } = ctx
+      const change = await batchAction(ctx)
+      const filter = randomFilter(ctx, { paged: false })
+      // Mostly within one category, so that a delete seldom empties the ledger.
+      if (filter.category_id === undefined && rng.chance(0.8)) filter.category_id = rng.pick(state.categories).id
+      if (change.type && rng.chance(0.7)) filter.type = change.type
+      return sendBatch(ctx, { filter }, change)
+    },
+  },
+  {
+    name: 'merge a category',
+    weight: 2,
+    ready: ({ state }) => state.categories.length > 1,
+    async run(ctx) {
+      const { rng, state, shell } = ctx
+      const from = rng.pick(state.categories)
+      const alike = state.categories.filter((c) => c.type === from.type && c.id !== from.id)
+      const into = alike.length && rng.chance(0.85) ? rng.pick(alike) : rng.pick(state.categories)
+      const refusal = await plain.mergeRefusal(shell, from.id, into.id)
+      const [{ entries }] = await shell.rows(`SELECT COUNT(*) AS entries FROM transactions WHERE category_id = ${from.id}`)
+      const res = await ctx.api.post(`/api/categories/${from.id}/merge`, { into_id: into.id })
+      assert.deepEqual({ status: res.status, body: res.json }, refusal ?? { status: 200, body: { moved: entries } }, res.text)
+      if (!refusal) state.categories.splice(state.categories.indexOf(from), 1)
+      return `POST merge ${from.id} into ${into.id} → ${res.text.trim()}`
     },
   },
 ]

@@ -106,3 +106,38 @@ export async function entry(shell, id) {
   const [row] = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM transactions WHERE id = ${id}`)
   return row ?? null
 }
+
+// The id and type of every entry a filter selects (its page and size
+// aside), or of the entries with the listed ids: what a batch change acts on.
+export async function selected(shell, zone, { ids, filter }) {
+  const from = ids ? `transactions WHERE id IN (${ids.join(', ')})` : matching(filter, zone)
+  return shell.rows(`SELECT id, type FROM ${from} ORDER BY id`)
+}
+
+// Why category `from` may not merge into `into`, as { status, body }; null
+// when it may: one unknown (the first asked about), two types, `into` below
+// `from` at any depth, or a sub-category of `from` whose name and type one
+// under `into` (other than `from`) already has, the first in list order.
+export async function mergeRefusal(shell, from, into) {
+  const refused = (status, error) => ({ status, body: { error } })
+  if (from === into) return refused(400, '不能合并到自身')
+  const [source] = await shell.rows(`SELECT type FROM categories WHERE id = ${from}`)
+  if (!source) return refused(404, `分类不存在: ${from}`)
+  const [target] = await shell.rows(`SELECT type FROM categories WHERE id = ${into}`)
+  if (!target) return refused(404, `分类不存在: ${into}`)
+  if (source.type !== target.type) return refused(400, '只能合并到同类型的分类')
+  const below = await shell.rows(
+    `WITH RECURSIVE up(id) AS (SELECT parent_id FROM categories WHERE id = ${into}
+       UNION SELECT c.parent_id FROM categories AS c JOIN up ON c.id = up.id)
+     SELECT 1 AS hit FROM up WHERE id = ${from}`,
+  )
+  if (below.length) return refused(400, '不能合并到自己的子分类')
+  const [clash] = await shell.rows(
+    `SELECT s.name FROM categories AS s
+     WHERE s.parent_id = ${from} AND EXISTS (SELECT 1 FROM categories AS t WHERE t.parent_id = ${into}
+       AND t.id <> ${from} AND t.name = s.name AND t.type = s.type)
+     ORDER BY s.type, s.sort_order, s.id LIMIT 1`,
+  )
+  if (clash) return refused(409, `合并后子分类重名: ${clash.name}`)
+  return null
+}

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <unordered_map>
+#include <utility>
+
 #include "application/errors.hpp"
 #include "domain/entity/entry_type.hpp"
 
@@ -19,6 +23,39 @@ Error NotFoundError(int64_t id) {
                      fmt::format("{}: {}", ErrCategoryNotFound().Text(), id));
 }
 
+// Why category `from` cannot merge into `into`, judged on the list of every
+// category; no error when it can.
+Error MergeRefusal(const std::vector<Category>& all, int64_t from, int64_t into) {
+  std::unordered_map<int64_t, const Category*> by_id;
+  for (const Category& c : all) by_id.emplace(c.id, &c);
+  for (const int64_t id : {from, into}) {
+    if (!by_id.contains(id)) return NotFoundError(id);
+  }
+  const Category& target = *by_id.at(into);
+  if (by_id.at(from)->type != target.type) return ErrMergeTypeDiffers();
+  // Up from the target: meeting `from` makes the target one of its
+  // sub-categories. At most one step per category, in case a file written
+  // by other means holds a loop.
+  std::optional<int64_t> up = target.parent_id;
+  for (size_t steps = 0; up && steps < all.size(); ++steps) {
+    if (*up == from) return ErrMergeIntoOwnSub();
+    const auto parent = by_id.find(*up);
+    up = parent == by_id.end() ? std::nullopt : parent->second->parent_id;
+  }
+  // `from` itself goes, so a sub-category may take its name.
+  std::set<std::pair<std::string, std::string>> taken;
+  for (const Category& c : all) {
+    if (c.parent_id == into && c.id != from) taken.emplace(c.name, c.type);
+  }
+  for (const Category& c : all) {
+    if (c.parent_id == from && taken.contains({c.name, c.type})) {
+      return Error::Wrap(ErrMergeNameClash(),
+                         fmt::format("{}: {}", ErrMergeNameClash().Text(), c.name));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Error CategoryApp::RefuseDuplicate(const Context& ctx, const Category& c) const {
@@ -29,8 +66,9 @@ Error CategoryApp::RefuseDuplicate(const Context& ctx, const Category& c) const 
 
 CategoryApp::CategoryApp(const domain::repository::CategoryRepository& cat_repo,
                          const domain::repository::TransactionRepository& txn_repo,
+                         const domain::repository::WriteTransaction& writes,
                          const domain::Clock& clock)
-    : cat_repo_(cat_repo), txn_repo_(txn_repo), clock_(clock) {}
+    : cat_repo_(cat_repo), txn_repo_(txn_repo), writes_(writes), clock_(clock) {}
 
 Result<std::vector<Category>> CategoryApp::List(const Context& ctx) const {
   return cat_repo_.List(ctx);
@@ -101,6 +139,23 @@ Error CategoryApp::Delete(const Context& ctx, int64_t id) const {
         fmt::format("{} (子分类 {} 个)", ErrCategoryHasChildren().Text(), *children));
   }
   return cat_repo_.Delete(ctx, id);
+}
+
+Result<int64_t> CategoryApp::Merge(const Context& ctx, int64_t id, int64_t into_id) const {
+  if (id == into_id) return Fail(ErrMergeIntoItself());
+  int64_t moved = 0;
+  // Judged and done in one transaction, so nothing can change in between.
+  const Error err = writes_.Run(ctx, [&](const Context& tx) -> Error {
+    auto all = cat_repo_.List(tx);
+    if (!all) return all.error();
+    if (Error refused = MergeRefusal(*all, id, into_id)) return refused;
+    auto entries = txn_repo_.CountByCategory(tx, id);
+    if (!entries) return entries.error();
+    moved = *entries;
+    return cat_repo_.Merge(tx, id, into_id, clock_.Now());
+  });
+  if (err) return Fail(err);
+  return moved;
 }
 
 }  // namespace mavrel::application

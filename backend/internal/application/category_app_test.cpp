@@ -31,7 +31,7 @@ class CategoryAppTest : public infrastructure::repository::testing::RepositoryFi
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<CategoryApp>(*cats_, *txns_, clock_);
+    app_ = std::make_unique<CategoryApp>(*cats_, *txns_, *writes_, clock_);
   }
   Category MustCreate(CategoryInput in) {
     auto c = app_->Create(ctx_, std::move(in));
@@ -175,7 +175,7 @@ TEST_F(CategoryAppTest, NotFoundAndInUseAreWrapped) {
   }
 
   const Category c = MustCreate(Input("餐饮", "expense"));
-  TransactionApp txns(*txns_, *cats_, clock_);
+  TransactionApp txns(*txns_, *cats_, *writes_, clock_);
   dto::TransactionInput entry;
   entry.type = "income";
   entry.amount = 100;
@@ -216,6 +216,31 @@ TEST_F(CategoryAppTest, StorageErrorsPassUnchanged) {
   EXPECT_EQ("sql: database is closed", app_->Update(ctx_, 1, {}).error().Text());
   EXPECT_EQ("sql: database is closed", Status(app_->Delete(ctx_, 1)));
   EXPECT_EQ("sql: database is closed", app_->Create(ctx_, Input("b", "income")).error().Text());
+}
+
+TEST_F(CategoryAppTest, MergeEndsOnALoopOfParentsAnotherToolLeft) {
+  const Category a = MustCreate(Input("a", "expense"));
+  const Category b = MustCreate(Input("b", "expense", a.id));
+  const Category c = MustCreate(Input("c", "expense"));
+  // a and b each other's parent: walking up from b never reaches the top.
+  ASSERT_TRUE(
+      store_->DB().Exec(ctx_, "UPDATE categories SET parent_id=? WHERE id=?", {b.id, a.id}));
+  TransactionApp txns(*txns_, *cats_, *writes_, clock_);
+  dto::TransactionInput entry;
+  entry.type = "expense";
+  entry.amount = 100;
+  entry.category_id = c.id;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(txns.Create(ctx_, entry).has_value());
+
+  auto moved = app_->Merge(ctx_, c.id, b.id);
+  ASSERT_TRUE(moved.has_value()) << moved.error().Text();
+  EXPECT_EQ(2, *moved);
+  EXPECT_EQ(2, txns_->CountByCategory(ctx_, b.id).value());
+  // a's parent is b, so a is one of b's sub-categories.
+  auto refused = app_->Merge(ctx_, b.id, a.id);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().Is(ErrMergeIntoOwnSub()));
+  EXPECT_EQ(2, Count("categories"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "application/dto/transaction_batch.hpp"
 #include "domain/entity/money.hpp"
 
 namespace mavrel::application {
@@ -21,6 +22,16 @@ const Errors& ErrorCatalogue() {
       base::Error::New(fmt::format("金额不能超过 {} 分(10 亿元)", domain::entity::kMaxAmountFen)),
       base::Error::New("分类不存在"),
       base::Error::New("流水不存在"),
+      base::Error::New("不能合并到自身"),
+      base::Error::New("只能合并到同类型的分类"),
+      base::Error::New("不能合并到自己的子分类"),
+      base::Error::New("合并后子分类重名"),
+      base::Error::New("请在 ids 和 filter 中选定且只选定一种"),
+      base::Error::New("ids 不能为空"),
+      base::Error::New(fmt::format("一次最多处理 {} 条流水", dto::kMaxBatchIds)),
+      base::Error::New("操作必须为 set_category 或 delete"),
+      base::Error::New("改分类时必须给出 category_id"),
+      base::Error::New("流水的类型与目标分类不符"),
   };
   return kErrors;
 }

@@ -25,6 +25,20 @@ struct Errors {
   base::Error
       txn_category_not_found;  // "分类不存在" (400), a value distinct from category_not_found
   base::Error txn_not_found;  // "流水不存在"; callers wrap it as "流水不存在: <id>" (404)
+  // Merging one category into another.
+  base::Error merge_into_itself;   // "不能合并到自身" (400)
+  base::Error merge_type_differs;  // "只能合并到同类型的分类" (400)
+  base::Error merge_into_own_sub;  // "不能合并到自己的子分类" (400)
+  // "合并后子分类重名"; wrapped as "合并后子分类重名: <name>" (409)
+  base::Error merge_name_clash;
+  // Batch changes of entries (400 each).
+  base::Error batch_selection;    // "请在 ids 和 filter 中选定且只选定一种"
+  base::Error batch_ids_empty;    // "ids 不能为空"
+  base::Error batch_too_many;     // "一次最多处理 100000 条流水"
+  base::Error batch_action;       // "操作必须为 set_category 或 delete"
+  base::Error batch_no_category;  // "改分类时必须给出 category_id"
+  // "流水的类型与目标分类不符"; wrapped as "有 <n> 条流水的类型与目标分类不符，未做任何修改"
+  base::Error batch_type_mismatch;
 };
 
 // The one catalogue of the process.
@@ -48,5 +62,15 @@ inline const base::Error& ErrTxnCategoryNotFound() {
   return ErrorCatalogue().txn_category_not_found;
 }
 inline const base::Error& ErrTxnNotFound() { return ErrorCatalogue().txn_not_found; }
+inline const base::Error& ErrMergeIntoItself() { return ErrorCatalogue().merge_into_itself; }
+inline const base::Error& ErrMergeTypeDiffers() { return ErrorCatalogue().merge_type_differs; }
+inline const base::Error& ErrMergeIntoOwnSub() { return ErrorCatalogue().merge_into_own_sub; }
+inline const base::Error& ErrMergeNameClash() { return ErrorCatalogue().merge_name_clash; }
+inline const base::Error& ErrBatchSelection() { return ErrorCatalogue().batch_selection; }
+inline const base::Error& ErrBatchIdsEmpty() { return ErrorCatalogue().batch_ids_empty; }
+inline const base::Error& ErrBatchTooMany() { return ErrorCatalogue().batch_too_many; }
+inline const base::Error& ErrBatchAction() { return ErrorCatalogue().batch_action; }
+inline const base::Error& ErrBatchNoCategory() { return ErrorCatalogue().batch_no_category; }
+inline const base::Error& ErrBatchTypeMismatch() { return ErrorCatalogue().batch_type_mismatch; }
 
 }  // namespace mavrel::application

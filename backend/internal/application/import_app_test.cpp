@@ -40,6 +40,9 @@ class FakeCategories final : public domain::repository::CategoryRepository {
     return std::nullopt;
   }
   base::Result<std::vector<Category>> List(const base::Context&) const override { return list; }
+  base::Error Merge(const base::Context&, int64_t, int64_t, const Time&) const override {
+    return {};
+  }
   base::Result<bool> NameTaken(const base::Context&, const std::string&, const std::string&,
                                std::optional<int64_t>, int64_t) const override {
     return false;

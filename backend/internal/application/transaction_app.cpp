@@ -17,6 +17,9 @@ using domain::entity::Transaction;
 using domain::repository::TransactionFilter;
 using domain::repository::TransactionPage;
 
+constexpr std::string_view kSetCategory = "set_category";
+constexpr std::string_view kDelete = "delete";
+
 Error NotFoundError(int64_t id) {
   return Error::Wrap(ErrTxnNotFound(), fmt::format("{}: {}", ErrTxnNotFound().Text(), id));
 }
@@ -30,12 +33,24 @@ Error CheckCategory(const domain::repository::CategoryRepository& cat_repo, cons
   return {};
 }
 
+// Why a batch change cannot start, judged on the request alone; no error
+// when it can.
+Error BatchRefusal(const dto::TransactionBatch& in) {
+  if (in.ids.has_value() == in.filter.has_value()) return ErrBatchSelection();
+  if (in.ids && in.ids->empty()) return ErrBatchIdsEmpty();
+  if (in.ids && static_cast<int64_t>(in.ids->size()) > dto::kMaxBatchIds) return ErrBatchTooMany();
+  if (in.action != kSetCategory && in.action != kDelete) return ErrBatchAction();
+  if (in.action == kSetCategory && !in.category_id) return ErrBatchNoCategory();
+  return {};
+}
+
 }  // namespace
 
 TransactionApp::TransactionApp(const domain::repository::TransactionRepository& txn_repo,
                                const domain::repository::CategoryRepository& cat_repo,
+                               const domain::repository::WriteTransaction& writes,
                                const domain::Clock& clock)
-    : txn_repo_(txn_repo), cat_repo_(cat_repo), clock_(clock) {}
+    : txn_repo_(txn_repo), cat_repo_(cat_repo), writes_(writes), clock_(clock) {}
 
 Error TransactionApp::Validate(const dto::TransactionInput& in) const {
   if (!domain::entity::ParseEntryType(in.type)) return ErrTxnTypeInvalid();
@@ -89,6 +104,39 @@ Error TransactionApp::Delete(const Context& ctx, int64_t id) const {
   if (!found) return found.error();
   if (!found->has_value()) return NotFoundError(id);
   return txn_repo_.Delete(ctx, id);
+}
+
+Result<int64_t> TransactionApp::Batch(const Context& ctx, dto::TransactionBatch in) const {
+  if (Error refused = BatchRefusal(in)) return Fail(refused);
+  const bool set_category = in.action == kSetCategory;
+  const domain::repository::TransactionSelection selection{std::move(in.ids),
+                                                           in.filter.value_or(TransactionFilter{})};
+  int64_t changed = 0;
+  // Judged and done in one transaction, so nothing can change in between.
+  const Error err = writes_.Run(ctx, [&](const Context& tx) -> Error {
+    std::string type;
+    if (set_category) {
+      auto target = cat_repo_.FindById(tx, *in.category_id);
+      if (!target) return target.error();
+      if (!*target) {
+        return Error::Wrap(ErrTxnCategoryNotFound(),
+                           fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), *in.category_id));
+      }
+      type = (*target)->type;
+    }
+    auto counts = txn_repo_.CountSelected(tx, selection, type);
+    if (!counts) return counts.error();
+    if (set_category && counts->other_type > 0) {
+      return Error::Wrap(ErrBatchTypeMismatch(),
+                         fmt::format("有 {} 条{}，未做任何修改", counts->other_type,
+                                     ErrBatchTypeMismatch().Text()));
+    }
+    changed = counts->entries;
+    if (set_category) return txn_repo_.SetCategory(tx, selection, *in.category_id, clock_.Now());
+    return txn_repo_.DeleteSelected(tx, selection);
+  });
+  if (err) return Fail(err);
+  return changed;
 }
 
 }  // namespace mavrel::application

@@ -35,7 +35,7 @@ class TransactionAppTest : public infrastructure::repository::testing::Repositor
  protected:
   void SetUp() override {
     RepositoryFixture::SetUp();
-    app_ = std::make_unique<TransactionApp>(*txns_, *cats_, clock_);
+    app_ = std::make_unique<TransactionApp>(*txns_, *cats_, *writes_, clock_);
     Category expense{0, "餐饮", "expense", std::nullopt, 0, "", Time{}, Time{}};
     ASSERT_EQ("OK", Status(cats_->Create(ctx_, expense)));
     category_ = expense.id;
@@ -152,6 +152,54 @@ TEST_F(TransactionAppTest, StorageErrorsPassUnchanged) {
   EXPECT_EQ("sql: database is closed", app_->Update(ctx_, 1, Input("income", 1, 1)).error().Text());
   EXPECT_EQ("sql: database is closed", Status(app_->Delete(ctx_, 1)));
   EXPECT_EQ("sql: database is closed", app_->List(ctx_, {}).error().Text());
+}
+
+TEST_F(TransactionAppTest, BatchChangesEverySelectedEntryOrNone) {
+  Category other{0, "交通", "expense", std::nullopt, 0, "", Time{}, Time{}};
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, other)));
+  Category pay{0, "工资", "income", std::nullopt, 0, "", Time{}, Time{}};
+  ASSERT_EQ("OK", Status(cats_->Create(ctx_, pay)));
+  const Time old = At("2024-01-01T00:00:00Z");
+  std::vector<int64_t> ids;
+  for (const char* type : {"expense", "expense", "income"}) {
+    Transaction t{0,  type, 100, std::string(type) == "income" ? pay.id : category_,
+                  "", old,  old, old};
+    ASSERT_EQ("OK", Status(txns_->Create(ctx_, t)));
+    ids.push_back(t.id);
+  }
+
+  dto::TransactionBatch move;
+  move.filter.emplace();
+  move.filter->category_id = category_;
+  move.action = "set_category";
+  move.category_id = other.id;
+  auto changed = app_->Batch(ctx_, move);
+  ASSERT_TRUE(changed.has_value()) << changed.error().Text();
+  EXPECT_EQ(2, *changed);
+  for (const int64_t id : {ids[0], ids[1]}) {
+    const Transaction t = Stored(id);
+    EXPECT_EQ(other.id, t.category_id);
+    EXPECT_NE(FormatJson(old), FormatJson(t.updated_at));
+  }
+
+  // One income entry among the listed ones: none of them moves.
+  dto::TransactionBatch back;
+  back.ids = ids;
+  back.action = "set_category";
+  back.category_id = category_;
+  auto refused = app_->Batch(ctx_, back);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().Is(ErrBatchTypeMismatch()));
+  EXPECT_EQ("有 1 条流水的类型与目标分类不符，未做任何修改", refused.error().Text());
+  EXPECT_EQ(2, txns_->CountByCategory(ctx_, other.id).value());
+
+  back.action = "delete";
+  back.ids->push_back(ids.back() + 100);
+  changed = app_->Batch(ctx_, back);
+  ASSERT_TRUE(changed.has_value()) << changed.error().Text();
+  EXPECT_EQ(3, *changed);
+  EXPECT_EQ(0, Count("transactions"));
+  EXPECT_EQ(0, Count("txn_totals"));
 }
 
 }  // namespace

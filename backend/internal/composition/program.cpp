@@ -19,6 +19,7 @@
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/repository/write_transaction_impl.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
 #include "interfaces/api/category_endpoints.hpp"
 #include "interfaces/api/export_endpoint.hpp"
@@ -67,10 +68,11 @@ struct ObjectGraph {
         transaction_repo(db),
         import_repo(db),
         change_count_repo(db),
+        writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
-        categories(category_repo, transaction_repo, clock),
-        transactions(transaction_repo, category_repo, clock),
+        categories(category_repo, transaction_repo, writes, clock),
+        transactions(transaction_repo, category_repo, writes, clock),
         statistics(transaction_repo, category_repo),
         csv_export(transaction_repo, category_repo),
         imports(category_repo, import_repo, clock),
@@ -107,6 +109,7 @@ struct ObjectGraph {
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
+  const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
   const application::CategoryApp categories;

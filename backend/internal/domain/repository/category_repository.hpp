@@ -34,6 +34,12 @@ class CategoryRepository {
                                        int64_t except_id) const = 0;
   // All categories ordered by type, sort order, id; empty when there are none.
   virtual base::Result<std::vector<entity::Category>> List(const base::Context& ctx) const = 0;
+  // Books every entry of category `from` under `into`, makes `into` the
+  // parent of every sub-category of `from` (setting the updated-at of both),
+  // then deletes `from`: all or nothing. The caller checks first that no
+  // sub-category's name clashes under `into`.
+  virtual base::Error Merge(const base::Context& ctx, int64_t from, int64_t into,
+                            const entity::Time& updated_at) const = 0;
   // Writes name, type, parent, sort order, icon and updated-at into the row
   // with the category's id; no row with it is no error.
   virtual base::Error Update(const base::Context& ctx, const entity::Category& category) const = 0;

@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "domain/entity/transaction.hpp"
 #include "domain/repository/transaction_filter.hpp"
+#include "domain/repository/transaction_selection.hpp"
 
 namespace mavrel::domain::repository {
 
@@ -71,6 +72,19 @@ class TransactionRepository {
   // Writes type, amount, category id, note, happened-at and updated-at into
   // the row with the entry's id; no row with it is no error.
   virtual base::Error Update(const base::Context& ctx, const entity::Transaction& txn) const = 0;
+
+  // Counts the selected entries, and those among them whose type is not
+  // `type`.
+  virtual base::Result<SelectionCounts> CountSelected(const base::Context& ctx,
+                                                      const TransactionSelection& selection,
+                                                      const std::string& type) const = 0;
+  // Books every selected entry under `category_id` and sets its updated-at.
+  // The caller checks the category and the types first.
+  virtual base::Error SetCategory(const base::Context& ctx, const TransactionSelection& selection,
+                                  int64_t category_id, const entity::Time& updated_at) const = 0;
+  // Deletes every selected entry.
+  virtual base::Error DeleteSelected(const base::Context& ctx,
+                                     const TransactionSelection& selection) const = 0;
 
   // Calls `visit` for every entry matching the filter's conditions (its page
   // and size are ignored), in List's order, without holding them all in

@@ -32,6 +32,28 @@ constexpr std::string_view kBeginRead = "BEGIN";
 constexpr std::string_view kCommit = "COMMIT";
 constexpr std::string_view kRollback = "ROLLBACK";
 
+// Runs `body` between BEGIN IMMEDIATE and COMMIT on `conn`, rolling back
+// when either fails.
+Result<int64_t> InTransaction(Connection& conn, const std::function<Result<int64_t>()>& body) {
+  // Without a transaction of its own, a statement that fails can leave the
+  // connection holding the old read state (a virtual table's open reader),
+  // and the next write then fails for good with SQLITE_BUSY_SNAPSHOT once
+  // another program has written. An explicit transaction ends with a
+  // ROLLBACK that closes everything it opened.
+  if (auto begun = conn.Exec(kBeginWrite, {}); !begun) return begun;
+  auto done = body();
+  if (done) {
+    if (auto committed = conn.Exec(kCommit, {}); !committed) done = Fail(committed.error());
+  }
+  if (!done && !sqlite3_get_autocommit(conn.handle())) {
+    // Rolled back even when the request has gone: a transaction left open
+    // would hold the write lock.
+    conn.SetContext(Context());
+    (void)conn.Exec(kRollback, {});
+  }
+  return done;
+}
+
 }  // namespace
 
 const Error& ErrNoRows() {
@@ -45,14 +67,33 @@ Database::Database(std::unique_ptr<Connection> writer,
 
 Database::~Database() { Close(); }
 
-// The reader that a ReadSnapshot run holds, carried by its context.
+// The reader that a ReadSnapshot run holds, carried by its context under
+// the address of the reader pool (the held writer goes under the writer
+// pool's).
 struct Database::Snapshot {
   Lease lease;
 };
 
+// The writer that a WriteTransaction run holds, carried by its context.
+struct Database::HeldWriter {
+  Connection* conn;
+};
+
+Connection* Database::HeldBy(const Context& ctx) const {
+  auto* held = static_cast<HeldWriter*>(ctx.Value(&writer_));
+  if (held == nullptr) return nullptr;
+  held->conn->SetContext(ctx);
+  return held->conn;
+}
+
 Result<LeasedStatement> Database::PrepareQuery(const Context& ctx, std::string_view sql,
                                                const std::vector<Value>& args) {
-  if (auto* snapshot = static_cast<Snapshot*>(ctx.Value(this))) {
+  if (Connection* held = HeldBy(ctx)) {
+    auto stmt = held->Prepare(sql, args);
+    if (!stmt) return Fail(stmt.error());
+    return LeasedStatement{Lease::Borrowed(*held), std::move(*stmt)};
+  }
+  if (auto* snapshot = static_cast<Snapshot*>(ctx.Value(&readers_))) {
     Connection& conn = snapshot->lease.conn();
     conn.SetContext(ctx);
     auto stmt = conn.Prepare(sql, args);
@@ -67,6 +108,7 @@ Result<LeasedStatement> Database::PrepareQuery(const Context& ctx, std::string_v
 
 Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
                                const std::vector<Value>& args) {
+  if (Connection* held = HeldBy(ctx)) return held->Exec(sql, args);
   auto lease = writer_.Acquire(ctx);
   if (!lease) return Fail(lease.error());
   return lease->conn().Exec(sql, args);
@@ -74,36 +116,35 @@ Result<int64_t> Database::Exec(const Context& ctx, std::string_view sql,
 
 Result<int64_t> Database::Write(const Context& ctx, std::string_view sql,
                                 const std::vector<Value>& args) {
+  if (Connection* held = HeldBy(ctx)) return held->Exec(sql, args);
   auto lease = writer_.Acquire(ctx);
   if (!lease) return Fail(lease.error());
   Connection& conn = lease->conn();
-  // Without a transaction of its own, a statement that fails can leave the
-  // connection holding the old read state (a virtual table's open reader),
-  // and the next write then fails for good with SQLITE_BUSY_SNAPSHOT once
-  // another program has written. An explicit transaction ends with a
-  // ROLLBACK that closes everything it opened.
-  if (auto begun = conn.Exec(kBeginWrite, {}); !begun) return begun;
-  auto done = conn.Exec(sql, args);
-  if (done) {
-    if (auto committed = conn.Exec(kCommit, {}); !committed) done = Fail(committed.error());
-  }
-  if (!done && !sqlite3_get_autocommit(conn.handle())) {
-    // Rolled back even when the request has gone: a transaction left open
-    // would hold the write lock.
-    conn.SetContext(Context());
-    (void)conn.Exec(kRollback, {});
-  }
-  return done;
+  return InTransaction(conn, [&] { return conn.Exec(sql, args); });
+}
+
+Error Database::WriteTransaction(const Context& ctx,
+                                 const std::function<Error(const Context&)>& work) {
+  if (HeldBy(ctx) != nullptr) return work(ctx);
+  auto lease = writer_.Acquire(ctx);
+  if (!lease) return lease.error();
+  Connection& conn = lease->conn();
+  const Context held = ctx.WithValue(&writer_, std::make_shared<HeldWriter>(HeldWriter{&conn}));
+  auto done = InTransaction(conn, [&]() -> Result<int64_t> {
+    if (Error err = work(held)) return Fail(err);
+    return 0;
+  });
+  return done ? Error() : done.error();
 }
 
 Error Database::ReadSnapshot(const Context& ctx, const std::function<Error(const Context&)>& work) {
-  if (readers_.empty() || ctx.Value(this) != nullptr) return work(ctx);
+  if (readers_.empty() || ctx.Value(&readers_) != nullptr) return work(ctx);
   auto lease = readers_.Acquire(ctx);
   if (!lease) return lease.error();
   Connection& conn = lease->conn();
   if (auto begun = conn.Exec(kBeginRead, {}); !begun) return begun.error();
   auto snapshot = std::make_shared<Snapshot>(Snapshot{Lease::Borrowed(conn)});
-  Error err = work(ctx.WithValue(this, snapshot));
+  Error err = work(ctx.WithValue(&readers_, snapshot));
   conn.SetContext(Context());
   if (auto ended = conn.Exec(kCommit, {}); !ended && !err) err = ended.error();
   return err;

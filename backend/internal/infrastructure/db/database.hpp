@@ -49,6 +49,14 @@ class Database {
   // all of it back. For every change the program makes.
   base::Result<int64_t> Write(const base::Context& ctx, std::string_view sql,
                               const std::vector<Value>& args = {});
+  // Runs `work` in one such write transaction, for a change that must read
+  // before it writes: under the context handed to `work`, every statement of
+  // this database (queries, Exec and Write alike) runs on the writer inside
+  // the transaction and sees its changes, and nothing else writes until it
+  // ends. An error from `work` or from the commit rolls all of it back.
+  // Nested runs join the outer one.
+  base::Error WriteTransaction(const base::Context& ctx,
+                               const std::function<base::Error(const base::Context&)>& work);
   // Runs a query whose rows are read through the returned Rows.
   base::Result<Rows> Query(const base::Context& ctx, std::string_view sql,
                            const std::vector<Value>& args = {});
@@ -84,6 +92,11 @@ class Database {
                                              const std::vector<Value>& args);
 
   struct Snapshot;
+  struct HeldWriter;
+
+  // The writer a WriteTransaction run under `ctx` holds, now running for
+  // `ctx`; null outside such a run.
+  Connection* HeldBy(const base::Context& ctx) const;
 
   ConnectionPool writer_;
   ConnectionPool readers_;

@@ -247,6 +247,40 @@ TEST_F(DatabaseTest, AFailedWriteRollsBackAllOfIt) {
   EXPECT_TRUE(db().Write(ctx_, "INSERT INTO t(n) VALUES(1)"));
 }
 
+TEST_F(DatabaseTest, AWriteTransactionReadsItsOwnChangesAndEndsAsOne) {
+  auto count = [&](const Context& ctx) {
+    int64_t n = -1;
+    EXPECT_EQ("OK", Status(db().QueryRow(ctx, "SELECT COUNT(*) FROM t").Scan(n)));
+    return n;
+  };
+  const base::Error refused = base::Error::New("refused");
+  for (const bool fail : {true, false}) {
+    std::vector<int64_t> seen;
+    const base::Error err = db().WriteTransaction(ctx_, [&](const Context& tx) {
+      EXPECT_TRUE(db().Write(tx, "INSERT INTO t(n) VALUES(1)"));
+      seen.push_back(count(tx));
+      // A nested run and a plain Exec join the outer transaction.
+      EXPECT_EQ("OK", Status(db().WriteTransaction(tx, [&](const Context& inner) {
+                  EXPECT_TRUE(db().Exec(inner, "INSERT INTO t(n) VALUES(2)"));
+                  return base::Error();
+                })));
+      auto rows = db().Query(tx, "SELECT n FROM t ORDER BY n");
+      EXPECT_TRUE(rows.has_value());
+      while (rows && rows->Next()) {
+        int64_t n = 0;
+        EXPECT_EQ("OK", Status(rows->Scan(n)));
+        seen.push_back(n);
+      }
+      return fail ? refused : base::Error();
+    });
+    EXPECT_EQ(fail ? "refused" : "OK", Status(err));
+    EXPECT_EQ((std::vector<int64_t>{1, 1, 2}), seen);
+    EXPECT_EQ(fail ? 0 : 2, count(ctx_)) << "fail=" << fail;
+  }
+  // The writer is free again.
+  EXPECT_TRUE(db().Write(ctx_, "INSERT INTO t(n) VALUES(3)"));
+}
+
 TEST_F(DatabaseTest, EveryStatementFailsAfterClose) {
   ASSERT_EQ("OK", Status(store_->Close()));
   int64_t n = 0;

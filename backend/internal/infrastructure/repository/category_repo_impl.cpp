@@ -15,6 +15,14 @@ constexpr std::string_view kUpdateCategory =
     "UPDATE categories SET name=?, type=?, parent_id=?, sort_order=?, icon=?, updated_at=? WHERE "
     "id=?";
 constexpr std::string_view kDeleteCategory = "DELETE FROM categories WHERE id=?";
+// The merged category goes before its sub-categories move, so that one of
+// them named like it can take its place under the new parent; the
+// sub-categories' references to it are checked at the commit.
+constexpr std::string_view kMergeCategory =
+    "PRAGMA defer_foreign_keys=ON;"
+    "UPDATE transactions SET category_id=?, updated_at=? WHERE category_id=?;"
+    "DELETE FROM categories WHERE id=?;"
+    "UPDATE categories SET parent_id=?, updated_at=? WHERE parent_id=?;";
 constexpr std::string_view kCountChildren = "SELECT COUNT(*) FROM categories WHERE parent_id=?";
 constexpr std::string_view kCountTopLevel =
     "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL";
@@ -100,6 +108,13 @@ Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
   }
   if (Error err = rows->IterationError()) return Fail(err);
   return list;
+}
+
+Error CategoryRepo::Merge(const Context& ctx, int64_t from, int64_t into,
+                          const domain::entity::Time& updated_at) const {
+  const std::string at = FormatStored(updated_at);
+  auto done = db_.Write(ctx, kMergeCategory, {into, at, from, from, into, at, from});
+  return done ? Error() : done.error();
 }
 
 Result<bool> CategoryRepo::NameTaken(const Context& ctx, const std::string& name,

@@ -1,5 +1,6 @@
 #include "infrastructure/repository/category_repo_impl.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "infrastructure/db/test_support.hpp"
@@ -202,6 +203,52 @@ TEST_F(CategoryRepoTest, CountByParentCountsChildrenOrTopLevel) {
   EXPECT_EQ(2, cats_->CountByParent(ctx_, std::nullopt).value());
   EXPECT_EQ(1, cats_->CountByParent(ctx_, a).value());
   EXPECT_EQ(0, cats_->CountByParent(ctx_, 42).value());
+}
+
+TEST_F(CategoryRepoTest, MergeMovesEntriesAndSubCategoriesThenDeletesTheCategory) {
+  const int64_t life = Add("生活", "expense");
+  const int64_t taxi = Add("打车", "expense", 0, life);
+  // Named like its parent: it takes the parent's place under 生活.
+  const int64_t taxi_sub = Add("打车", "expense", 0, taxi);
+  const int64_t night = Add("夜间", "expense", 0, taxi);
+  ASSERT_TRUE(db().Exec(ctx_,
+                        "INSERT INTO transactions(type,amount,category_id,note,happened_at,"
+                        "created_at,updated_at) VALUES ('expense',5,?,'','2024-05-01T00:00:00Z',"
+                        "'t','t'), ('expense',7,?,'','2024-05-02T00:00:00Z','t','t')",
+                        {taxi, taxi_sub}));
+  const Time at = At("2024-06-01T08:00:00+08:00");
+  ASSERT_EQ("OK", Status(cats_->Merge(ctx_, taxi, life, at)));
+
+  EXPECT_FALSE(cats_->FindById(ctx_, taxi).value().has_value());
+  for (const int64_t moved : {taxi_sub, night}) {
+    const Category c = cats_->FindById(ctx_, moved).value().value();
+    EXPECT_EQ(life, c.parent_id.value_or(0)) << c.name;
+    EXPECT_EQ(FormatJson(at), FormatJson(c.updated_at)) << c.name;
+  }
+  std::string entries;
+  auto rows = db().Query(ctx_, "SELECT category_id, updated_at FROM transactions ORDER BY id");
+  ASSERT_TRUE(rows);
+  while (rows->Next()) {
+    int64_t category = 0;
+    std::string updated;
+    ASSERT_EQ("OK", Status(rows->Scan(category, updated)));
+    entries += fmt::format("{} {};", category, updated);
+  }
+  EXPECT_EQ(fmt::format("{} {};{} t;", life, FormatStored(at), taxi_sub), entries);
+  // The per-category totals follow the entry.
+  int64_t totals = 0;
+  ASSERT_EQ("OK", Status(db().QueryRow(ctx_,
+                                       "SELECT COUNT(*) FROM txn_totals WHERE category_id=? "
+                                       "AND amount=5",
+                                       {life})
+                             .Scan(totals)));
+  EXPECT_EQ(1, totals);
+
+  // A clash the caller failed to see leaves everything as it was.
+  const int64_t other = Add("夜间", "expense", 0, taxi_sub);
+  EXPECT_NE("OK", Status(cats_->Merge(ctx_, taxi_sub, life, at)));
+  EXPECT_EQ(taxi_sub, cats_->FindById(ctx_, other).value().value().parent_id.value_or(0));
+  EXPECT_TRUE(cats_->FindById(ctx_, taxi_sub).value().has_value());
 }
 
 }  // namespace

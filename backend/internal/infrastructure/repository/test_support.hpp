@@ -14,6 +14,7 @@
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/repository/write_transaction_impl.hpp"
 
 namespace mavrel::infrastructure::repository::testing {
 
@@ -29,6 +30,7 @@ class RepositoryFixture : public ::testing::Test {
     ASSERT_TRUE(store_);
     cats_ = std::make_unique<CategoryRepo>(store_->DB());
     txns_ = std::make_unique<TransactionRepo>(store_->DB());
+    writes_ = std::make_unique<WriteTransactionImpl>(store_->DB());
   }
 
   // The number of rows in `table`.
@@ -44,6 +46,7 @@ class RepositoryFixture : public ::testing::Test {
   std::unique_ptr<db::Store> store_;
   std::unique_ptr<CategoryRepo> cats_;
   std::unique_ptr<TransactionRepo> txns_;
+  std::unique_ptr<WriteTransactionImpl> writes_;
 };
 
 }  // namespace mavrel::infrastructure::repository::testing

@@ -34,6 +34,18 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   base::Error Update(const base::Context& ctx,
                      const domain::entity::Transaction& txn) const override;
 
+  // The batch changes: the selected ids travel as one parameter.
+  base::Result<domain::repository::SelectionCounts> CountSelected(
+      const base::Context& ctx, const domain::repository::TransactionSelection& selection,
+      const std::string& type) const override;
+  base::Error SetCategory(const base::Context& ctx,
+                          const domain::repository::TransactionSelection& selection,
+                          int64_t category_id,
+                          const domain::entity::Time& updated_at) const override;
+  base::Error DeleteSelected(
+      const base::Context& ctx,
+      const domain::repository::TransactionSelection& selection) const override;
+
   // Reads in batches of 500 and releases the connection before visiting.
   base::Error ForEach(
       const base::Context& ctx, const domain::repository::TransactionFilter& filter,

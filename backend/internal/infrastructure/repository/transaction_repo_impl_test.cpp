@@ -60,12 +60,13 @@ class TransactionRepoTest : public testing::RepositoryFixture {
   db::Database& db() { return store_->DB(); }
   TransactionRepo& repo() { return *txns_; }
 
-  int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened) {
+  int64_t Add(std::string type, int64_t amount, int64_t category, std::string_view happened,
+              std::string note = "") {
     Transaction t{0,
                   std::move(type),
                   amount,
                   category,
-                  "",
+                  std::move(note),
                   At(happened),
                   At("2024-01-01T00:00:00Z"),
                   At("2024-01-01T00:00:00Z")};
@@ -391,6 +392,43 @@ TEST_F(TransactionRepoTest, SumsBeyondTheIntegerRangeAreErrors) {
             Status(repo().Totals(ctx_, Bounds(std::nullopt, std::nullopt)).error()));
   EXPECT_EQ("SQL logic error: integer overflow (1)",
             Status(repo().TotalsByCategory(ctx_, Bounds(std::nullopt, std::nullopt)).error()));
+}
+
+TEST_F(TransactionRepoTest, BatchChangesActOnTheListedIdsOrOnTheFilter) {
+  Add("expense", 1, 1, "2024-05-01T12:00:00+08:00", "外卖午饭");          // 1
+  Add("expense", 2, 1, "2024-05-02T12:00:00+08:00", "晚饭");              // 2
+  Add("income", 3, 2, "2024-05-03T12:00:00+08:00", "工资 外卖午饭补贴");  // 3
+  // More ids than one statement takes parameters; most name no entry.
+  domain::repository::TransactionSelection listed;
+  listed.ids.emplace();
+  for (int64_t id = 40000; id >= 1; --id) listed.ids->push_back(id);
+  auto counts = repo().CountSelected(ctx_, listed, "expense");
+  ASSERT_TRUE(counts) << counts.error().Text();
+  EXPECT_EQ(3, counts->entries);
+  EXPECT_EQ(1, counts->other_type);
+
+  listed.ids = {3, 99};
+  const Time at = At("2024-06-01T08:00:00+08:00");
+  ASSERT_EQ("OK", Status(repo().SetCategory(ctx_, listed, 1, at)));
+  const Transaction moved = repo().FindById(ctx_, 3).value().value();
+  EXPECT_EQ(1, moved.category_id);
+  EXPECT_EQ(FormatJson(at), FormatJson(moved.updated_at));
+  EXPECT_EQ(1, repo().FindById(ctx_, 2).value().value().category_id);
+
+  // A note search long enough to go through the note index, whose rows the
+  // delete changes as it goes.
+  domain::repository::TransactionSelection searched;
+  searched.filter.note_contains = "外卖午饭";
+  counts = repo().CountSelected(ctx_, searched, "income");
+  ASSERT_TRUE(counts) << counts.error().Text();
+  EXPECT_EQ(2, counts->entries);
+  EXPECT_EQ(1, counts->other_type);
+  ASSERT_EQ("OK", Status(repo().DeleteSelected(ctx_, searched)));
+  EXPECT_EQ((std::vector<int64_t>{2}), IDs(TransactionFilter()));
+  EXPECT_TRUE(IDs(searched.filter).empty());
+  EXPECT_TRUE(db().Exec(ctx_,
+                        "INSERT INTO txn_note_search(txn_note_search) "
+                        "VALUES('integrity-check')"));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class TotalsDifferentialTest : public testing::RepositoryFixture {
     const int64_t category = Between(rng_, 1, 5);  // 5 names no category
     const std::string type = Pick(rng_, kTypes);
     const int64_t amount = Between(rng_, 1, 100000);
-    switch (Between(rng_, 0, 8)) {
+    switch (Between(rng_, 0, 10)) {
       case 0:
       case 1: {
         Transaction t;
@@ -159,6 +159,31 @@ class TotalsDifferentialTest : public testing::RepositoryFixture {
         Foreign(
             fmt::format("UPDATE OR IGNORE transactions SET id = id + 1000 WHERE id = {}", some_id));
         break;
+      case 9: {  // a batch change over listed ids (one of them unknown) or a filter
+        domain::repository::TransactionSelection selection;
+        if (Between(rng_, 0, 1) == 0) {
+          selection.ids = {some_id, Pick(rng_, ids.empty() ? std::vector<int64_t>{1} : ids), 99999};
+        } else {
+          selection.filter = RandomFilter();
+        }
+        if (Between(rng_, 0, 1) == 0) {
+          ASSERT_FALSE(
+              txns_->SetCategory(ctx_, selection, std::min<int64_t>(category, 4), At(kWritten)));
+        } else {
+          ASSERT_FALSE(txns_->DeleteSelected(ctx_, selection));
+        }
+        break;
+      }
+      case 10: {  // entries moved to a new category, which then merges into one of the four
+        domain::entity::Category extra{
+            0, fmt::format("m{}", some_id), type, std::nullopt, 0, "", At(kWritten), At(kWritten)};
+        ASSERT_FALSE(cats_->Create(ctx_, extra));
+        domain::repository::TransactionSelection selection;
+        selection.filter.category_id = Between(rng_, 1, 4);
+        ASSERT_FALSE(txns_->SetCategory(ctx_, selection, extra.id, At(kWritten)));
+        ASSERT_FALSE(cats_->Merge(ctx_, extra.id, std::min<int64_t>(category, 4), At(kWritten)));
+        break;
+      }
     }
   }
 

@@ -11,10 +11,12 @@
 namespace mavrel::interfaces::api {
 
 using application::dto::CategoryInput;
+using application::dto::CategoryMerge;
 
 namespace {
 
 constexpr std::string_view kBadCategoryId = "非法分类ID";
+constexpr std::string_view kBadIntoId = "into_id 必须为正整数";
 
 }  // namespace
 
@@ -23,6 +25,7 @@ void CategoryEndpoints::Register(httpserver::ServeMux& mux) const {
   Route(mux, "POST /api/categories", *this, &CategoryEndpoints::Create);
   Route(mux, "PUT /api/categories/{id}", *this, &CategoryEndpoints::Update);
   Route(mux, "DELETE /api/categories/{id}", *this, &CategoryEndpoints::Delete);
+  Route(mux, "POST /api/categories/{id}/merge", *this, &CategoryEndpoints::Merge);
 }
 
 void CategoryEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
@@ -61,6 +64,19 @@ void CategoryEndpoints::Delete(httpserver::ResponseWriter& w, const httpserver::
   if (auto err = categories_.Delete(r.context, *id))
     return WriteErrorBody(w, StatusForCategoryDeleteError(err), err.Text());
   w.WriteHeader(204);
+}
+
+void CategoryEndpoints::Merge(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+  const auto id = ParsePathId(r);
+  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
+  CategoryMerge in;
+  if (auto err = codec::DecodeJson(r.body, in))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  if (!in.into_id || *in.into_id <= 0)
+    return WriteErrorBody(w, 400, std::string(kBadBody) + std::string(kBadIntoId));
+  auto moved = categories_.Merge(r.context, *id, *in.into_id);
+  if (!moved) return WriteErrorBody(w, StatusForSaveError(moved.error()), moved.error().Text());
+  WriteJson(w, 200, codec::CountBody{"moved", *moved});
 }
 
 }  // namespace mavrel::interfaces::api

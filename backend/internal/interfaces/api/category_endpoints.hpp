@@ -18,7 +18,8 @@ class CategoryEndpoints {
   CategoryEndpoints(const CategoryEndpoints&) = delete;
   CategoryEndpoints& operator=(const CategoryEndpoints&) = delete;
 
-  // Installs GET and POST /api/categories, PUT and DELETE /api/categories/{id}.
+  // Installs GET and POST /api/categories, PUT and DELETE /api/categories/{id}
+  // and POST /api/categories/{id}/merge.
   // This object must outlive the multiplexer.
   void Register(httpserver::ServeMux& mux) const;
 
@@ -26,6 +27,8 @@ class CategoryEndpoints {
   void Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   void Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   void Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+  // Body {"into_id": n}, answer {"moved": n}.
+  void Merge(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
  private:
   const application::CategoryApp& categories_;

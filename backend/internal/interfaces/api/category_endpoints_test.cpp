@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "composition/api_fixture.hpp"
@@ -174,6 +175,99 @@ TEST_F(CategoryApi, StorageFailuresAnswer500) {
     EXPECT_EQ(500, a.status) << method;
     EXPECT_EQ(closed, a.body) << method;
   }
+}
+
+class MergeApi : public CategoryApi {
+ protected:
+  // The new category's id.
+  int64_t Post(const std::string& body) {
+    const auto a = Do("POST", "/api/categories", body);
+    EXPECT_EQ(201, a.status) << a.body;
+    return std::stoll(a.body.substr(6));
+  }
+  std::string Merge(int64_t id, int64_t into) {
+    const auto a = Do("POST", "/api/categories/" + std::to_string(id) + "/merge",
+                      "{\"into_id\":" + std::to_string(into) + "}");
+    return std::to_string(a.status) + " " + a.body;
+  }
+  // "id:parent" of every category, in list order.
+  std::string Tree() {
+    const std::string body = Do("GET", "/api/categories").body;
+    std::string out;
+    for (size_t at = body.find("{\"id\":"); at != std::string::npos;
+         at = body.find("{\"id\":", at + 1)) {
+      const size_t parent = body.find("\"parent_id\":", at) + 12;
+      out += body.substr(at + 6, body.find(',', at) - at - 6) + ":" +
+             body.substr(parent, body.find(',', parent) - parent) + " ";
+    }
+    return out;
+  }
+};
+
+TEST_F(MergeApi, MovesEntriesAndSubCategoriesThenDeletesTheCategory) {
+  const int64_t food = Post(R"({"name":"餐饮","type":"expense"})");                      // 1
+  const int64_t eating_out = Post(R"({"name":"外食","type":"expense","parent_id":1})");  // 2
+  const int64_t fast = Post(R"({"name":"快餐","type":"expense","parent_id":2})");        // 3
+  AddEntry("expense", 100, food, "", "2024-05-01T12:00:00+08:00");
+  AddEntry("expense", 200, eating_out, "", "2024-05-02T12:00:00+08:00");
+  AddEntry("expense", 300, eating_out, "", "2024-05-03T12:00:00+08:00");
+  EXPECT_EQ("1:null 2:1 3:2 ", Tree());  // kept, so the next answer shows the change is seen
+
+  // Into its own parent: its sub-category moves up with its entries.
+  EXPECT_EQ("200 {\"moved\":2}\n", Merge(eating_out, food));
+  EXPECT_EQ("1:null 3:1 ", Tree());
+  EXPECT_EQ(
+      R"([{"category_id":1,"category_name":"餐饮","type":"expense","total_amount":600,"count":3}])"
+      "\n",
+      Do("GET", "/api/statistics/by_category").body);
+  // A category without entries merges too.
+  EXPECT_EQ("200 {\"moved\":0}\n", Merge(fast, food));
+  EXPECT_EQ("1:null ", Tree());
+}
+
+TEST_F(MergeApi, RefusalsChangeNothing) {
+  const int64_t food = Post(R"({"name":"餐饮","type":"expense"})");                  // 1
+  const int64_t drinks = Post(R"({"name":"饮料","type":"expense","parent_id":1})");  // 2
+  const int64_t tea = Post(R"({"name":"茶","type":"expense","parent_id":2})");       // 3
+  const int64_t shop = Post(R"({"name":"购物","type":"expense"})");                  // 4
+  Post(R"({"name":"饮料","type":"expense","parent_id":4})");                         // 5
+  const int64_t pay = Post(R"({"name":"工资","type":"income"})");                    // 6
+  AddEntry("expense", 100, shop, "", "2024-05-01T12:00:00+08:00");
+  const std::string before = Tree();
+  const std::vector<std::tuple<int64_t, int64_t, std::string>> cases = {
+      {food, food, "400 " + Err("不能合并到自身")},
+      {food, pay, "400 " + Err("只能合并到同类型的分类")},
+      {99, food, "404 " + Err("分类不存在: 99")},
+      {food, 98, "404 " + Err("分类不存在: 98")},
+      {99, 98, "404 " + Err("分类不存在: 99")},
+      {food, drinks, "400 " + Err("不能合并到自己的子分类")},
+      {food, tea, "400 " + Err("不能合并到自己的子分类")},
+      {shop, food, "409 " + Err("合并后子分类重名: 饮料")},
+  };
+  for (const auto& [id, into, want] : cases) {
+    EXPECT_EQ(want, Merge(id, into)) << id << " into " << into;
+  }
+  const std::vector<std::pair<std::string, std::string>> bodies = {
+      {"", "请求体解析失败: EOF"},
+      {"{}", "请求体解析失败: into_id 必须为正整数"},
+      {R"({"into_id":0})", "请求体解析失败: into_id 必须为正整数"},
+      {R"({"into_id":-1})", "请求体解析失败: into_id 必须为正整数"},
+      {R"({"into_id":"1"})",
+       "请求体解析失败: json: cannot unmarshal string into Go struct field "
+       "CategoryMerge.into_id of type int64"},
+      {R"({"into":1})", R"(请求体解析失败: json: unknown field \"into\")"},
+  };
+  for (const auto& [body, message] : bodies) {
+    const auto a = Do("POST", "/api/categories/4/merge", body);
+    EXPECT_EQ(400, a.status) << body;
+    EXPECT_EQ(Err(message), a.body) << body;
+  }
+  EXPECT_EQ("400 " + Err("非法分类ID"), [&] {
+    const auto a = Do("POST", "/api/categories/x/merge", R"({"into_id":1})");
+    return std::to_string(a.status) + " " + a.body;
+  }());
+  EXPECT_EQ(before, Tree());
+  EXPECT_EQ("1|1", apitest::Ids(Do("GET", "/api/transactions?category_id=4").body));
 }
 
 }  // namespace

@@ -25,8 +25,30 @@ TEST_F(ExportApi, EmptyDatabase) {
   const auto a = Do("GET", "/api/export/csv");
   EXPECT_EQ(200, a.status);
   EXPECT_EQ("text/csv; charset=utf-8", a.content_type);
-  EXPECT_EQ("attachment; filename=\"mavrel_export.csv\"", a.raw->Header("Content-Disposition"));
+  EXPECT_EQ(
+      "attachment; filename=\"mavrel_export.csv\"; "
+      "filename*=UTF-8''mavrel-%E6%B5%81%E6%B0%B4-%E5%85%A8%E9%83%A8.csv",
+      a.raw->Header("Content-Disposition"));
   EXPECT_EQ(kHead, a.body);
+}
+
+TEST_F(ExportApi, TheFileIsNamedByTheDaysOfTheFilter) {
+  // "mavrel-流水-" percent-encoded, then the range.
+  const std::string kStem = "mavrel-%E6%B5%81%E6%B0%B4-";
+  const std::pair<std::string, std::string> cases[] = {
+      {"?start=2024-12-01&end=2024-12-31", "20241201-20241231.csv"},
+      {"?start=2024-12-01", "20241201-.csv"},
+      {"?end=2024-12-31&type=income", "-20241231.csv"},
+      // A bad date is left out, as it is from the file's content.
+      {"?start=2024-02-30&end=2024-03-01", "-20240301.csv"},
+      {"?start=bad&end=", "%E5%85%A8%E9%83%A8.csv"},
+  };
+  for (const auto& [query, range] : cases) {
+    const auto a = Do("GET", "/api/export/csv" + query);
+    EXPECT_EQ("attachment; filename=\"mavrel_export.csv\"; filename*=UTF-8''" + kStem + range,
+              a.raw->Header("Content-Disposition"))
+        << query;
+  }
 }
 
 TEST_F(ExportApi, ExactBytesNewestFirst) {

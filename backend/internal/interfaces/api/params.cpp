@@ -101,7 +101,13 @@ std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::Res
                                                                  const httpserver::Request& r,
                                                                  const domain::Clock& clock,
                                                                  FilterRules rules) {
-  const codec::Query q(r.raw_query);
+  return ParseFilter(w, codec::Query(r.raw_query), clock, rules);
+}
+
+std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::ResponseWriter& w,
+                                                                 const codec::Query& q,
+                                                                 const domain::Clock& clock,
+                                                                 FilterRules rules) {
   const bool strict = rules == FilterRules::kStrict;
   domain::repository::TransactionFilter filter;
   const auto refuse = [&](std::string_view message) {

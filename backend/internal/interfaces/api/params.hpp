@@ -8,6 +8,7 @@
 #include "domain/clock.hpp"
 #include "domain/entity/time.hpp"
 #include "domain/repository/transaction_filter.hpp"
+#include "interfaces/codec/query.hpp"
 #include "interfaces/httpserver/request.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 
@@ -53,5 +54,10 @@ enum class FilterRules {
 // returns nullopt.
 std::optional<domain::repository::TransactionFilter> ParseFilter(
     httpserver::ResponseWriter& w, const httpserver::Request& r, const domain::Clock& clock,
+    FilterRules rules = FilterRules::kStrict);
+// The same over parameters that came some other way than the request's
+// query (a JSON body's filter).
+std::optional<domain::repository::TransactionFilter> ParseFilter(
+    httpserver::ResponseWriter& w, const codec::Query& q, const domain::Clock& clock,
     FilterRules rules = FilterRules::kStrict);
 }  // namespace mavrel::interfaces::api

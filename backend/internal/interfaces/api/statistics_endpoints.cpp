@@ -6,6 +6,11 @@
 #include "interfaces/api/status_map.hpp"
 
 namespace mavrel::interfaces::api {
+namespace {
+
+constexpr std::string_view kBadType = "非法类型参数";
+
+}  // namespace
 
 void StatisticsEndpoints::Register(httpserver::ServeMux& mux) const {
   Route(mux, "GET /api/statistics/summary", *this, &StatisticsEndpoints::Summary);
@@ -28,6 +33,9 @@ void StatisticsEndpoints::ByCategory(httpserver::ResponseWriter& w,
                                      const httpserver::Request& r) const {
   const auto filter = ParseFilter(w, r, clock_);
   if (!filter) return;
+  // Without a type the rows of both types come, as they always have.
+  if (!filter->type.empty() && filter->type != "income" && filter->type != "expense")
+    return WriteErrorBody(w, 400, kBadType);
   kept_.Send(w, r, *filter, [&]() -> base::Result<std::string> {
     auto stats = statistics_.ByCategory(r.context, *filter);
     if (!stats) return base::Fail(stats.error());

@@ -18,7 +18,12 @@ int StatusForSaveError(const base::Error& err) {
       {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
       {ErrTxnTypeInvalid(), 400},    {ErrAmountInvalid(), 400},
       {ErrAmountTooLarge(), 400},    {ErrTxnCategoryNotFound(), 400},
-      {ErrParentNotFound(), 400},
+      {ErrParentNotFound(), 400},    {ErrMergeIntoItself(), 400},
+      {ErrMergeTypeDiffers(), 400},  {ErrMergeIntoOwnSub(), 400},
+      {ErrMergeNameClash(), 409},    {ErrBatchSelection(), 400},
+      {ErrBatchIdsEmpty(), 400},     {ErrBatchTooMany(), 400},
+      {ErrBatchAction(), 400},       {ErrBatchNoCategory(), 400},
+      {ErrBatchTypeMismatch(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;

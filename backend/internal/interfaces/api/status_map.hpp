@@ -4,8 +4,9 @@
 
 namespace mavrel::interfaces::api {
 
-// The status for an error of a create or update use case: 404 for a missing
-// record, 409 for a category still in use, 400 for a refused input, else 500.
+// The status for an error of a create, update, merge or batch use case: 404
+// for a missing record, 409 for a category still in use or a name clash, 400
+// for a refused input, else 500.
 int StatusForSaveError(const base::Error& err);
 // The category delete's own mapping: 404 missing, 409 in use, else 500.
 int StatusForCategoryDeleteError(const base::Error& err);

@@ -9,6 +9,7 @@
 #include "interfaces/api/responses.hpp"
 #include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
+#include "interfaces/codec/json_batch_reader.hpp"
 #include "interfaces/codec/json_reader.hpp"
 #include "interfaces/codec/query.hpp"
 
@@ -25,6 +26,7 @@ constexpr std::string_view kBadTxnId = "非法流水ID";
 void TransactionEndpoints::Register(httpserver::ServeMux& mux) const {
   Route(mux, "GET /api/transactions", *this, &TransactionEndpoints::List);
   Route(mux, "POST /api/transactions", *this, &TransactionEndpoints::Create);
+  Route(mux, "POST /api/transactions/batch", *this, &TransactionEndpoints::Batch);
   Route(mux, "PUT /api/transactions/{id}", *this, &TransactionEndpoints::Update);
   Route(mux, "DELETE /api/transactions/{id}", *this, &TransactionEndpoints::Delete);
   Route(mux, "GET /api/transactions/{id}", *this, &TransactionEndpoints::Get);
@@ -88,6 +90,24 @@ void TransactionEndpoints::Delete(httpserver::ResponseWriter& w,
   if (auto err = transactions_.Delete(r.context, *id))
     return WriteErrorBody(w, StatusForTransactionDeleteError(err), err.Text());
   w.WriteHeader(204);
+}
+
+void TransactionEndpoints::Batch(httpserver::ResponseWriter& w,
+                                 const httpserver::Request& r) const {
+  codec::BatchBody body;
+  if (auto err = codec::DecodeJson(r.body, body))
+    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  application::dto::TransactionBatch in{std::move(body.ids), std::nullopt, std::move(body.action),
+                                        body.category_id};
+  if (body.filter) {
+    // The listing's parser, so that the batch acts on what the list shows.
+    in.filter = ParseFilter(w, codec::Query::FromPairs(std::move(*body.filter)), clock_);
+    if (!in.filter) return;
+  }
+  auto changed = transactions_.Batch(r.context, std::move(in));
+  if (!changed)
+    return WriteErrorBody(w, StatusForSaveError(changed.error()), changed.error().Text());
+  WriteJson(w, 200, codec::CountBody{"changed", *changed});
 }
 
 }  // namespace mavrel::interfaces::api

@@ -21,8 +21,8 @@ class TransactionEndpoints {
   TransactionEndpoints(const TransactionEndpoints&) = delete;
   TransactionEndpoints& operator=(const TransactionEndpoints&) = delete;
 
-  // Installs GET and POST /api/transactions and GET, PUT and DELETE
-  // /api/transactions/{id}. This object must outlive the multiplexer.
+  // Installs GET and POST /api/transactions, POST /api/transactions/batch
+  // and GET, PUT and DELETE /api/transactions/{id}. This object must outlive the multiplexer.
   void Register(httpserver::ServeMux& mux) const;
 
   void List(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
@@ -30,6 +30,10 @@ class TransactionEndpoints {
   void Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   void Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
   void Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
+  // Body {"ids": [...]} or {"filter": {...}} with "action" (and
+  // "category_id"), answer {"changed": n}; a filter is read as the
+  // listing's query is.
+  void Batch(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
  private:
   const application::TransactionApp& transactions_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "composition/api_fixture.hpp"
@@ -227,6 +229,121 @@ TEST_F(TransactionApi, Statistics) {
     EXPECT_EQ(400, both.status);
     EXPECT_EQ(Err("非法 start 日期"), both.body);
   }
+}
+
+TEST_F(TransactionApi, ByCategoryTakesEitherTypeOrBoth) {
+  const int64_t food = AddCategory("餐饮");
+  const int64_t pay = AddCategory("工资", "income");
+  AddEntry("expense", 100, food, "", "2024-05-01T12:00:00+08:00");
+  AddEntry("income", 900, pay, "", "2024-05-02T12:00:00+08:00");
+  const std::string both = Do("GET", "/api/statistics/by_category").body;
+  EXPECT_NE(std::string::npos, both.find("\"type\":\"income\""));
+  EXPECT_NE(std::string::npos, both.find("\"type\":\"expense\""));
+  const std::vector<std::tuple<std::string, int, std::string>> cases = {
+      {"?type=income", 200, "工资"},
+      {"?type=expense&start=2024-05-01", 200, "餐饮"},
+      {"?type=", 200, both},
+      {"?type=Income", 400, Err("非法类型参数")},
+      {"?type=all", 400, Err("非法类型参数")},
+      // The filters' own faults come first.
+      {"?type=all&start=bad", 400, Err("非法 start 日期")},
+  };
+  for (const auto& [query, status, want] : cases) {
+    const auto a = Do("GET", "/api/statistics/by_category" + query);
+    EXPECT_EQ(status, a.status) << query;
+    if (status == 200 && want != both) {
+      EXPECT_EQ(1, std::count(a.body.begin(), a.body.end(), '{')) << query << a.body;
+      EXPECT_NE(std::string::npos, a.body.find(want)) << query << a.body;
+    } else {
+      EXPECT_EQ(want, a.body) << query;
+    }
+  }
+}
+
+class BatchApi : public TransactionApi {
+ protected:
+  void SetUp() override {
+    TransactionApi::SetUp();
+    food_ = AddCategory("餐饮");
+    pay_ = AddCategory("工资", "income");
+    transport_ = AddCategory("交通");
+    AddEntry("expense", 100, food_, "午饭", "2024-05-01T12:00:00+08:00");       // 1
+    AddEntry("expense", 200, food_, "晚饭", "2024-05-02T19:00:00+08:00");       // 2
+    AddEntry("income", 5000, pay_, "工资", "2024-05-03T09:00:00+08:00");        // 3
+    AddEntry("expense", 300, transport_, "打车", "2024-06-01T09:00:00+08:00");  // 4
+  }
+  // The ids listed (newest first) and the total, after a batch change.
+  std::string Listed(const std::string& query = "") {
+    return Ids(Do("GET", "/api/transactions" + query).body);
+  }
+
+  int64_t food_ = 0, pay_ = 0, transport_ = 0;
+};
+
+TEST_F(BatchApi, SetCategoryAndDeleteByIdsOrByTheListsFilter) {
+  // Kept before the change, so the answers after it show the change is seen.
+  EXPECT_EQ("2,1|2", Listed("?category_id=1"));
+  auto a = Do("POST", "/api/transactions/batch",
+              R"({"ids":[1,2,99,2],"action":"set_category","category_id":3})");
+  EXPECT_EQ(200, a.status) << a.body;
+  EXPECT_EQ(kJson, a.content_type);
+  EXPECT_EQ("{\"changed\":2}\n", a.body);
+  EXPECT_EQ("|0", Listed("?category_id=1"));
+  EXPECT_EQ("4,2,1|3", Listed("?category_id=3"));
+
+  // The same conditions the list reads from its query: May's expenses with
+  // "饭" in the note.
+  const std::string may = R"("type":"expense","start":"2024-05-01","end":"2024-05-31","q":"饭")";
+  EXPECT_EQ("2,1|2", Listed("?type=expense&start=2024-05-01&end=2024-05-31&q=%E9%A5%AD"));
+  a = Do("POST", "/api/transactions/batch", "{\"filter\":{" + may + "},\"action\":\"delete\"}");
+  EXPECT_EQ(200, a.status) << a.body;
+  EXPECT_EQ("{\"changed\":2}\n", a.body);
+  EXPECT_EQ("4,3|2", Listed());
+  EXPECT_EQ(
+      R"([{"category_id":3,"category_name":"交通","type":"expense","total_amount":300,"count":1}])"
+      "\n",
+      Do("GET", "/api/statistics/by_category?type=expense").body);
+  // Nothing left to match.
+  a = Do("POST", "/api/transactions/batch", "{\"filter\":{" + may + "},\"action\":\"delete\"}");
+  EXPECT_EQ("{\"changed\":0}\n", a.body);
+}
+
+TEST_F(BatchApi, RefusalsChangeNothing) {
+  std::string too_many = R"({"action":"delete","ids":[1)";
+  for (int i = 0; i < 100000; ++i) too_many += ",1";
+  too_many += "]}";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // An income entry never moves into an expense category, nor the reverse.
+      {R"({"ids":[1,3,4],"action":"set_category","category_id":3})",
+       "有 1 条流水的类型与目标分类不符，未做任何修改"},
+      {R"({"filter":{},"action":"set_category","category_id":2})",
+       "有 3 条流水的类型与目标分类不符，未做任何修改"},
+      {R"({"ids":[1],"action":"set_category","category_id":99})", "分类不存在: 99"},
+      {R"({"ids":[1],"action":"set_category"})", "改分类时必须给出 category_id"},
+      {R"({"action":"delete"})", "请在 ids 和 filter 中选定且只选定一种"},
+      {R"({"ids":[1],"filter":{},"action":"delete"})", "请在 ids 和 filter 中选定且只选定一种"},
+      {R"({"ids":[],"action":"delete"})", "ids 不能为空"},
+      {too_many, "一次最多处理 100000 条流水"},
+      {R"({"ids":[1],"action":"move"})", "操作必须为 set_category 或 delete"},
+      {R"({"ids":[1]})", "操作必须为 set_category 或 delete"},
+      // The filter answers as the list does.
+      {R"({"filter":{"start":"2024-13-01"},"action":"delete"})", "非法 start 日期"},
+      {R"({"filter":{"category_id":"x"},"action":"delete"})", "非法 category_id"},
+      {R"({"filter":{"min_amount":"5","max_amount":"1"},"action":"delete"})", "非法金额范围"},
+      {"", "请求体解析失败: EOF"},
+      {R"({"ids":"1,2","action":"delete"})",
+       "请求体解析失败: json: cannot unmarshal string into Go struct field "
+       "TransactionBatch.ids of type []int64"},
+      {R"({"filter":{"page":"2"},"action":"delete"})",
+       R"(请求体解析失败: json: unknown field \"page\")"},
+  };
+  for (const auto& [body, message] : cases) {
+    const auto a = Do("POST", "/api/transactions/batch", body);
+    EXPECT_EQ(400, a.status) << body.substr(0, 80);
+    EXPECT_EQ(Err(message), a.body) << body.substr(0, 80);
+  }
+  EXPECT_EQ("4,3,2,1|4", Listed());
+  EXPECT_EQ("2,1|2", Listed("?category_id=1"));
 }
 
 }  // namespace

@@ -110,4 +110,11 @@ void AppendJson(JsonWriter& json, const ErrorBody& body) {
   json.EndObject();
 }
 
+void AppendJson(JsonWriter& json, const CountBody& body) {
+  json.BeginObject();
+  json.Key(body.name);
+  json.Int(body.count);
+  json.EndObject();
+}
+
 }  // namespace mavrel::interfaces::codec

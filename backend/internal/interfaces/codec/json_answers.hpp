@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct ErrorBody {
   std::string_view error;
 };
 
+// The answer of a change that reports how many it touched: {name: count},
+// as {"moved": 3}.
+struct CountBody {
+  std::string_view name;
+  int64_t count = 0;
+};
+
 // The JSON forms of the API's answers: records as objects with every field
 // in declaration order; lists as arrays ([] when empty); the listing page as
 // {"items": [...], "total": n}.
@@ -26,6 +34,7 @@ void AppendJson(JsonWriter& json, const application::Summary& summary);
 void AppendJson(JsonWriter& json, const application::CategoryStat& stat);
 void AppendJson(JsonWriter& json, const application::MonthStat& stat);
 void AppendJson(JsonWriter& json, const ErrorBody& body);
+void AppendJson(JsonWriter& json, const CountBody& body);
 
 template <class T>
 void AppendJson(JsonWriter& json, const std::vector<T>& list) {

@@ -243,4 +243,8 @@ Error DecodeJson(std::string_view body, application::dto::TransactionInput& in) 
                               {"happened_at", &in.happened_at}}});
 }
 
+Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in) {
+  return Decode(body, Record{"CategoryMerge", {{"into_id", &in.into_id}}});
+}
+
 }  // namespace mavrel::interfaces::codec

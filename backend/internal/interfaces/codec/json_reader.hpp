@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "application/dto/category_input.hpp"
+#include "application/dto/category_merge.hpp"
 #include "application/dto/transaction_input.hpp"
 #include "base/error.hpp"
 
@@ -22,5 +23,6 @@ namespace mavrel::interfaces::codec {
 // such as `json: unknown field "colour"`.
 base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
 
 }  // namespace mavrel::interfaces::codec

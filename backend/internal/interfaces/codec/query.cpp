@@ -38,6 +38,12 @@ Query::Query(std::string_view raw) {
   }
 }
 
+Query Query::FromPairs(std::vector<std::pair<std::string, std::string>> params) {
+  Query q;
+  q.params_ = std::move(params);
+  return q;
+}
+
 std::string Query::Get(std::string_view name) const {
   for (const auto& [key, value] : params_) {
     if (key == name) return value;

@@ -14,6 +14,9 @@ namespace mavrel::interfaces::codec {
 class Query {
  public:
   explicit Query(std::string_view raw_query);
+  // Parameters that arrived already decoded (in a JSON body), none of them
+  // malformed.
+  static Query FromPairs(std::vector<std::pair<std::string, std::string>> params);
 
   // The first value of `name`; empty when the parameter is absent.
   std::string Get(std::string_view name) const;
@@ -24,6 +27,8 @@ class Query {
   bool Malformed(std::string_view name) const;
 
  private:
+  Query() = default;
+
   std::vector<std::pair<std::string, std::string>> params_;
   std::vector<std::string> malformed_;
 };

@@ -32,7 +32,7 @@ const previewRows = (page) =>
     .evaluateAll((rows) => rows.map((r) => [0, 2, 3, 4].map((i) => r.cells[i]?.textContent.trim() ?? '')))
 
 for (const width of WIDTHS) {
-  test(`importing: plain words, a mapping that shows at once and never crosses types, and what happened (${width} px)`, { todo: 'a mapping chosen on the page is shown in the preview but not applied by the import that follows' }, async (t) => {
+  test(`importing: plain words, a mapping that shows at once and never crosses types, and what happened (${width} px)`, async (t) => {
     const base = await startApp(t)
     const client = api(base)
     const eat = await client.post('/api/categories', { name: '吃饭', type: 'expense', icon: '' })
@@ -62,7 +62,7 @@ for (const width of WIDTHS) {
     await eventually(() => page.getByRole('status').textContent(), '已导入 3 条流水，新建 1 个分类')
   })
 
-  test(`a bill category of both types is mapped once per type; column roles are one card per column (${width} px)`, { todo: 'a mapping chosen on the page is shown in the preview but not applied by the import that follows' }, async (t) => {
+  test(`a bill category of both types is mapped once per type; column roles are one card per column (${width} px)`, async (t) => {
     const base = await startApp(t)
     const client = api(base)
     const outgo = await client.post('/api/categories', { name: '转出', type: 'expense', icon: '' })

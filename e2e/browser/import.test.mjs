@@ -18,7 +18,7 @@ const previewRows = (page) =>
       rows.map((r) => [0, 2, 3, 4, 5].map((i) => r.cells[i]?.textContent.trim() ?? '')),
     )
 
-test('a GB18030 Alipay bill is previewed, a category mapped, and the list shows the import', { todo: 'a mapping chosen on the page is shown in the preview but not applied by the import that follows' }, async (t) => {
+test('a GB18030 Alipay bill is previewed, a category mapped, and the list shows the import', async (t) => {
   const base = await startApp(t)
   const client = api(base)
   const food = await client.post('/api/categories', { name: '吃饭', type: 'expense' })

@@ -1,11 +1,14 @@
 #include "application/errors.hpp"
 
-#include <fmt/format.h>
-
 #include "application/dto/transaction_batch.hpp"
 #include "domain/entity/money.hpp"
 
 namespace mavrel::application {
+
+// The texts below spell out these figures: literals, so that the catalogue
+// is built without temporaries.
+static_assert(domain::entity::kMaxAmountFen == 100'000'000'000);
+static_assert(dto::kMaxBatchIds == 100'000);
 
 const Errors& ErrorCatalogue() {
   // Built once, thread-safe by the language's rule for local statics.
@@ -19,7 +22,7 @@ const Errors& ErrorCatalogue() {
       base::Error::New("父分类不存在"),
       base::Error::New("流水类型必须为 income/expense"),
       base::Error::New("金额必须为正整数(分)"),
-      base::Error::New(fmt::format("金额不能超过 {} 分(10 亿元)", domain::entity::kMaxAmountFen)),
+      base::Error::New("金额不能超过 100000000000 分(10 亿元)"),
       base::Error::New("分类不存在"),
       base::Error::New("流水不存在"),
       base::Error::New("不能合并到自身"),
@@ -28,7 +31,7 @@ const Errors& ErrorCatalogue() {
       base::Error::New("合并后子分类重名"),
       base::Error::New("请在 ids 和 filter 中选定且只选定一种"),
       base::Error::New("ids 不能为空"),
-      base::Error::New(fmt::format("一次最多处理 {} 条流水", dto::kMaxBatchIds)),
+      base::Error::New("一次最多处理 100000 条流水"),
       base::Error::New("操作必须为 set_category 或 delete"),
       base::Error::New("改分类时必须给出 category_id"),
       base::Error::New("流水的类型与目标分类不符"),

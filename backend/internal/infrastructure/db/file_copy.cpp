@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "infrastructure/db/file_handle.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/db/statement.hpp"
 
@@ -11,26 +12,6 @@ namespace mavrel::infrastructure::db {
 namespace {
 
 using base::Error;
-
-constexpr int kBusyTimeoutMs = 5000;
-
-struct CloseConnection {
-  void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-};
-using Handle = std::unique_ptr<sqlite3, CloseConnection>;
-
-base::Result<Handle> OpenFile(const std::string& path, int flags) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  Handle handle(raw);
-  if (rc != SQLITE_OK) {
-    if (!handle) return base::Fail(Error::New(sqlite3_errstr(rc)));
-    return base::Fail(SqliteError(handle.get(), rc));
-  }
-  sqlite3_extended_result_codes(handle.get(), 1);
-  sqlite3_busy_timeout(handle.get(), kBusyTimeoutMs);
-  return handle;
-}
 
 }  // namespace
 

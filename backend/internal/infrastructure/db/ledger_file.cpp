@@ -10,6 +10,7 @@
 
 #include "infrastructure/db/connection.hpp"
 #include "infrastructure/db/derived_schema.hpp"
+#include "infrastructure/db/file_handle.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/db/statement.hpp"
@@ -22,8 +23,6 @@ using domain::repository::ErrDamagedFile;
 using domain::repository::ErrNotDatabaseFile;
 using domain::repository::ErrNotLedgerFile;
 using domain::repository::LedgerFacts;
-
-constexpr int kBusyTimeoutMs = 5000;
 
 // The columns of kSchema's tables that the program reads and writes.
 struct TableColumns {
@@ -40,24 +39,6 @@ constexpr std::array<TableColumns, 2> kLedgerTables = {{
 constexpr std::string_view kFacts =
     "SELECT (SELECT COUNT(*) FROM transactions), (SELECT COUNT(*) FROM categories),"
     " (SELECT MAX(happened_at) FROM transactions), (SELECT user_version FROM pragma_user_version)";
-
-struct CloseConnection {
-  void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-};
-using Handle = std::unique_ptr<sqlite3, CloseConnection>;
-
-base::Result<Handle> OpenFile(const std::string& path, int flags) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  Handle handle(raw);
-  if (rc != SQLITE_OK) {
-    if (!handle) return base::Fail(Error::New(sqlite3_errstr(rc)));
-    return base::Fail(SqliteError(handle.get(), rc));
-  }
-  sqlite3_extended_result_codes(handle.get(), 1);
-  sqlite3_busy_timeout(handle.get(), kBusyTimeoutMs);
-  return handle;
-}
 
 base::Result<StmtPtr> Prepare(sqlite3* file, std::string_view sql) {
   sqlite3_stmt* raw = nullptr;

@@ -99,7 +99,9 @@ INSERT INTO txn_note_search(txn_note_search) VALUES ('rebuild');
 // Second version: the all-time totals per category and type, and each
 // category's newest entry (the largest happened_at, then id), which orders
 // the per-category totals. When a category's newest entry leaves, the next
-// one is looked up (one seek in idx_txn_category_happened).
+// one is looked up (one seek in idx_txn_category_happened); the lookup takes
+// its one row before asking whether it is needed, since the other order
+// walks the whole category on every change that leaves the newest in place.
 constexpr std::string_view kAllTimeTables = R"(
 CREATE TABLE IF NOT EXISTS txn_totals (
     category_id INTEGER NOT NULL,
@@ -126,10 +128,10 @@ constexpr TriggerWork kAllTime = {
     WHERE category_id = OLD.category_id AND type = OLD.type AND entries = 0;
   DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;
   INSERT INTO txn_category_newest(category_id, happened_at, id)
-    SELECT category_id, happened_at, id FROM transactions
-    WHERE category_id = OLD.category_id
-      AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id)
-    ORDER BY happened_at DESC, id DESC LIMIT 1;)",
+    SELECT category_id, happened_at, id FROM (
+      SELECT category_id, happened_at, id FROM transactions WHERE category_id = OLD.category_id
+      ORDER BY happened_at DESC, id DESC LIMIT 1)
+    WHERE NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id);)",
     .arrive = R"(
   INSERT INTO txn_totals(category_id, type, amount, entries)
     VALUES (NEW.category_id, NEW.type, NEW.amount, 1)
@@ -182,6 +184,15 @@ constexpr std::string_view kBuildCategoryChanges =
     "INSERT INTO category_changes(id, changes) VALUES (1, 0);";
 constexpr std::string_view kBuildTxnChanges = "INSERT INTO txn_changes(id, changes) VALUES (1, 0);";
 
+// Drops the triggers that do `work`, so that a later version can write them
+// anew.
+std::string DropTriggers(const TriggerWork& work) {
+  return fmt::format(
+      "\nDROP TRIGGER IF EXISTS {0}_insert;DROP TRIGGER IF EXISTS {0}_delete;"
+      "DROP TRIGGER IF EXISTS {0}_update;\n",
+      work.name);
+}
+
 // The insert, delete and update triggers on transactions that do `work`.
 std::string Triggers(const TriggerWork& work) {
   std::vector<std::string> changed;
@@ -212,6 +223,8 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
       {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
       {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
+      // Fifth: the all-time triggers' faster lookup of a category's newest.
+      {DropTriggers(kAllTime) + Triggers(kAllTime), ""},
   };
 }
 

@@ -14,7 +14,6 @@ using base::Context;
 using testing::Status;
 using testing::TempDir;
 
-// "type name" of every schema object, in name order.
 // The rows of a query of three columns, one line each: "a b c\n".
 std::string Lines(Database& db, const std::string& sql) {
   std::string out;
@@ -28,6 +27,7 @@ std::string Lines(Database& db, const std::string& sql) {
   return out;
 }
 
+// "type name" of every schema object, in name order.
 std::vector<std::string> SchemaObjects(Database& db) {
   std::vector<std::string> out;
   auto rows = db.Query(Context(), "SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
@@ -147,6 +147,23 @@ TEST(MigrateTest, ConstraintsGiveSQLiteTexts) {
                  .error()));
 }
 
+// Every schema object's name and text, and the file's version: what a file
+// holds once migrated, whichever version it started from.
+std::string Schema(Database& db) {
+  std::string out = Lines(db, "SELECT name, ifnull(sql, ''), '' FROM sqlite_master ORDER BY name");
+  int64_t version = 0;
+  EXPECT_EQ("OK", Status(db.QueryRow(Context(), "PRAGMA user_version").Scan(version)));
+  return out + "version " + std::to_string(version);
+}
+
+// What a new file holds once migrated.
+std::string FreshSchema() {
+  TempDir dir;
+  auto store = testing::OpenMigrated(dir);
+  EXPECT_TRUE(store);
+  return store ? Schema(store->DB()) : std::string();
+}
+
 TEST(MigrateTest, LeavesATableOfAnotherLayoutAlone) {
   TempDir tmp;
   auto store = Open((tmp.path() / "mavrel.db").string());
@@ -234,10 +251,36 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
   ASSERT_TRUE(db.Exec(ctx, "DELETE FROM transactions WHERE id=2"));
   EXPECT_EQ("1 2024-06-01T08:00:00+08:00 1\n2 2024-07-02T08:00:00Z 4\n",
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
-  int64_t version = 0;
-  EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(4, version);
+  EXPECT_EQ(FreshSchema(), Schema(db));
   EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
+}
+
+TEST(MigrateTest, AFileOfTheFourthVersionGetsTheFasterNewestLookup) {
+  TempDir tmp;
+  auto store = testing::OpenMigrated(tmp);
+  ASSERT_TRUE(store);
+  Database& db = store->DB();
+  // The fourth version's all-time triggers looked the newest up after
+  // asking whether it was needed: a walk of the category on every change.
+  const std::string old_leave =
+      "UPDATE txn_totals SET amount = amount - OLD.amount, entries = entries - 1 "
+      "WHERE category_id = OLD.category_id AND type = OLD.type;"
+      "DELETE FROM txn_totals WHERE category_id = OLD.category_id AND type = OLD.type "
+      "AND entries = 0;"
+      "DELETE FROM txn_category_newest WHERE category_id = OLD.category_id AND id = OLD.id;"
+      "INSERT INTO txn_category_newest(category_id, happened_at, id) "
+      "SELECT category_id, happened_at, id FROM transactions WHERE category_id = OLD.category_id "
+      "AND NOT EXISTS (SELECT 1 FROM txn_category_newest WHERE category_id = OLD.category_id) "
+      "ORDER BY happened_at DESC, id DESC LIMIT 1;";
+  ASSERT_TRUE(db.Exec(Context(),
+                      "DROP TRIGGER txn_all_time_delete; DROP TRIGGER "
+                      "txn_all_time_update; CREATE TRIGGER txn_all_time_delete AFTER "
+                      "DELETE ON transactions BEGIN " +
+                          old_leave + " END; PRAGMA user_version=4;"));
+  MigrateReport report;
+  EXPECT_EQ("OK", Status(Migrate(db, &report)));
+  EXPECT_TRUE(report.upgraded);
+  EXPECT_EQ(FreshSchema(), Schema(db));
 }
 
 TEST(MigrateTest, AFailedUpgradeLeavesTheFileAsItWas) {

@@ -81,7 +81,7 @@ base::Result<std::unique_ptr<domain::repository::StagedLedger>> RestoreFiles::St
   if (Error err = file->Write(bytes)) return base::Fail(err);
   auto facts = db::InspectLedgerFile(file->path());
   if (!facts) return base::Fail(facts.error());
-  if (Error err = db::PrepareLedgerFile(file->path())) return base::Fail(err);
+  if (Error err = db::PrepareLedgerFile(file->path(), live_)) return base::Fail(err);
   return std::make_unique<StagedFile>(live_, std::move(file), std::move(*facts));
 }
 

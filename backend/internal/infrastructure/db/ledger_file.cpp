@@ -1,5 +1,6 @@
 #include "infrastructure/db/ledger_file.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -103,6 +104,23 @@ base::Result<LedgerFacts> ReadFacts(sqlite3* file) {
   return out;
 }
 
+// The uploaded file is a scratch copy, thrown away if anything fails: it
+// is rebuilt without a journal or syncs, and given the live file's page
+// size, since SQLite's online backup cannot copy pages of another size
+// into a file in WAL mode.
+Error MakeScratch(Database& db, int64_t page_size) {
+  const base::Context ctx;
+  auto done = db.Exec(ctx,
+                      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                      "PRAGMA cache_size=-65536;");
+  if (!done) return done.error();
+  int64_t own_size = 0;
+  if (Error err = db.QueryRow(ctx, "PRAGMA page_size").Scan(own_size)) return err;
+  if (own_size == page_size) return {};
+  done = db.Exec(ctx, fmt::format("PRAGMA page_size={}; VACUUM;", page_size));
+  return done ? Error() : done.error();
+}
+
 }  // namespace
 
 base::Result<LedgerFacts> InspectLedgerFile(const std::string& path) {
@@ -113,12 +131,16 @@ base::Result<LedgerFacts> InspectLedgerFile(const std::string& path) {
   return ReadFacts(file->get());
 }
 
-base::Error PrepareLedgerFile(const std::string& path) {
+base::Error PrepareLedgerFile(const std::string& path, Database& live) {
+  const base::Context ctx;
+  int64_t page_size = 0;
+  if (Error err = live.QueryRow(ctx, "PRAGMA page_size").Scan(page_size)) return err;
   auto file = OpenFile(path, SQLITE_OPEN_READWRITE);
   if (!file) return file.error();
   // One connection of its own, no readers: the file is no one else's.
   Database db(std::make_unique<Connection>(file->release()), {});
-  Error err = DropDerived(db);
+  Error err = MakeScratch(db, page_size);
+  if (!err) err = DropDerived(db);
   if (!err) err = Migrate(db);
   if (Error closed = db.Close(); !err) err = closed;
   return err;

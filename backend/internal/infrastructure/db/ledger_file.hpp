@@ -16,8 +16,9 @@ base::Result<domain::repository::LedgerFacts> InspectLedgerFile(const std::strin
 
 // Brings the checked ledger file at `path` to this version's schema, as
 // Migrate does at start, its derived objects rebuilt from its rows whatever
-// its user_version says. The file is left in its own journal mode.
-base::Error PrepareLedgerFile(const std::string& path);
+// its user_version says, and to the page size of `live`. The file is
+// changed without a journal: a failure leaves it fit only to be removed.
+base::Error PrepareLedgerFile(const std::string& path, Database& live);
 
 // Replaces the whole content of `live` with the SQLite file at `source`
 // through SQLite's online backup into the writer connection, all pages in

@@ -1,6 +1,7 @@
 #include "infrastructure/db/ledger_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -47,6 +48,15 @@ void MakeCurrentFile(const std::string& path) {
   ASSERT_FALSE((*store)->Close());
 }
 
+// Another tool's copy of the first schema, of pages smaller than ours.
+void MakeSmallPageFile(const std::string& path) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
+  const std::string sql = "PRAGMA page_size=1024;" + std::string(kSchema) + std::string(kRows);
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr));
+  sqlite3_close(raw);
+}
+
 std::string Scalar(Database& db, const std::string& sql) {
   std::string out;
   EXPECT_EQ("OK", Status(db.QueryRow(Context(), sql).Scan(out))) << sql;
@@ -65,7 +75,11 @@ TEST(LedgerFileTest, InspectReadsTheFactsOfOldAndCurrentFiles) {
   const std::string original = (tmp.path() / "original.db").string();
   MakeCurrentFile(current);
   MakeFile(original, std::string(kSchema) + std::string(kRows));
-  for (const auto& [path, version] : {std::pair{current, 4}, std::pair{original, 0}}) {
+  auto latest = InspectLedgerFile(current);
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_GT(latest->version, 0);
+  for (const auto& [path, version] :
+       {std::pair{current, latest->version}, std::pair{original, int64_t{0}}}) {
     auto facts = InspectLedgerFile(path);
     ASSERT_TRUE(facts.has_value()) << path << ": " << facts.error().Text();
     EXPECT_EQ(3, facts->entries);
@@ -108,21 +122,25 @@ TEST(LedgerFileTest, ReplaceBringsOldAndStaleFilesUpToDate) {
   TempDir tmp;
   const std::string original = (tmp.path() / "original.db").string();
   const std::string stale = (tmp.path() / "stale.db").string();
+  const std::string small_pages = (tmp.path() / "small-pages.db").string();
   MakeFile(original, std::string(kSchema) + std::string(kRows));
+  MakeSmallPageFile(small_pages);
   MakeCurrentFile(stale);
   MakeFile(stale,
            "DELETE FROM txn_month_totals; UPDATE txn_totals SET amount = 1;"
            "DELETE FROM txn_note_search;");
-  for (const std::string& source : {original, stale}) {
+  for (const std::string& source : {original, stale, small_pages}) {
     auto live = testing::OpenMigrated(tmp);
     ASSERT_TRUE(live);
     Database& db = live->DB();
     ASSERT_TRUE(db.Exec(Context(), kRows).has_value());
     ASSERT_TRUE(db.Exec(Context(), "DELETE FROM transactions WHERE id = 3").has_value());
-    ASSERT_EQ("OK", Status(PrepareLedgerFile(source)));
-    ASSERT_EQ("OK", Status(ReplaceDatabaseFrom(db, source)));
+    const std::string version = Scalar(db, "SELECT user_version FROM pragma_user_version");
+    ASSERT_EQ("OK", Status(PrepareLedgerFile(source, db)));
+    ASSERT_EQ("OK", Status(ReplaceDatabaseFrom(db, source))) << source;
     EXPECT_EQ("3", Scalar(db, "SELECT COUNT(*) FROM transactions")) << source;
-    EXPECT_EQ("4", Scalar(db, "SELECT user_version FROM pragma_user_version"));
+    EXPECT_EQ(version, Scalar(db, "SELECT user_version FROM pragma_user_version"));
+    EXPECT_EQ("4096", Scalar(db, "PRAGMA page_size"));
     EXPECT_EQ("2024-03 1250|2024-04 800",
               Scalar(db,
                      "SELECT group_concat(month || ' ' || amount, '|') FROM "

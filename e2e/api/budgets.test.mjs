@@ -67,7 +67,7 @@ test('a month is read afresh after any program writes an entry', async () => {
   // The sqlite3 shell books a sub-category's expense in January: March's
   // carry moves at once, for the category and for all spending.
   shell(`INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at)
-         VALUES('expense',150000,${lunch},'聚餐','2024-01-20T19:00:00+08:00','t','t')`)
+         VALUES('expense',150000,${lunch},'聚餐','2024-01-20T19:00:00+08:00','2024-01-20T19:00:00+08:00','2024-01-20T19:00:00+08:00')`)
   lines = await march()
   assert.deepEqual(lines.map((l) => [l.category_id, l.carried, l.available]), [
     [null, 450000, 750000],
@@ -87,7 +87,7 @@ test('a month is read afresh after any program writes an entry', async () => {
   ])
   // An income entry under the category counts in neither.
   shell(`INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at)
-         VALUES('income',9999,${food},'退款','2024-03-05T10:00:00+08:00','t','t')`)
+         VALUES('income',9999,${food},'退款','2024-03-05T10:00:00+08:00','2024-03-05T10:00:00+08:00','2024-03-05T10:00:00+08:00')`)
   assert.deepEqual((await march()).map((l) => l.spent), [150000, 150000])
 
   res = await api.del(`/api/budgets/settings/${setting}`)

@@ -8,7 +8,10 @@
 # Beside it, the floor: the sqlite3 shell on the same file reading the
 # month totals the answer is made from (the spending per month and category
 # over the 10 years), and the plain SQL of the same spending over the rows.
-# Each figure is the median of 21 runs.
+# And GET / on the same server, the floor of any request over the wire.
+# Each figure is the median of 21 runs. The server's own CPU time per read
+# (from /proc, the write included) shows the cost where other programs load
+# the machine and stretch the wall-clock figures.
 #
 #   bash bench/budgets_bench.sh            # uses build/mavrel
 #   MAVREL_EXE=path/to/mavrel ROWS=100000 bash bench/budgets_bench.sh
@@ -48,10 +51,10 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
 SQL
 start "$WORK/ledger"
 
-python3 - "$WORK/ledger/mavrel.db" "$BASE" "${FIRST_DAY:0:7}" <<'PY'
-import json, statistics, subprocess, sys, time, urllib.request
+python3 - "$WORK/ledger/mavrel.db" "$BASE" "${FIRST_DAY:0:7}" "$PID" <<'PY'
+import json, os, statistics, subprocess, sys, time, urllib.request
 
-db, base, first_month = sys.argv[1], sys.argv[2], sys.argv[3]
+db, base, first_month, pid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 RUNS = 21
 
 def call(method, path, body=None):
@@ -74,14 +77,29 @@ for i, category in enumerate([None] + expense):
 lines = call("GET", "/api/budgets")
 assert len(lines) == 30, len(lines)
 
+def cpu_ms():
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+def curl_ms(path):
+    t = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", base + path],
+                       check=True, capture_output=True, text=True).stdout
+    return float(t) * 1000
+
+# The start's background work (the first backup, the file's quick_check)
+# runs in the server's process: wait until it is idle.
+for _ in range(600):
+    before = cpu_ms()
+    time.sleep(0.5)
+    if cpu_ms() - before < 10:
+        break
+
 def timed_read(run):
     call("POST", "/api/transactions", {"type": "expense", "amount": 100 + run,
                                        "category_id": expense[run % len(expense)], "note": "",
                                        "happened_at": time.strftime("%Y-%m-%dT%H:%M:%S+00:00",
                                                                     time.gmtime())})
-    t = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}",
-                        base + "/api/budgets"], check=True, capture_output=True, text=True).stdout
-    return float(t) * 1000
+    return curl_ms("/api/budgets")
 
 def shell_ms(sql):
     out = []
@@ -92,7 +110,10 @@ def shell_ms(sql):
                        if line.startswith("Run Time:")) * 1000)
     return statistics.median(out)
 
+cpu_before = cpu_ms()
 ours = statistics.median(timed_read(run) for run in range(RUNS))
+cpu = (cpu_ms() - cpu_before) / RUNS
+floor = statistics.median(curl_ms("/") for _ in range(RUNS))
 totals = shell_ms(f"SELECT month, category_id, amount FROM txn_month_totals WHERE month >= "
                   f"'{first_month}' AND type = 'expense';\n")
 plain = shell_ms(f"SELECT substr(happened_at, 1, 7) AS m, category_id, SUM(amount) FROM "
@@ -101,6 +122,8 @@ plain = shell_ms(f"SELECT substr(happened_at, 1, 7) AS m, category_id, SUM(amoun
 print(f"== median of {RUNS}, each read right after a write")
 print(f"{'':58} {'ms':>8} {'goal ms':>8}")
 print(f"{'GET /api/budgets (30 budgets, 10 years)':58} {ours:8.1f} {10:>8}")
+print(f"{'  server CPU per write and read (mean)':58} {cpu:8.1f}")
+print(f"{'GET / on the same server':58} {floor:8.1f}")
 print(f"{'sqlite3: month totals of those 10 years':58} {totals:8.1f}")
 print(f"{'sqlite3: the same spending summed over the rows':58} {plain:8.1f}")
 PY

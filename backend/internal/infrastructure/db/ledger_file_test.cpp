@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -75,11 +76,8 @@ TEST(LedgerFileTest, InspectReadsTheFactsOfOldAndCurrentFiles) {
   const std::string original = (tmp.path() / "original.db").string();
   MakeCurrentFile(current);
   MakeFile(original, std::string(kSchema) + std::string(kRows));
-  auto latest = InspectLedgerFile(current);
-  ASSERT_TRUE(latest.has_value());
-  EXPECT_GT(latest->version, 0);
   for (const auto& [path, version] :
-       {std::pair{current, latest->version}, std::pair{original, int64_t{0}}}) {
+       {std::pair{current, LatestDerivedVersion()}, std::pair{original, int64_t{0}}}) {
     auto facts = InspectLedgerFile(path);
     ASSERT_TRUE(facts.has_value()) << path << ": " << facts.error().Text();
     EXPECT_EQ(3, facts->entries);
@@ -135,11 +133,11 @@ TEST(LedgerFileTest, ReplaceBringsOldAndStaleFilesUpToDate) {
     Database& db = live->DB();
     ASSERT_TRUE(db.Exec(Context(), kRows).has_value());
     ASSERT_TRUE(db.Exec(Context(), "DELETE FROM transactions WHERE id = 3").has_value());
-    const std::string version = Scalar(db, "SELECT user_version FROM pragma_user_version");
     ASSERT_EQ("OK", Status(PrepareLedgerFile(source, db)));
     ASSERT_EQ("OK", Status(ReplaceDatabaseFrom(db, source))) << source;
     EXPECT_EQ("3", Scalar(db, "SELECT COUNT(*) FROM transactions")) << source;
-    EXPECT_EQ(version, Scalar(db, "SELECT user_version FROM pragma_user_version"));
+    EXPECT_EQ(std::to_string(LatestDerivedVersion()),
+              Scalar(db, "SELECT user_version FROM pragma_user_version"));
     EXPECT_EQ("4096", Scalar(db, "PRAGMA page_size"));
     EXPECT_EQ("2024-03 1250|2024-04 800",
               Scalar(db,

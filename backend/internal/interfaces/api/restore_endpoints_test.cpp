@@ -1,9 +1,12 @@
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
 #include "composition/api_fixture.hpp"
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 
@@ -67,8 +70,10 @@ TEST_F(RestoreEndpointsTest, PreviewsThenReplacesTheLedgerAndForgetsKeptAnswers)
 
   const auto preview = Do("POST", "/api/restore/preview", bytes);
   EXPECT_EQ(200, preview.status);
-  EXPECT_EQ(R"({"entries":2,"categories":1,"newest":"2024-04-01T08:00:00+08:00","version":4})"
-            "\n",
+  EXPECT_EQ(fmt::format(R"({{"entries":2,"categories":1,"newest":"2024-04-01T08:00:00+08:00",)"
+                        R"("version":{}}})"
+                        "\n",
+                        infrastructure::db::LatestDerivedVersion()),
             preview.body);
 
   const auto restored = Do("POST", "/api/restore", bytes);

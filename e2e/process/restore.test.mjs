@@ -6,6 +6,7 @@ import fs from 'node:fs'
 import path from 'node:path'
 import { test } from 'node:test'
 import { startServer } from '../lib/server.mjs'
+import { sqlRows } from '../model/shell.mjs'
 
 const BACKUP_NAME = /^mavrel-backup-\d{8}-\d{6}\.db$/
 
@@ -45,7 +46,9 @@ test('a downloaded backup restores over later entries while readers get 200 or 5
     assert.equal((await call(server, 'GET', '/api/transactions')).json.total, 5)
 
     const preview = await call(server, 'POST', '/api/restore/preview', backup)
-    assert.deepEqual(preview.json, { entries: 3, categories: 1, newest: '2024-05-01T12:00:00+08:00', version: 4 })
+    // The backup holds every version of the derived schema, as the server's file does.
+    const [{ user_version: latest }] = sqlRows(server.dbPath, 'PRAGMA user_version')
+    assert.deepEqual(preview.json, { entries: 3, categories: 1, newest: '2024-05-01T12:00:00+08:00', version: latest })
 
     // A reader all through the restore: every answer whole, 3 or 5 entries.
     let reading = true

@@ -1,6 +1,7 @@
 // The reads a check compares with plain SQL over the rows: a table, one
 // entry per resource read, each drawing a few random queries. A new read
 // is one more entry here and one more function in plain.mjs.
+import { ACCOUNT_CHECKS } from './accounts.mjs'
 import * as plain from './plain.mjs'
 import { AMOUNT_CAP, NOTE_SEARCHES, day } from './values.mjs'
 
@@ -9,6 +10,7 @@ export function randomFilter({ rng, state }, { paged }) {
   const f = {}
   if (rng.chance(0.25)) f.type = rng.pick(['income', 'expense', 'expense', 'Income'])
   if (rng.chance(0.2) && state.categories.length) f.category_id = rng.pick(state.categories).id
+  if (rng.chance(0.2) && state.accounts?.length) f.account_id = rng.pick(state.accounts)
   if (rng.chance(0.5)) f.start = day(rng)
   if (rng.chance(0.5)) f.end = day(rng)
   if (f.start && f.end && f.start > f.end && rng.chance(0.8)) [f.start, f.end] = [f.end, f.start]
@@ -37,6 +39,7 @@ function filters(ctx, count, options) {
 const ok = (body) => ({ status: 200, body })
 
 export const CHECKS = [
+  ...ACCOUNT_CHECKS,
   {
     name: 'list',
     reads: (ctx) =>

@@ -23,7 +23,7 @@ export async function openModel({ zone, seed }) {
     shell: openShell(server.dbPath),
     rng: seededRandom(seed),
     api: { get: send('GET'), post: send('POST'), put: send('PUT'), del: send('DELETE') },
-    state: { categories: [], entries: [], gone: [], lastEntryId: 0, named: 0 },
+    state: { categories: [], entries: [], gone: [], lastEntryId: 0, named: 0, accounts: [], transfers: [] },
     log: [],
     done: 0,
     async close() {
@@ -81,11 +81,13 @@ function firstDifference(got, want, path = '') {
 export async function check(model) {
   const mismatches = []
   for (const { name, reads } of CHECKS) {
-    for (const { path, want } of reads(model)) {
+    // `pick`, when a read has one, keeps the part of the answer it checks.
+    for (const { path, want, pick = (body) => body } of reads(model)) {
       const answers = [await model.api.get(path), await model.api.get(path)]
       const expected = await want()
       answers.forEach((res, i) => {
-        const difference = firstDifference({ status: res.status, body: res.json }, expected)
+        const body = res.status === 200 ? pick(res.json) : res.json
+        const difference = firstDifference({ status: res.status, body }, expected)
         if (difference) mismatches.push({ check: name, path, ask: i + 1, difference })
       })
     }

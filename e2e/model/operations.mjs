@@ -3,6 +3,7 @@
 // reads then agree with the rows is the checks' business. A new resource
 // adds its operations here.
 import assert from 'node:assert/strict'
+import { ACCOUNT_OPERATIONS } from './accounts.mjs'
 import { randomFilter } from './checks.mjs'
 import * as plain from './plain.mjs'
 import { literal } from './shell.mjs'
@@ -103,6 +104,7 @@ async function sendBatch(ctx, selection, { type, ...change }) {
 }
 
 export const OPERATIONS = [
+  ...ACCOUNT_OPERATIONS,
   {
     name: 'create an entry',
     weight: 25,

@@ -13,7 +13,14 @@ import { literal } from './shell.mjs'
 import { endText, startText } from './zone.mjs'
 
 const ENTRY_COLUMNS =
-  "id, type, amount, category_id, COALESCE(note, '') AS note, happened_at, created_at, updated_at"
+  "id, type, amount, category_id, COALESCE(note, '') AS note, happened_at, created_at, updated_at, " +
+  '(SELECT account_id FROM entry_accounts WHERE transaction_id = id) AS account_id'
+
+// An entry is written with its account only when it has one.
+const withAccount = (row) => {
+  if (row.account_id === null) delete row.account_id
+  return row
+}
 const CATEGORY_COLUMNS = 'id, name, type, parent_id, sort_order, icon, created_at, updated_at'
 
 // The entries a filter selects, as a subquery.
@@ -21,6 +28,9 @@ function matching(filter, zone) {
   const terms = []
   if (filter.type !== undefined) terms.push(`type = ${literal(filter.type)}`)
   if (filter.category_id !== undefined) terms.push(`category_id = ${filter.category_id}`)
+  if (filter.account_id !== undefined) {
+    terms.push(`id IN (SELECT transaction_id FROM entry_accounts WHERE account_id = ${filter.account_id})`)
+  }
   if (filter.start !== undefined) terms.push(`happened_at >= ${literal(startText(zone, filter.start))}`)
   if (filter.end !== undefined) terms.push(`happened_at <= ${literal(endText(zone, filter.end))}`)
   if (filter.q !== undefined) terms.push(`instr(lower(note), lower(${literal(filter.q)})) > 0`)
@@ -41,7 +51,7 @@ export async function list(shell, zone, filter) {
   const m = matching(filter, zone)
   const items = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM ${m} ORDER BY happened_at DESC, id DESC LIMIT ${size} OFFSET ${offset}`)
   const [{ total }] = await shell.rows(`SELECT COUNT(*) AS total FROM ${m}`)
-  return { items, total }
+  return { items: items.map(withAccount), total }
 }
 
 export async function summary(shell, zone, filter) {
@@ -104,7 +114,7 @@ export async function categories(shell) {
 // The entry with this id, or null.
 export async function entry(shell, id) {
   const [row] = await shell.rows(`SELECT ${ENTRY_COLUMNS} FROM transactions WHERE id = ${id}`)
-  return row ?? null
+  return row ? withAccount(row) : null
 }
 
 // The id and type of every entry a filter selects (its page and size

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/db/account_schema.hpp"
+
 namespace mavrel::infrastructure::db {
 namespace {
 
@@ -236,6 +238,7 @@ struct DerivedStep {
 };
 
 std::vector<DerivedStep> DerivedSteps() {
+  AccountStep accounts = AccountSchemaStep();
   return {
       {std::string(kDerivedTables) + Triggers(kPeriodTotals) + Triggers(kNoteSearch),
        kBuildDerived},
@@ -245,13 +248,14 @@ std::vector<DerivedStep> DerivedSteps() {
       // Fifth: the all-time triggers' faster lookup of a category's newest.
       {DropTriggers(kAllTime) + Triggers(kAllTime), ""},
       {std::string(kBudgetSettings), ""},
+      {std::move(accounts.schema), accounts.build},
   };
 }
 
 // Every derived object by name, triggers first: dropping them leaves the
 // tables of kSchema alone, as a file of the first schema holds them.
 std::string DropStatements() {
-  std::string drop;
+  std::string drop = DropAccountDerived();
   for (const std::string_view name :
        {kPeriodTotals.name, kNoteSearch.name, kAllTime.name, std::string_view("category_changes"),
         std::string_view("txn_changes")}) {

@@ -22,8 +22,8 @@ using base::Result;
 // As deep as the other reader lets a body nest.
 constexpr size_t kMaxDepth = 64;
 constexpr std::string_view kRecord = "TransactionBatch";
-constexpr std::array<std::string_view, 7> kFilterNames = {"type", "category_id", "start",     "end",
-                                                          "q",    "min_amount",  "max_amount"};
+constexpr std::array<std::string_view, 8> kFilterNames = {
+    "type", "category_id", "account_id", "start", "end", "q", "min_amount", "max_amount"};
 
 Kind KindOf(const json::value& v) {
   if (v.is_string()) return Kind::kString;

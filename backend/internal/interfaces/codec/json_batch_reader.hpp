@@ -14,8 +14,9 @@ namespace mavrel::interfaces::codec {
 // The body of a batch change of entries, as sent.
 struct BatchBody {
   std::optional<std::vector<int64_t>> ids;  // "ids": integers
-  // "filter": the listing's query parameters (type, category_id, start,
-  // end, q, min_amount, max_amount), each a string, in the order sent.
+  // "filter": the listing's query parameters (type, category_id,
+  // account_id, start, end, q, min_amount, max_amount), each a string, in
+  // the order sent.
   std::optional<std::vector<std::pair<std::string, std::string>>> filter;
   std::string action;                  // "action"
   std::optional<int64_t> category_id;  // "category_id"

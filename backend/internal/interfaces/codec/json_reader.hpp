@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "application/dto/account_input.hpp"
 #include "application/dto/budget_input.hpp"
 #include "application/dto/category_input.hpp"
 #include "application/dto/category_merge.hpp"
@@ -26,5 +27,10 @@ base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& i
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
 base::Error DecodeJson(std::string_view body, application::dto::BudgetInput& in);
+// Booleans take true and false; a NullableField records that its key came,
+// null included.
+base::Error DecodeJson(std::string_view body, application::dto::AccountInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::TransferInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::ReconcileInput& in);
 
 }  // namespace mavrel::interfaces::codec

@@ -1,5 +1,7 @@
 #include "domain/entity/recurring_rule.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
 
@@ -42,6 +44,21 @@ std::optional<RepeatUnit> ParseRepeatUnit(std::string_view text) { return Parse(
 std::string_view RepeatUnitName(RepeatUnit unit) { return Name(kUnits, unit); }
 std::optional<RuleMode> ParseRuleMode(std::string_view text) { return Parse(kModes, text); }
 std::string_view RuleModeName(RuleMode mode) { return Name(kModes, mode); }
+std::optional<int> ParseTimeOfDay(std::string_view text) {
+  const auto digit = [&](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  if (text.size() != 5 || text[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4)) {
+    return std::nullopt;
+  }
+  const int hour = (text[0] - '0') * 10 + (text[1] - '0');
+  const int minute = (text[3] - '0') * 10 + (text[4] - '0');
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
+std::string FormatTimeOfDay(int minute_of_day) {
+  return fmt::format("{:02d}:{:02d}", minute_of_day / 60, minute_of_day % 60);
+}
+
 std::optional<OccurrenceState> ParseOccurrenceState(std::string_view text) {
   return Parse(kStates, text);
 }

@@ -47,6 +47,11 @@ struct RecurringRule {
   Time updated_at;
 };
 
+// Reads exactly "HH:MM" (00:00–23:59) as minutes after midnight; nullopt
+// for anything else. FormatTimeOfDay writes that form.
+std::optional<int> ParseTimeOfDay(std::string_view text);
+std::string FormatTimeOfDay(int minute_of_day);
+
 // What became of one date of a rule.
 enum class OccurrenceState { kWritten, kSkipped, kPending };
 

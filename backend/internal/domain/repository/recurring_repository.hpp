@@ -43,6 +43,9 @@ class RecurringRepository {
   // The stored rule, or nullopt (and no error) when no row has the id.
   virtual base::Result<std::optional<entity::RecurringRule>> FindById(const base::Context& ctx,
                                                                       int64_t id) const = 0;
+  // The latest date of the rule already written or decided; nullopt when none is.
+  virtual base::Result<std::optional<entity::CalendarDate>> LastDecided(const base::Context& ctx,
+                                                                        int64_t rule_id) const = 0;
   // Every rule by id, each with its latest decided date.
   virtual base::Result<std::vector<RuleProgress>> List(const base::Context& ctx) const = 0;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/db/recurring_schema.hpp"
+
 namespace mavrel::infrastructure::db {
 namespace {
 
@@ -212,6 +214,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
       {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
       {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
+      {std::string(kRecurringTables), ""},
   };
 }
 
@@ -237,6 +240,8 @@ std::string DropStatements() {
 
 }  // namespace
 
+int64_t LatestDerivedVersion() { return static_cast<int64_t>(DerivedSteps().size()); }
+
 base::Error DropDerived(Database& db) {
   const std::string drop = "BEGIN IMMEDIATE;" + DropStatements() + "PRAGMA user_version=0;COMMIT;";
   if (auto done = db.Exec(base::Context(), drop); !done) {
@@ -253,7 +258,7 @@ base::Result<bool> AddDerived(Database& db) {
     return base::Fail(err);
   }
   const std::vector<DerivedStep> steps = DerivedSteps();
-  const auto latest = static_cast<int64_t>(steps.size());
+  const int64_t latest = LatestDerivedVersion();
   if (version >= latest) return false;
   std::string build = "BEGIN IMMEDIATE;";
   for (int64_t step = std::max<int64_t>(version, 0); step < latest; ++step) {

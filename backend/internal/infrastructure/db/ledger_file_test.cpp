@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -122,7 +123,8 @@ TEST(LedgerFileTest, ReplaceBringsOldAndStaleFilesUpToDate) {
     ASSERT_EQ("OK", Status(PrepareLedgerFile(source)));
     ASSERT_EQ("OK", Status(ReplaceDatabaseFrom(db, source)));
     EXPECT_EQ("3", Scalar(db, "SELECT COUNT(*) FROM transactions")) << source;
-    EXPECT_EQ("4", Scalar(db, "SELECT user_version FROM pragma_user_version"));
+    EXPECT_EQ(std::to_string(LatestDerivedVersion()),
+              Scalar(db, "SELECT user_version FROM pragma_user_version"));
     EXPECT_EQ("2024-03 1250|2024-04 800",
               Scalar(db,
                      "SELECT group_concat(month || ' ' || amount, '|') FROM "

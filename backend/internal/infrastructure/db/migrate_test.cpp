@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -236,7 +237,7 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(4, version);
+  EXPECT_EQ(LatestDerivedVersion(), version);
   EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
 }
 

@@ -70,6 +70,7 @@ Result<CatchUpReport> RecurringCatchUp::CatchUpAll(const Context& ctx) const {
   CatchUpReport report;
   const CalendarDate today = domain::LocalToday(clock_);
   for (const auto& progress : *rules) {
+    if (Error err = ctx.ErrorIfCancelled()) return Fail(err);
     // A rule with nothing due takes no write lock.
     if (!HasDue(progress, today)) continue;
     auto count = CatchUp(ctx, progress.rule.id);

@@ -45,7 +45,7 @@ class RecurringCatchUp {
   // category is ErrTxnCategoryNotFound wrapped as "分类不存在: <id>".
   base::Result<CatchUpCount> CatchUp(const base::Context& ctx, int64_t rule_id) const;
   // Every rule, one transaction each; a rule that fails does not stop the
-  // others.
+  // others, a cancelled context does (between two rules).
   base::Result<CatchUpReport> CatchUpAll(const base::Context& ctx) const;
 
  private:

@@ -6,10 +6,13 @@
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
+#include "application/recurring_app.hpp"
+#include "application/recurring_catch_up.hpp"
 #include "application/restore_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "composition/backup_schedule.hpp"
+#include "composition/recurring_schedule.hpp"
 #include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
@@ -18,6 +21,7 @@
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
+#include "infrastructure/repository/recurring_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
@@ -25,6 +29,7 @@
 #include "interfaces/api/export_endpoint.hpp"
 #include "interfaces/api/import_endpoints.hpp"
 #include "interfaces/api/kept_reads.hpp"
+#include "interfaces/api/recurring_endpoints.hpp"
 #include "interfaces/api/restore_endpoints.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
@@ -68,6 +73,7 @@ struct ObjectGraph {
         transaction_repo(db),
         import_repo(db),
         change_count_repo(db),
+        recurring_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
@@ -78,6 +84,9 @@ struct ObjectGraph {
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
         restores(restore_files, backups),
+        recurring_catch_up(recurring_repo, transaction_repo, writes, clock),
+        recurring(recurring_repo, category_repo, transaction_repo, writes, recurring_catch_up,
+                  clock),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -87,6 +96,7 @@ struct ObjectGraph {
         import_endpoints(imports),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
+        recurring_endpoints(recurring),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
@@ -100,6 +110,7 @@ struct ObjectGraph {
     import_endpoints.Register(mux);
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
+    recurring_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -109,6 +120,7 @@ struct ObjectGraph {
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
+  const infrastructure::repository::RecurringRepo recurring_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
@@ -119,6 +131,8 @@ struct ObjectGraph {
   const application::ImportApp imports;
   const application::BackupApp backups;
   const application::RestoreApp restores;
+  const application::RecurringCatchUp recurring_catch_up;
+  const application::RecurringApp recurring;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
   const api::RestoreGate restore_gate;
@@ -129,9 +143,11 @@ struct ObjectGraph {
   const api::ImportEndpoints import_endpoints;
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
+  const api::RecurringEndpoints recurring_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;
+  std::optional<RecurringSchedule> recurring_schedule;
 };
 
 Program::Program(infrastructure::db::Database& db, const Settings& settings)
@@ -161,6 +177,16 @@ void Program::StartBackups(const http::Logger& logger) {
 
 void Program::StopBackups() {
   if (graph_->backup_schedule) graph_->backup_schedule->Stop();
+}
+
+void Program::StartRecurring(const http::Logger& logger) {
+  if (graph_->recurring_schedule) return;
+  graph_->recurring_schedule.emplace(graph_->recurring_catch_up, *graph_->health, logger);
+  graph_->recurring_schedule->Start();
+}
+
+void Program::StopRecurring() {
+  if (graph_->recurring_schedule) graph_->recurring_schedule->Stop();
 }
 
 }  // namespace mavrel::composition

@@ -23,4 +23,9 @@ struct RecurringInput {
   std::string time = "09:00";         // "time": the entries' local time of day, HH:MM
 };
 
+// The JSON body of a confirmation of a pending date; may be left out.
+struct ConfirmInput {
+  std::optional<int64_t> amount;  // "amount": fen; the rule's amount when absent
+};
+
 }  // namespace mavrel::application::dto

@@ -4,6 +4,7 @@
 
 #include "application/dto/category_input.hpp"
 #include "application/dto/category_merge.hpp"
+#include "application/dto/recurring_input.hpp"
 #include "application/dto/transaction_input.hpp"
 #include "base/error.hpp"
 
@@ -24,5 +25,9 @@ namespace mavrel::interfaces::codec {
 base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
+// A recurring rule's body: dates and the time of day as texts (null leaves
+// them as they are).
+base::Error DecodeJson(std::string_view body, application::dto::RecurringInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::ConfirmInput& in);
 
 }  // namespace mavrel::interfaces::codec

@@ -43,7 +43,10 @@ void RecurringSchedule::Run() {
 
 void RecurringSchedule::CatchUpOnce() const {
   if (health_.Current() == domain::StoreHealth::State::kDamaged) return;
+  const auto started = std::chrono::steady_clock::now();
   const auto report = catch_up_.CatchUpAll(ctx_);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
   if (!report) {
     if (!ctx_.Cancelled()) logger_.Print(std::string(kTag) + "补记失败: " + report.error().Text());
     return;
@@ -53,7 +56,8 @@ void RecurringSchedule::CatchUpOnce() const {
   }
   const auto& done = report->done;
   if (done.written > 0 || done.held > 0) {
-    logger_.Print(fmt::format("{}已补记 {} 笔, 待确认 {} 笔", kTag, done.written, done.held));
+    logger_.Print(fmt::format("{}已补记 {} 笔, 待确认 {} 笔, 用时 {} ms", kTag, done.written,
+                              done.held, took.count()));
   }
 }
 

@@ -9,11 +9,14 @@
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
 #include "application/net_worth_app.hpp"
+#include "application/recurring_app.hpp"
+#include "application/recurring_catch_up.hpp"
 #include "application/restore_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "application/transfer_app.hpp"
 #include "composition/backup_schedule.hpp"
+#include "composition/recurring_schedule.hpp"
 #include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
@@ -24,6 +27,7 @@
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
+#include "infrastructure/repository/recurring_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/transfer_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
@@ -34,6 +38,7 @@
 #include "interfaces/api/export_endpoint.hpp"
 #include "interfaces/api/import_endpoints.hpp"
 #include "interfaces/api/kept_reads.hpp"
+#include "interfaces/api/recurring_endpoints.hpp"
 #include "interfaces/api/restore_endpoints.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
@@ -81,6 +86,7 @@ struct ObjectGraph {
         budget_repo(db),
         account_repo(db),
         transfer_repo(db),
+        recurring_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
@@ -95,6 +101,9 @@ struct ObjectGraph {
         accounts(account_repo, writes, clock),
         transfers({transfer_repo, account_repo, transaction_repo, category_repo, writes}, clock),
         net_worth(account_repo, clock),
+        recurring_catch_up(recurring_repo, transaction_repo, writes, clock),
+        recurring(recurring_repo, category_repo, account_repo, transaction_repo, writes,
+                  recurring_catch_up, clock),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -107,6 +116,7 @@ struct ObjectGraph {
         budget_endpoints(budgets),
         account_endpoints(accounts, net_worth, clock),
         transfer_endpoints(transfers, clock),
+        recurring_endpoints(recurring),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
@@ -123,6 +133,7 @@ struct ObjectGraph {
     budget_endpoints.Register(mux);
     account_endpoints.Register(mux);
     transfer_endpoints.Register(mux);
+    recurring_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -135,6 +146,7 @@ struct ObjectGraph {
   const infrastructure::repository::BudgetRepo budget_repo;
   const infrastructure::repository::AccountRepo account_repo;
   const infrastructure::repository::TransferRepo transfer_repo;
+  const infrastructure::repository::RecurringRepo recurring_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
@@ -149,6 +161,8 @@ struct ObjectGraph {
   const application::AccountApp accounts;
   const application::TransferApp transfers;
   const application::NetWorthApp net_worth;
+  const application::RecurringCatchUp recurring_catch_up;
+  const application::RecurringApp recurring;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
   const api::RestoreGate restore_gate;
@@ -162,9 +176,11 @@ struct ObjectGraph {
   const api::BudgetEndpoints budget_endpoints;
   const api::AccountEndpoints account_endpoints;
   const api::TransferEndpoints transfer_endpoints;
+  const api::RecurringEndpoints recurring_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;
+  std::optional<RecurringSchedule> recurring_schedule;
 };
 
 Program::Program(infrastructure::db::Database& db, const Settings& settings)
@@ -194,6 +210,16 @@ void Program::StartBackups(const http::Logger& logger) {
 
 void Program::StopBackups() {
   if (graph_->backup_schedule) graph_->backup_schedule->Stop();
+}
+
+void Program::StartRecurring(const http::Logger& logger) {
+  if (graph_->recurring_schedule) return;
+  graph_->recurring_schedule.emplace(graph_->recurring_catch_up, *graph_->health, logger);
+  graph_->recurring_schedule->Start();
+}
+
+void Program::StopRecurring() {
+  if (graph_->recurring_schedule) graph_->recurring_schedule->Stop();
 }
 
 }  // namespace mavrel::composition

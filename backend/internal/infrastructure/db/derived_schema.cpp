@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "infrastructure/db/account_schema.hpp"
+#include "infrastructure/db/recurring_schema.hpp"
 
 namespace mavrel::infrastructure::db {
 namespace {
@@ -249,6 +250,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {DropTriggers(kAllTime) + Triggers(kAllTime), ""},
       {std::string(kBudgetSettings), ""},
       {std::move(accounts.schema), accounts.build},
+      {std::string(kRecurringTables), ""},
   };
 }
 

@@ -7,6 +7,8 @@
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
 #include "application/restore_app.hpp"
+#include "application/rule_app.hpp"
+#include "application/rule_apply_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "composition/backup_schedule.hpp"
@@ -18,6 +20,7 @@
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
+#include "infrastructure/repository/rule_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
@@ -28,6 +31,7 @@
 #include "interfaces/api/restore_endpoints.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
+#include "interfaces/api/rule_endpoints.hpp"
 #include "interfaces/api/statistics_endpoints.hpp"
 #include "interfaces/api/transaction_endpoints.hpp"
 
@@ -67,6 +71,7 @@ struct ObjectGraph {
         category_repo(db),
         transaction_repo(db),
         import_repo(db),
+        rule_repo(db),
         change_count_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
@@ -75,7 +80,9 @@ struct ObjectGraph {
         transactions(transaction_repo, category_repo, writes, clock),
         statistics(transaction_repo, category_repo),
         csv_export(transaction_repo, category_repo),
-        imports(category_repo, import_repo, clock),
+        imports(category_repo, import_repo, rule_repo, clock),
+        rules(rule_repo, category_repo),
+        rule_apply(rule_repo, category_repo, import_repo, writes, clock),
         backups(backup_files, clock),
         restores(restore_files, backups),
         changes(change_count_repo),
@@ -85,6 +92,7 @@ struct ObjectGraph {
         statistics_endpoints(statistics, kept, clock),
         export_endpoint(csv_export, clock),
         import_endpoints(imports),
+        rule_endpoints(rules, rule_apply, clock),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
         read_snapshot(db),
@@ -98,6 +106,7 @@ struct ObjectGraph {
     statistics_endpoints.Register(mux);
     export_endpoint.Register(mux);
     import_endpoints.Register(mux);
+    rule_endpoints.Register(mux);
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
   }
@@ -108,6 +117,7 @@ struct ObjectGraph {
   const infrastructure::repository::CategoryRepo category_repo;
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
+  const infrastructure::repository::RuleRepo rule_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
@@ -117,6 +127,8 @@ struct ObjectGraph {
   const application::StatisticsApp statistics;
   const application::ExportApp csv_export;
   const application::ImportApp imports;
+  const application::RuleApp rules;
+  const application::RuleApplyApp rule_apply;
   const application::BackupApp backups;
   const application::RestoreApp restores;
   const application::ChangeWatch changes;
@@ -127,6 +139,7 @@ struct ObjectGraph {
   const api::StatisticsEndpoints statistics_endpoints;
   const api::ExportEndpoint export_endpoint;
   const api::ImportEndpoints import_endpoints;
+  const api::RuleEndpoints rule_endpoints;
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;

@@ -15,6 +15,9 @@ namespace mavrel::infrastructure::db {
 // has them all is left as it is after one PRAGMA read. kSchema must have run.
 base::Result<bool> AddDerived(Database& db);
 
+// The user_version of a file that holds every version AddDerived adds.
+int64_t LatestDerivedVersion();
+
 // Removes every object AddDerived adds and sets user_version to 0, in one
 // transaction, so that the next AddDerived builds them all afresh from the
 // rows: for a file whose derived objects cannot be trusted.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -62,10 +63,18 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
       "trigger category_changes_delete",
       "trigger category_changes_insert",
       "trigger category_changes_update",
+      "index idx_import_origins_order",
       "index idx_txn_category",
       "index idx_txn_category_happened",
       "index idx_txn_happened",
       "index idx_txn_range",
+      "table import_origins",
+      "trigger import_origins_txn_delete",
+      "table rule_changes",
+      "trigger rule_changes_delete",
+      "trigger rule_changes_insert",
+      "trigger rule_changes_update",
+      "table rules",
       "table settings",
       "index sqlite_autoindex_categories_1",
       "index sqlite_autoindex_settings_1",
@@ -236,7 +245,7 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(4, version);
+  EXPECT_EQ(LatestDerivedVersion(), version);
   EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
 }
 

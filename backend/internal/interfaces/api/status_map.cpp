@@ -2,6 +2,7 @@
 
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
+#include "application/rule_errors.hpp"
 #include "application/statistics_app.hpp"
 
 namespace mavrel::interfaces::api {
@@ -51,6 +52,15 @@ int StatusForImportError(const base::Error& err) {
       err.Is(application::ErrTxnCategoryNotFound())) {
     return 400;
   }
+  if (err.Is(application::ErrImportRulesChanged())) return 409;
+  return 500;
+}
+
+int StatusForRuleError(const base::Error& err) {
+  if (err.Is(application::ErrRuleInvalid()) || err.Is(application::ErrRuleIgnoreNotApplicable())) {
+    return 400;
+  }
+  if (err.Is(application::ErrRuleNotFound())) return 404;
   return 500;
 }
 

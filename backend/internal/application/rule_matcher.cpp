@@ -27,6 +27,7 @@ RuleMatcher::RuleMatcher(std::vector<domain::entity::Rule> rules,
     : rules_(std::move(rules)) {
   for (domain::entity::Rule& rule : rules_) {
     texts_.push_back(base::AsciiLower(import::Trim(rule.text)));
+    used_[static_cast<size_t>(rule.field)] = true;
     if (rule.type || !rule.category_id) continue;
     for (const domain::entity::Category& c : categories) {
       if (c.id == *rule.category_id) rule.type = domain::entity::ParseEntryType(c.type);
@@ -54,7 +55,7 @@ const domain::entity::Rule* RuleMatcher::FirstMatch(const RuleSubject& s) const 
   if (rules_.empty()) return nullptr;
   Lowered lowered;
   for (size_t i = 0; i < lowered.size(); ++i) {
-    lowered[i] = base::AsciiLower(import::Trim(s.fields[i]));
+    if (used_[i]) lowered[i] = base::AsciiLower(import::Trim(s.fields[i]));
   }
   for (size_t i = 0; i < rules_.size(); ++i) {
     if (Matches(i, s, lowered)) return &rules_[i];

@@ -44,6 +44,7 @@ class RuleMatcher {
 
   std::vector<domain::entity::Rule> rules_;
   std::vector<std::string> texts_;  // each rule's text, trimmed and lower case
+  std::array<bool, 5> used_{};      // the fields some rule looks at
 };
 
 }  // namespace mavrel::application

@@ -196,9 +196,6 @@ CREATE TABLE IF NOT EXISTS import_origins (
     bill_category TEXT    NOT NULL DEFAULT ''
 );
 
-CREATE INDEX IF NOT EXISTS idx_import_origins_order ON import_origins(order_no)
-  WHERE order_no <> '';
-
 CREATE TRIGGER IF NOT EXISTS import_origins_txn_delete AFTER DELETE ON transactions BEGIN
   DELETE FROM import_origins WHERE txn_id = OLD.id;
 END;
@@ -278,8 +275,7 @@ std::string DropStatements() {
   }
   return drop +
          "DROP INDEX IF EXISTS idx_txn_range;DROP INDEX IF EXISTS idx_txn_category_happened;"
-         "DROP TRIGGER IF EXISTS import_origins_txn_delete;"
-         "DROP INDEX IF EXISTS idx_import_origins_order;";
+         "DROP TRIGGER IF EXISTS import_origins_txn_delete;";
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
       "trigger category_changes_delete",
       "trigger category_changes_insert",
       "trigger category_changes_update",
-      "index idx_import_origins_order",
       "index idx_txn_category",
       "index idx_txn_category_happened",
       "index idx_txn_happened",

@@ -145,6 +145,16 @@ TEST(ReadImportFile, BillsCountEachYuanOnce) {
        {"7: 退款已计入原交易的金额", "9: 已全额退款，不记账", "11: 金额为 0，不记账",
         "12: 不是收入也不是支出（如转账、提现）"},
        {}},
+      {"WeChat: a refunded purchase keeps its amount, its refund is income of its own",
+       "交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号\n"
+       "2024-05-05 10:00:00,商户消费-退款,咖啡店,拿铁,收入,¥5.00,零钱,已全额退款,W1_R\n"
+       "2024-05-04 19:20:00,商户消费,咖啡店,拿铁,支出,¥26.00,零钱,已退款(¥5.00),W1\n",
+       std::nullopt,
+       Layout::kWeChat,
+       {"2 income 500 商户消费-退款~|咖啡店 拿铁|2024-05-05 10:00:00",
+        "3 expense 2600 商户消费~|咖啡店 拿铁|2024-05-04 19:20:00"},
+       {},
+       {}},
       {"a refund of the whole amount inside a paid row leaves nothing to count",
        "交易时间,商户名称,交易说明,金额,收/付款方式,交易状态,收/支,交易分类\n"
        "2024-07-02 08:00:00,店,鼠标,59.00(已退款59.00),白条,交易成功,支出,数码\n"

@@ -27,6 +27,8 @@ RefundLinks RefundLinks::Find(CsvReader& csv, const BillColumns& c) {
   RefundLinks links;
   if (c.refunds != RefundStyle::kLinkedRows || !c.order || !c.status) return links;
   const size_t start = csv.Position();
+  // Most bills hold no refund: one search of the text spares reading it.
+  if (csv.Text().find("退款成功", start) == std::string_view::npos) return links;
   const int64_t line = csv.Line();
   const auto cell = [&](const CsvRecord& r, size_t at) { return Trim(r.fields[at]); };
   CsvRecord r;

@@ -76,6 +76,12 @@ test('rules: the list in order, moves, and every unsound rule refused with 400',
   assert.equal(moved.status, 200, moved.text)
   assert.equal(moved.json.text, '工资')
   assert.deepEqual(await order(), [[a.id, 1], [b.id, 2], [c.id, 3]])
+  // Keys left out keep their values, null clears one.
+  const cleared = (await api.put(`/api/rules/${a.id}`, { category_id: null, ignore: true, type: 'expense' })).json
+  assert.deepEqual([cleared.text, cleared.category_id, cleared.ignore, cleared.type], ['面馆', null, true, 'expense'])
+  const emptied = await api.put(`/api/rules/${a.id}`, { ignore: false })
+  assert.deepEqual([emptied.status, emptied.json], [400, { error: '规则须设定分类、账户或忽略之一' }])
+  assert.equal((await api.put(`/api/rules/${a.id}`, '{"text": 5}', { 'Content-Type': 'application/json' })).status, 400)
 
   const refused = [
     [{ field: 'counterparty', op: 'contains', text: '  ', ignore: true }, '规则的文字不能为空'],

@@ -150,6 +150,11 @@ test('a rule applied to past entries: a preview first, then one write, imported 
   assert.equal((await api.post(`/api/rules/${rule.id}/apply?confirm=1`)).json.count, 0)
   assert.equal((await api.post('/api/rules/999/apply')).status, 404)
   assert.equal((await api.post(`/api/rules/${rule.id}/apply?start=2024-13-01`)).status, 400)
+  const gone = await category('旧分类', 'expense')
+  const orphan = (await api.post('/api/rules', { field: 'note', op: 'contains', text: '面馆', type: 'expense', category_id: gone })).json
+  assert.equal((await api.del(`/api/categories/${gone}`)).status, 204)
+  const refused = await api.post(`/api/rules/${orphan.id}/apply?confirm=1`)
+  assert.deepEqual([refused.status, refused.json], [400, { error: `分类不存在: ${gone}` }])
   await removeAll()
 })
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "application/rule_errors.hpp"
 #include "application/rule_matcher.hpp"
 
@@ -33,11 +35,12 @@ base::Result<RuleApplyOutcome> RuleApplyApp::Apply(const base::Context& ctx, int
   const int64_t category_id = *(*rule)->category_id;
   auto categories = categories_.List(ctx);
   if (!categories) return base::Fail(categories.error());
-  const RuleMatcher matcher({**rule}, *categories);
-  if (!matcher.rules()[0].type) {
+  if (std::none_of(categories->begin(), categories->end(),
+                   [&](const domain::entity::Category& c) { return c.id == category_id; })) {
     return base::Fail(
         base::Error::Wrap(ErrRuleInvalid(), fmt::format("分类不存在: {}", category_id)));
   }
+  const RuleMatcher matcher({**rule}, *categories);
   const auto work = [&](const base::Context& tx) -> base::Error {
     std::vector<int64_t> ids;
     auto err = imports_.ForEachImported(tx, start, end, [&](domain::repository::ImportedEntry&& e) {

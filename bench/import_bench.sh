@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Import of 100,000 rows: the preview and the import of this program's own
-# export and of an Alipay-like bill, beside the sqlite3 shell's .import of the
-# same rows, with the server's peak memory. Goals: preview ≤ 1 s, import
-# ≤ 3 s, memory within a small multiple of the file.
+# Import of 100,000 rows under 50 rules: the preview and the import of this
+# program's own export and of an Alipay-like bill, beside the sqlite3 shell's
+# .import of the same rows, with the server's peak memory. Goals: preview
+# ≤ 1.5 s, import ≤ 4 s, peak memory growth ≤ 8x the file.
 #
 #   bash bench/import_bench.sh            # uses build/mavrel
 #   MAVREL_EXE=path/to/mavrel bash bench/import_bench.sh
@@ -72,6 +72,18 @@ timed() {  # timed LABEL METHOD PATH FILE: wall and server CPU time of one reque
   echo "$1: ${wall} s wall, $(echo "$before $after" | awk '{printf "%.2f", $2 - $1}') s server CPU"
 }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$PID/status"; }
+post_json() {  # post_json PATH BODY: the answer of one JSON POST
+  curl -fs -X POST -H 'Content-Type: application/json' --data-binary "$2" "$BASE$1"
+}
+add_rules() {  # 50 rules: 49 that every row is tried against in vain, the last matching a few
+  local category
+  category=$(post_json /api/categories '{"name":"规则分类","type":"expense"}' |
+    sed 's/^{"id":\([0-9]*\).*/\1/')
+  for i in $(seq 1 49); do
+    post_json /api/rules "{\"field\":\"counterparty\",\"op\":\"contains\",\"text\":\"无此商户$i\",\"category_id\":$category}" >/dev/null
+  done
+  post_json /api/rules "{\"field\":\"note\",\"op\":\"starts_with\",\"text\":\"商户97 \",\"category_id\":$category}" >/dev/null
+}
 
 for layout in export:1 alipay:4; do
   name=${layout%%:*}
@@ -79,11 +91,12 @@ for layout in export:1 alipay:4; do
   file="$WORK/$name.csv"
   echo "== $name: $(($(wc -l <"$file"))) lines, $(wc -c <"$file") bytes"
   start "$WORK/into-$name"
+  add_rules
   echo 5 >"/proc/$PID/clear_refs"
   before=$(rss_kb)
-  timed "preview (goal ≤ 1 s)" POST /api/import/preview "$file"
+  timed "preview (goal ≤ 1.5 s)" POST /api/import/preview "$file"
   echo "  answer: $(wc -c <"$WORK/answer.json") bytes"
-  timed "import (goal ≤ 3 s)" POST /api/import "$file"
+  timed "import (goal ≤ 4 s)" POST /api/import "$file"
   echo "  answer: $(cat "$WORK/answer.json")"
   peak=$(hwm_kb)
   echo "RSS before: ${before} kB, peak: ${peak} kB, growth: $((peak - before)) kB" \

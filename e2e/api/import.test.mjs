@@ -61,6 +61,9 @@ test('the preview tells each layout, its entries and skipped rows, and writes no
       note: '兰州拉面馆 牛肉面',
       happened_at: undefined,
       duplicate: false,
+      rule_id: null,
+      possible_duplicate: null,
+      duplicate_choice: null,
     },
   )
   assert.match(first.happened_at, /^2024-05-03T12:30:15(Z|[+-]\d\d:\d\d)$/)

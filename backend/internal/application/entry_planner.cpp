@@ -19,8 +19,13 @@ bool SameHour(const base::CivilTime& a, const base::CivilTime& b) {
 }  // namespace
 
 EntryPlanner::EntryPlanner(std::vector<Category> categories, bool create_categories,
-                           const domain::Clock& clock)
-    : categories_(std::move(categories)), create_categories_(create_categories), clock_(clock) {
+                           const domain::Clock& clock, std::vector<domain::entity::Rule> rules,
+                           std::string layout)
+    : categories_(std::move(categories)),
+      create_categories_(create_categories),
+      clock_(clock),
+      rules_(std::move(rules), categories_),
+      layout_(std::move(layout)) {
   // By name and type the first in list order wins, which puts a top-level
   // category before its namesakes lower down only by sort order.
   for (const Category& c : categories_) {
@@ -45,6 +50,18 @@ const Category* EntryPlanner::Mapped(std::string_view name, EntryType type) cons
   if (const auto m = by_type.find(name); m != by_type.end()) return m->second;
   if (const auto m = mapped_.find(name); m != mapped_.end()) return m->second;
   return nullptr;
+}
+
+const domain::entity::Rule* EntryPlanner::FirstRule(const import::FileRow& row,
+                                                    PlannedEntry& e) const {
+  const RuleSubject subject{
+      .type = row.type,
+      .amount = row.amount,
+      .layout = layout_,
+      .fields = {row.party, row.item, row.payment, row.bill_category, row.note}};
+  const domain::entity::Rule* rule = rules_.FirstMatch(subject);
+  if (rule) e.rule_id = rule->id;
+  return rule;
 }
 
 // Rows come in runs within the same hour, so each hour is converted once,
@@ -76,13 +93,29 @@ std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::Is
     return std::nullopt;
   }
   PlannedEntry e;
+  const domain::entity::Rule* rule = FirstRule(row, e);
+  if (rule && rule->ignore) {
+    skipped.Add(row.line, fmt::format("规则 {}：忽略", rule->id));
+    return std::nullopt;
+  }
   e.line = row.line;
   e.offset = row.offset;
   e.txn.type = domain::entity::EntryTypeName(row.type);
   e.txn.amount = row.amount;
   e.txn.note = std::move(row.note);
   e.txn.happened_at = *happened_at;
-  const Category* stored = Mapped(row.category, row.type);
+  e.origin = {layout_,
+              std::move(row.party),
+              std::move(row.item),
+              std::move(row.payment),
+              std::move(row.order),
+              std::move(row.bill_category)};
+  const Category* stored = nullptr;
+  if (rule && rule->category_id) {
+    const auto c = by_id_.find(*rule->category_id);
+    if (c != by_id_.end() && c->second->type == e.txn.type) stored = c->second;
+  }
+  if (!stored) stored = Mapped(row.category, row.type);
   if (stored && stored->type != e.txn.type) {
     const bool income = row.type == EntryType::kIncome;
     refusal_ = base::Error::Wrap(

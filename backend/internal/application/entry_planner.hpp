@@ -9,6 +9,7 @@
 
 #include "application/import/issue_log.hpp"
 #include "application/import/row_reader.hpp"
+#include "application/rule_matcher.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
 #include "domain/entity/category.hpp"
@@ -21,9 +22,13 @@ namespace mavrel::application {
 // into EntryPlanner::new_categories.
 struct PlannedEntry : domain::repository::ImportEntry {
   int64_t line = 0;
-  size_t offset = 0;       // where the row's record begins in the file
-  std::string category;    // the name of the category it is booked under
-  bool duplicate = false;  // repeats a stored entry or an earlier row
+  size_t offset = 0;               // where the row's record begins in the file
+  std::string category;            // the name of the category it is booked under
+  bool duplicate = false;          // repeats a stored entry or an earlier row
+  std::optional<int64_t> rule_id;  // the first rule that matched the row
+  // The stored entry of another source it resembles; only when it is no
+  // duplicate.
+  std::optional<domain::repository::Resembling> possible_duplicate;
 };
 
 // A category the import would create.
@@ -32,7 +37,9 @@ struct NewCategory {
   std::string type;
 };
 
-// Turns the rows of a file into entries: books each under the category the
+// Turns the rows of a file into entries: leaves out a row whose first
+// matching rule says to ignore it, books one whose rule names a category
+// under that, else under the category the
 // person mapped its name (and type) to, else the stored one of that name and
 // type, else a new one (or leaves the row out when new ones are not wanted);
 // a name that only tells the kind of payment is booked as kUncategorised
@@ -42,8 +49,10 @@ struct NewCategory {
 // row always becomes the same entry.
 class EntryPlanner {
  public:
+  // `rules` in position order, for the rows of the layout named `layout`.
   EntryPlanner(std::vector<domain::entity::Category> categories, bool create_categories,
-               const domain::Clock& clock);
+               const domain::Clock& clock, std::vector<domain::entity::Rule> rules = {},
+               std::string layout = {});
   EntryPlanner(const EntryPlanner&) = delete;
   EntryPlanner& operator=(const EntryPlanner&) = delete;
 
@@ -69,10 +78,14 @@ class EntryPlanner {
   std::optional<domain::entity::Time> Resolve(const import::WallTime& wall);
   const domain::entity::Category* Mapped(std::string_view name,
                                          domain::entity::EntryType type) const;
+  // The first rule matching `row`, its id noted on `e`; null for none.
+  const domain::entity::Rule* FirstRule(const import::FileRow& row, PlannedEntry& e) const;
 
   const std::vector<domain::entity::Category> categories_;
   const bool create_categories_;
   const domain::Clock& clock_;
+  const RuleMatcher rules_;
+  const std::string layout_;
   std::map<int64_t, const domain::entity::Category*> by_id_;
   std::map<std::pair<std::string_view, std::string_view>, const domain::entity::Category*> by_name_;
   Mapping mapped_;             // for rows of either type

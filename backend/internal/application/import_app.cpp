@@ -36,6 +36,12 @@ std::vector<std::string> Shown(std::vector<std::string> cells) {
 
 }  // namespace
 
+bool ImportChoices::Skips(const PlannedEntry& e) const {
+  if (e.duplicate && skip_duplicates) return true;
+  if (skip_rows.contains(e.line)) return true;
+  return e.possible_duplicate && e.possible_duplicate->same_order && !keep_rows.contains(e.line);
+}
+
 // What one read of a file leaves behind besides its entries.
 struct ImportApp::Pass {
   std::unique_ptr<EntryPlanner> planner;
@@ -44,50 +50,82 @@ struct ImportApp::Pass {
   import::IssueLog skipped;
   import::IssueLog errors;
   int64_t duplicates = 0;
+  int64_t possible_duplicates = 0;
+  std::optional<import::BillSummary> summary;
+  int64_t rules_version = 0;
+  Sameness sameness = Sameness::kStoredTime;
 };
 
 ImportApp::ImportApp(const domain::repository::CategoryRepository& cat_repo,
                      const domain::repository::ImportRepository& import_repo,
+                     const domain::repository::RuleRepository& rule_repo,
                      const domain::Clock& clock)
-    : cat_repo_(cat_repo), import_repo_(import_repo), clock_(clock) {}
+    : cat_repo_(cat_repo), import_repo_(import_repo), rule_repo_(rule_repo), clock_(clock) {}
+
+base::Error ImportApp::Begin(const base::Context& ctx, const ImportChoices& choices, Pass& pass,
+                             import::CsvReader& csv) const {
+  auto book = rule_repo_.List(ctx);
+  if (!book) return book.error();
+  pass.rules_version = book->version;
+  if (choices.rules_version && *choices.rules_version != book->version) {
+    return ErrImportRulesChanged();
+  }
+  auto categories = cat_repo_.List(ctx);
+  if (!categories) return categories.error();
+  pass.layout = import::DetectLayout(csv, choices.columns ? &*choices.columns : nullptr);
+  pass.planner = std::make_unique<EntryPlanner>(
+      std::move(*categories), choices.create_categories, clock_, std::move(book->rules),
+      std::string(import::LayoutName(pass.layout.layout)));
+  for (const CategoryMapping& m : choices.map) {
+    if (auto err = pass.planner->Map(m.name, m.id, m.type)) return err;
+  }
+  if (pass.layout.header_too_wide) return ErrImportTooManyColumns();
+  if (pass.layout.open_quote_line) pass.errors.Add(*pass.layout.open_quote_line, "引号未闭合");
+  pass.summary = pass.layout.summary;
+  pass.sameness =
+      pass.layout.layout == import::Layout::kMavrel ? Sameness::kWallClock : Sameness::kStoredTime;
+  return {};
+}
+
+base::Error ImportApp::CheckBatch(const base::Context& ctx, Pass& pass, SeenEntries& seen,
+                                  std::vector<PlannedEntry>& batch) const {
+  if (auto err = ctx.ErrorIfCancelled()) return err;
+  std::vector<const Transaction*> txns;
+  std::vector<const ImportEntry*> entries;
+  for (const PlannedEntry& e : batch) {
+    txns.push_back(&e.txn);
+    entries.push_back(&e);
+  }
+  auto stored = import_repo_.FindStored(ctx, txns, pass.sameness);
+  if (!stored) return stored.error();
+  auto resembling =
+      import_repo_.FindResembling(ctx, entries, import::LayoutName(pass.layout.layout));
+  if (!resembling) return resembling.error();
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const bool first_time = seen.Insert(batch[i]);
+    batch[i].duplicate = (*stored)[i] || !first_time;
+    if (batch[i].duplicate) {
+      ++pass.duplicates;
+    } else if ((*resembling)[i]) {
+      batch[i].possible_duplicate = std::move((*resembling)[i]);
+      ++pass.possible_duplicates;
+    }
+  }
+  return {};
+}
 
 base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
                             const ImportChoices& choices, Pass& pass,
                             const std::function<void(PlannedEntry&&)>& visit) const {
-  auto categories = cat_repo_.List(ctx);
-  if (!categories) return categories.error();
-  pass.planner =
-      std::make_unique<EntryPlanner>(std::move(*categories), choices.create_categories, clock_);
-  for (const CategoryMapping& m : choices.map) {
-    if (auto err = pass.planner->Map(m.name, m.id, m.type)) return err;
-  }
-  const auto* columns = choices.columns ? &*choices.columns : nullptr;
   import::CsvReader csv(text, import::kMaxColumns);
-  pass.layout = import::DetectLayout(csv, columns);
-  if (pass.layout.header_too_wide) return ErrImportTooManyColumns();
-  if (pass.layout.open_quote_line) pass.errors.Add(*pass.layout.open_quote_line, "引号未闭合");
-
-  const Sameness sameness =
-      pass.layout.layout == import::Layout::kMavrel ? Sameness::kWallClock : Sameness::kStoredTime;
-  SeenEntries seen(sameness);
+  if (auto err = Begin(ctx, choices, pass, csv)) return err;
+  SeenEntries seen(pass.sameness);
   std::vector<PlannedEntry> batch;
   base::Error failed;
   const auto flush = [&] {
     if (batch.empty() || failed) return;
-    if ((failed = ctx.ErrorIfCancelled())) return;
-    std::vector<const Transaction*> txns;
-    for (const PlannedEntry& e : batch) txns.push_back(&e.txn);
-    auto stored = import_repo_.FindStored(ctx, txns, sameness);
-    if (!stored) {
-      failed = stored.error();
-      return;
-    }
-    for (size_t i = 0; i < batch.size(); ++i) {
-      const bool first_time = seen.Insert(batch[i]);
-      batch[i].duplicate = (*stored)[i] || !first_time;
-      if (batch[i].duplicate) ++pass.duplicates;
-      visit(std::move(batch[i]));
-    }
+    if ((failed = CheckBatch(ctx, pass, seen, batch))) return;
+    for (PlannedEntry& e : batch) visit(std::move(e));
     batch.clear();
   };
   const import::RowSinks sinks{
@@ -103,7 +141,9 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
       },
       [&](import::RowIssue&& issue) { pass.skipped.Add(issue.line, issue.reason); },
       [&](import::RowIssue&& issue) { pass.errors.Add(issue.line, issue.reason); },
+      [&](const import::BillSummary& summary) { pass.summary = summary; },
   };
+  const auto* columns = choices.columns ? &*choices.columns : nullptr;
   if (pass.layout.layout != import::Layout::kUnknown) ReadRows(csv, pass.layout, columns, sinks);
   flush();
   return failed;
@@ -115,7 +155,11 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   ImportPlan plan;
   auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
     ++plan.entry_count;
-    if (!(e.duplicate && choices.skip_duplicates)) ++plan.importable;
+    if (!choices.Skips(e)) ++plan.importable;
+    if (e.txn.type == domain::entity::EntryTypeName(domain::entity::EntryType::kExpense)) {
+      ++plan.counted.count;
+      plan.counted.amount += e.txn.amount;
+    }
     if (plan.entries.size() < ImportPlan::kShownEntries) plan.entries.push_back(std::move(e));
   });
   if (err) return base::Fail(err);
@@ -126,6 +170,9 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   plan.errors = std::move(pass.errors);
   plan.new_categories = pass.planner->new_categories();
   plan.duplicates = pass.duplicates;
+  plan.possible_duplicates = pass.possible_duplicates;
+  plan.bill_summary = pass.summary;
+  plan.rules_version = pass.rules_version;
   return plan;
 }
 
@@ -139,7 +186,7 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   bool newest_first = true;
   int64_t last_seconds = 0;
   auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
-    if (e.duplicate && choices.skip_duplicates) {
+    if (choices.Skips(e)) {
       ++outcome.rows_skipped;
       return;
     }

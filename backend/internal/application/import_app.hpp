@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,12 +12,14 @@
 #include "application/entry_planner.hpp"
 #include "application/import/column_roles.hpp"
 #include "application/import/file_layout.hpp"
+#include "application/seen_entries.hpp"
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "domain/clock.hpp"
 #include "domain/entity/entry_type.hpp"
 #include "domain/repository/category_repository.hpp"
 #include "domain/repository/import_repository.hpp"
+#include "domain/repository/rule_repository.hpp"
 
 namespace mavrel::application {
 
@@ -36,6 +39,18 @@ struct ImportChoices {
   std::vector<CategoryMapping> map;
   // The roles of the columns of a table of no known layout.
   std::optional<std::vector<import::ColumnRole>> columns;
+  // The rules version the preview used: an import refuses to go on once the
+  // rules have changed since. Absent: the rules as they are.
+  std::optional<int64_t> rules_version;
+  // By line, rows the person chose to keep although they resemble a stored
+  // entry of another source, and rows to leave out.
+  std::set<int64_t> keep_rows;
+  std::set<int64_t> skip_rows;
+
+  // Whether the entry is left out: an exact duplicate when those are
+  // skipped, a row chosen to be left out, and by default a row that
+  // resembles a stored entry of the same order number, unless kept.
+  bool Skips(const PlannedEntry& e) const;
 };
 
 // What an import of a file would do.
@@ -53,6 +68,12 @@ struct ImportPlan {
   import::IssueLog errors;   // in file order; an import fails on the first of them
   std::vector<NewCategory> new_categories;
   int64_t duplicates = 0;
+  int64_t possible_duplicates = 0;  // entries resembling a stored one of another source
+  // A bill's own spending line, and the expense entries the plan counts
+  // beside it.
+  std::optional<import::BillSummary> bill_summary;
+  import::BillSummary counted;
+  int64_t rules_version = 0;  // the version of the rules the plan used
 };
 
 // What an import did.
@@ -69,7 +90,8 @@ struct ImportOutcome {
 class ImportApp {
  public:
   ImportApp(const domain::repository::CategoryRepository& cat_repo,
-            const domain::repository::ImportRepository& import_repo, const domain::Clock& clock);
+            const domain::repository::ImportRepository& import_repo,
+            const domain::repository::RuleRepository& rule_repo, const domain::Clock& clock);
 
   // What Import would do with the same text and choices; writes nothing.
   // A mapped category id that names no category is ErrTxnCategoryNotFound
@@ -81,12 +103,21 @@ class ImportApp {
   // Writes every entry of the file in one transaction, or nothing. Fails
   // as Preview does, with ErrImportLayoutUnknown when the layout is unknown
   // and no roles were given, and with ErrImportRowUnreadable wrapped as
-  // "第 N 行: <reason>" for the first row that cannot be read.
+  // "第 N 行: <reason>" for the first row that cannot be read, and with
+  // ErrImportRulesChanged when the rules are no longer those of the preview.
   base::Result<ImportOutcome> Import(const base::Context& ctx, std::string_view text,
                                      const ImportChoices& choices) const;
 
  private:
   struct Pass;
+  // Reads the rules and categories, finds the layout with `csv` and sets
+  // up the planner.
+  base::Error Begin(const base::Context& ctx, const ImportChoices& choices, Pass& pass,
+                    import::CsvReader& csv) const;
+  // Marks the entries of `batch` that repeat a stored entry or an earlier
+  // row, and those that resemble a stored entry of another source.
+  base::Error CheckBatch(const base::Context& ctx, Pass& pass, SeenEntries& seen,
+                         std::vector<PlannedEntry>& batch) const;
   // Reads the file once, handing each planned entry, its duplicate flag set,
   // to `visit` in file order.
   base::Error Walk(const base::Context& ctx, std::string_view text, const ImportChoices& choices,
@@ -99,6 +130,7 @@ class ImportApp {
 
   const domain::repository::CategoryRepository& cat_repo_;
   const domain::repository::ImportRepository& import_repo_;
+  const domain::repository::RuleRepository& rule_repo_;
   const domain::Clock& clock_;
 };
 

@@ -77,6 +77,37 @@ class FakeImports final : public domain::repository::ImportRepository {
     }
     return found;
   }
+  // Stored entries of other sources: one resembles an entry of the same
+  // amount within ten minutes, the same order number first.
+  std::vector<domain::repository::Resembling> others;
+  std::vector<std::string> other_orders;
+  base::Result<std::vector<std::optional<domain::repository::Resembling>>> FindResembling(
+      const base::Context&, std::span<const ImportEntry* const> batch,
+      std::string_view) const override {
+    std::vector<std::optional<domain::repository::Resembling>> found;
+    for (const ImportEntry* e : batch) {
+      found.emplace_back();
+      for (size_t i = 0; i < others.size(); ++i) {
+        auto r = others[i];
+        if (r.amount != e->txn.amount ||
+            std::llabs(r.happened_at.unix_seconds - e->txn.happened_at.unix_seconds) > 600) {
+          continue;
+        }
+        r.same_order = other_orders[i] == e->origin.order;
+        if (!found.back() || r.same_order) found.back() = r;
+      }
+    }
+    return found;
+  }
+  base::Error ForEachImported(
+      const base::Context&, const std::optional<Time>&, const std::optional<Time>&,
+      const std::function<void(domain::repository::ImportedEntry&&)>&) const override {
+    return {};
+  }
+  base::Error SetCategory(const base::Context&, std::span<const int64_t>, int64_t,
+                          const Time&) const override {
+    return {};
+  }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
                         const domain::repository::ImportBatches& batches) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
@@ -92,6 +123,23 @@ class FakeImports final : public domain::repository::ImportRepository {
   }
 };
 
+class FakeRules final : public domain::repository::RuleRepository {
+ public:
+  domain::repository::RuleBook book;
+  base::Result<domain::repository::RuleBook> List(const base::Context&) const override {
+    return book;
+  }
+  base::Result<std::optional<domain::entity::Rule>> FindById(const base::Context&,
+                                                             int64_t) const override {
+    return std::nullopt;
+  }
+  base::Error Create(const base::Context&, domain::entity::Rule&) const override { return {}; }
+  base::Result<bool> Update(const base::Context&, domain::entity::Rule&) const override {
+    return false;
+  }
+  base::Result<bool> Delete(const base::Context&, int64_t) const override { return false; }
+};
+
 Category Cat(int64_t id, std::string name, std::string type) {
   Category c;
   c.id = id;
@@ -102,7 +150,7 @@ Category Cat(int64_t id, std::string name, std::string type) {
 
 class ImportAppTest : public ::testing::Test {
  protected:
-  ImportAppTest() : app_(cats_, imports_, clock_) {
+  ImportAppTest() : app_(cats_, imports_, rules_, clock_) {
     cats_.list = {Cat(1, "餐饮", "expense"), Cat(2, "工资", "income"), Cat(3, "交通", "expense")};
   }
 
@@ -118,6 +166,7 @@ class ImportAppTest : public ::testing::Test {
   FixedClock clock_;
   FakeCategories cats_;
   FakeImports imports_;
+  FakeRules rules_;
   ImportApp app_;
 };
 
@@ -328,11 +377,104 @@ class JumpingClock final : public domain::Clock {
   }
 };
 
+constexpr std::string_view kRuleBill =
+    "交易时间,交易分类,交易对方,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号\n"
+    "2024-05-03 12:00:00,其他,  MEITUAN 外卖 ,午饭,支出,20.00,花呗,交易成功,A1\n"
+    "2024-05-03 13:00:00,其他,公司,工资,收入,5000.00,,交易成功,A2\n"
+    "2024-05-03 14:00:00,其他,meituan,退款,收入,5.00,,交易成功,A3\n"
+    "2024-05-03 15:00:00,其他,广告商,推广,支出,1.00,,交易成功,A4\n"
+    "2024-05-03 16:00:00,其他,便利店,水,支出,300.00,,交易成功,A5\n";
+
+domain::entity::Rule MakeRule(int64_t id, domain::entity::RuleField field,
+                              domain::entity::RuleOp op, std::string text) {
+  return domain::entity::Rule{.id = id, .position = id, .field = field, .op = op, .text = text};
+}
+
+// The first rule by position wins; texts are trimmed and compared without
+// ASCII case; a rule booking under a spending category never takes income;
+// an ignore rule leaves its row out; an amount bound keeps a rule off.
+TEST_F(ImportAppTest, RulesBookRowsAndTheImportKeepsToThePreviewsVersion) {
+  using domain::entity::RuleField;
+  using domain::entity::RuleOp;
+  auto meituan = MakeRule(7, RuleField::kCounterparty, RuleOp::kStartsWith, " meituan ");
+  meituan.category_id = 1;
+  auto ads = MakeRule(8, RuleField::kItem, RuleOp::kEquals, "推广");
+  ads.ignore = true;
+  auto shop = MakeRule(9, RuleField::kCounterparty, RuleOp::kContains, "便利");
+  shop.max_amount = 10000;
+  shop.category_id = 3;
+  auto late = MakeRule(10, RuleField::kNote, RuleOp::kContains, "MEITUAN");
+  late.category_id = 3;
+  rules_.book = {{meituan, ads, shop, late}, 5};
+
+  const auto plan = app_.Preview(ctx_, kRuleBill, {});
+  ASSERT_TRUE(plan.has_value()) << plan.error().Text();
+  std::vector<std::string> got;
+  for (const PlannedEntry& e : plan->entries) {
+    got.push_back(
+        fmt::format("{} {} {}", e.line, e.category, e.rule_id ? std::to_string(*e.rule_id) : "-"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"2 餐饮 7", "3 其他 -", "4 其他 -", "6 其他 -"}), got);
+  ASSERT_EQ(1u, plan->skipped.size());
+  EXPECT_EQ("规则 8：忽略", plan->skipped.First().reason);
+  EXPECT_EQ(5, plan->rules_version);
+
+  ImportChoices stale;
+  stale.rules_version = 4;
+  const auto refused = app_.Import(ctx_, kRuleBill, stale);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().Is(ErrImportRulesChanged()));
+  EXPECT_TRUE(imports_.entries.empty());
+
+  ImportChoices current;
+  current.rules_version = 5;
+  ASSERT_TRUE(app_.Import(ctx_, kRuleBill, current).has_value());
+  ASSERT_EQ(4u, imports_.entries.size());
+  const auto& origin = imports_.entries.front().origin;
+  EXPECT_EQ("alipay|MEITUAN 外卖|午饭|花呗|A1|其他",
+            fmt::format("{}|{}|{}|{}|{}|{}", origin.layout, origin.counterparty, origin.item,
+                        origin.payment, origin.order, origin.bill_category));
+}
+
+// A row like a stored entry of another source: skipped by default only for
+// the same order number, and each row as the person chose.
+TEST_F(ImportAppTest, PossibleDuplicatesFromOtherSources) {
+  const Time noon = Time{base::SecondsFromCivil({2024, 5, 3, 12, 5, 0}) - FixedClock::kOffset, 0,
+                         FixedClock::kOffset};
+  Time one = noon;
+  one.unix_seconds += 3600;  // 13:05, beside the salary row
+  imports_.others = {{.id = 41, .happened_at = noon, .amount = 2000, .note = "外卖"},
+                     {.id = 42, .happened_at = one, .amount = 500000, .note = "工资"}};
+  imports_.other_orders = {"A1", ""};
+  const auto plan = app_.Preview(ctx_, kRuleBill, {});
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(2, plan->possible_duplicates);
+  ASSERT_TRUE(plan->entries[0].possible_duplicate);
+  EXPECT_EQ(41, plan->entries[0].possible_duplicate->id);
+  EXPECT_TRUE(plan->entries[0].possible_duplicate->same_order);
+  EXPECT_FALSE(plan->entries[1].possible_duplicate->same_order);
+  EXPECT_EQ(4, plan->importable);
+
+  const struct {
+    std::set<int64_t> keep, skip;
+    int64_t written;
+  } cases[] = {{{}, {}, 4}, {{2}, {}, 5}, {{2}, {3}, 4}};
+  for (const auto& c : cases) {
+    ImportChoices choices;
+    choices.keep_rows = c.keep;
+    choices.skip_rows = c.skip;
+    const auto done = app_.Import(ctx_, kRuleBill, choices);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(c.written, done->entries_created);
+  }
+}
+
 TEST(ImportAppTimes, OffsetFollowsTheZoneWithinAnHourAndWrittenOffsetsStay) {
   const JumpingClock clock;
   FakeCategories cats;
   FakeImports imports;
-  const ImportApp app(cats, imports, clock);
+  FakeRules rules;
+  const ImportApp app(cats, imports, rules, clock);
   ImportChoices choices;
   choices.columns = import::ParseColumnRoles("time,amount").value();
   const auto plan = app.Preview(base::Context(),

@@ -26,4 +26,9 @@ const base::Error& ErrImportTypeMismatch() {
   return kErr;
 }
 
+const base::Error& ErrImportRulesChanged() {
+  static const base::Error kErr = base::Error::New("预览之后导入规则已有改动，请重新预览后再导入");
+  return kErr;
+}
+
 }  // namespace mavrel::application

@@ -16,5 +16,8 @@ const base::Error& ErrImportTooManyColumns();
 // 支出分类「<our name>」" or its mirror: a mapping that books a row of the
 // file under a category of the other type.
 const base::Error& ErrImportTypeMismatch();
+// "预览之后导入规则已有改动，请重新预览后再导入" (409): an import whose preview
+// used another version of the rules.
+const base::Error& ErrImportRulesChanged();
 
 }  // namespace mavrel::application

@@ -77,7 +77,7 @@ Result<SavedRule> RecurringApp::Update(const Context& ctx, int64_t id,
   const Error err = writes_.Run(ctx, [&](const Context& tx) -> Error {
     auto found = rules_.FindById(tx, id);
     if (!found) return found.error();
-    if (!*found) return WithId(ErrRuleNotFound(), id);
+    if (!*found) return WithId(ErrRecurringRuleNotFound(), id);
     auto rule = Read(tx, in);
     if (!rule) return rule.error();
     rule->id = id;
@@ -95,7 +95,7 @@ Error RecurringApp::Delete(const Context& ctx, int64_t id) const {
   return writes_.Run(ctx, [&](const Context& tx) -> Error {
     auto found = rules_.FindById(tx, id);
     if (!found) return found.error();
-    if (!*found) return WithId(ErrRuleNotFound(), id);
+    if (!*found) return WithId(ErrRecurringRuleNotFound(), id);
     return rules_.Delete(tx, id);
   });
 }

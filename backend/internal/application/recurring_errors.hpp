@@ -27,7 +27,9 @@ struct RecurringErrors {
 
 const RecurringErrors& RecurringErrorCatalogue();
 
-inline const base::Error& ErrRuleNotFound() { return RecurringErrorCatalogue().rule_not_found; }
+inline const base::Error& ErrRecurringRuleNotFound() {
+  return RecurringErrorCatalogue().rule_not_found;
+}
 inline const base::Error& ErrRuleUnit() { return RecurringErrorCatalogue().unit_invalid; }
 inline const base::Error& ErrRuleEvery() { return RecurringErrorCatalogue().every_invalid; }
 inline const base::Error& ErrRuleStartDate() {

@@ -12,6 +12,8 @@
 #include "application/recurring_app.hpp"
 #include "application/recurring_catch_up.hpp"
 #include "application/restore_app.hpp"
+#include "application/rule_app.hpp"
+#include "application/rule_apply_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "application/transfer_app.hpp"
@@ -28,6 +30,7 @@
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
 #include "infrastructure/repository/recurring_repo_impl.hpp"
+#include "infrastructure/repository/rule_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/transfer_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
@@ -42,6 +45,7 @@
 #include "interfaces/api/restore_endpoints.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
+#include "interfaces/api/rule_endpoints.hpp"
 #include "interfaces/api/statistics_endpoints.hpp"
 #include "interfaces/api/transaction_endpoints.hpp"
 #include "interfaces/api/transfer_endpoints.hpp"
@@ -82,6 +86,7 @@ struct ObjectGraph {
         category_repo(db),
         transaction_repo(db),
         import_repo(db),
+        rule_repo(db),
         change_count_repo(db),
         budget_repo(db),
         account_repo(db),
@@ -94,7 +99,9 @@ struct ObjectGraph {
         transactions(transaction_repo, category_repo, writes, clock),
         statistics(transaction_repo, category_repo),
         csv_export(transaction_repo, category_repo),
-        imports(category_repo, import_repo, clock),
+        imports(category_repo, import_repo, rule_repo, clock),
+        rules(rule_repo, category_repo, account_repo),
+        rule_apply(rule_repo, category_repo, import_repo, writes, clock),
         backups(backup_files, clock),
         restores(restore_files, backups),
         budgets(budget_repo, category_repo, writes, clock),
@@ -111,6 +118,7 @@ struct ObjectGraph {
         statistics_endpoints(statistics, kept, clock),
         export_endpoint(csv_export, clock),
         import_endpoints(imports),
+        rule_endpoints(rules, rule_apply, clock),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
         budget_endpoints(budgets),
@@ -128,6 +136,7 @@ struct ObjectGraph {
     statistics_endpoints.Register(mux);
     export_endpoint.Register(mux);
     import_endpoints.Register(mux);
+    rule_endpoints.Register(mux);
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
     budget_endpoints.Register(mux);
@@ -142,6 +151,7 @@ struct ObjectGraph {
   const infrastructure::repository::CategoryRepo category_repo;
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
+  const infrastructure::repository::RuleRepo rule_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
   const infrastructure::repository::BudgetRepo budget_repo;
   const infrastructure::repository::AccountRepo account_repo;
@@ -155,6 +165,8 @@ struct ObjectGraph {
   const application::StatisticsApp statistics;
   const application::ExportApp csv_export;
   const application::ImportApp imports;
+  const application::RuleApp rules;
+  const application::RuleApplyApp rule_apply;
   const application::BackupApp backups;
   const application::RestoreApp restores;
   const application::BudgetApp budgets;
@@ -171,6 +183,7 @@ struct ObjectGraph {
   const api::StatisticsEndpoints statistics_endpoints;
   const api::ExportEndpoint export_endpoint;
   const api::ImportEndpoints import_endpoints;
+  const api::RuleEndpoints rule_endpoints;
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
   const api::BudgetEndpoints budget_endpoints;

@@ -34,6 +34,8 @@ class CsvReader {
   // Goes on reading at `offset` of the same text (a record's beginning), on
   // line `line`; a failure is forgotten.
   void Seek(size_t offset, int64_t line);
+  // The whole text read.
+  std::string_view Text() const { return text_; }
   // Where the next record begins, and its line.
   size_t Position() const { return pos_; }
   int64_t Line() const { return line_; }

@@ -46,6 +46,20 @@ base::Error BatchStatement::Step(bool* row) {
   return {};
 }
 
+base::Error BatchStatement::StepRows(
+    const std::function<void(const std::vector<Value>& values)>& row) {
+  if (rc_ != SQLITE_OK) return SqliteError(handle_, rc_);
+  std::vector<Value> values;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt_.get())) == SQLITE_ROW) {
+    ReadRow(stmt_.get(), &values);
+    row(values);
+  }
+  sqlite3_reset(stmt_.get());
+  if (rc != SQLITE_DONE) return SqliteError(handle_, rc);
+  return {};
+}
+
 int64_t BatchStatement::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
 
 base::Error InWriteTransaction(sqlite3* handle, const std::function<base::Error()>& work) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
 #include "infrastructure/db/statement.hpp"
+#include "infrastructure/db/value.hpp"
 
 struct sqlite3;
 
@@ -29,6 +31,9 @@ class BatchStatement {
   // Runs the statement once; `row` tells whether it produced a row. The
   // statement is reset for the next run either way.
   base::Error Step(bool* row = nullptr);
+  // Runs the statement to its end, handing each row's columns to `row`
+  // (see ReadRow); resets it for the next run either way.
+  base::Error StepRows(const std::function<void(const std::vector<Value>& values)>& row);
   // The row id of the last row this connection inserted.
   int64_t LastInsertId() const;
 

@@ -215,6 +215,46 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_budget_settings_month
     ON budget_settings(coalesce(category_id, 0), from_month);
 )";
 
+// Ninth version: what a file said of each entry an import wrote (data, kept
+// on a restore), and the trigger that lets it go with its entry whoever
+// deletes the entry.
+constexpr std::string_view kImportOrigins = R"(
+CREATE TABLE IF NOT EXISTS import_origins (
+    txn_id        INTEGER PRIMARY KEY,
+    layout        TEXT    NOT NULL,
+    counterparty  TEXT    NOT NULL DEFAULT '',
+    item          TEXT    NOT NULL DEFAULT '',
+    payment       TEXT    NOT NULL DEFAULT '',
+    order_no      TEXT    NOT NULL DEFAULT '',
+    bill_category TEXT    NOT NULL DEFAULT ''
+);
+
+CREATE TRIGGER IF NOT EXISTS import_origins_txn_delete AFTER DELETE ON transactions BEGIN
+  DELETE FROM import_origins WHERE txn_id = OLD.id;
+END;
+)";
+
+// Tenth version: the import rules (data, kept on a restore), tried by
+// position; and the count of changes to them, the version a preview names.
+constexpr std::string_view kRules = R"(
+CREATE TABLE IF NOT EXISTS rules (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    position    INTEGER NOT NULL,
+    field       TEXT    NOT NULL,
+    op          TEXT    NOT NULL,
+    text        TEXT    NOT NULL,
+    type        TEXT,
+    min_amount  INTEGER,
+    max_amount  INTEGER,
+    layout      TEXT,
+    category_id INTEGER,
+    account_id  INTEGER,
+    ignore      INTEGER NOT NULL DEFAULT 0
+);
+)";
+constexpr std::string_view kBuildRuleChanges =
+    "INSERT OR IGNORE INTO rule_changes(id, changes) VALUES (1, 0);";
+
 // The insert, delete and update triggers on transactions that do `work`.
 std::string Triggers(const TriggerWork& work) {
   std::vector<std::string> changed;
@@ -251,6 +291,8 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kBudgetSettings), ""},
       {std::move(accounts.schema), accounts.build},
       {std::string(kRecurringTables), ""},
+      {std::string(kImportOrigins), ""},
+      {std::string(kRules) + ChangeCount("rule_changes", "rules"), kBuildRuleChanges},
   };
 }
 
@@ -260,18 +302,19 @@ std::string DropStatements() {
   std::string drop = DropAccountDerived();
   for (const std::string_view name :
        {kPeriodTotals.name, kNoteSearch.name, kAllTime.name, std::string_view("category_changes"),
-        std::string_view("txn_changes")}) {
+        std::string_view("txn_changes"), std::string_view("rule_changes")}) {
     for (const std::string_view event : {"insert", "delete", "update"}) {
       drop += fmt::format("DROP TRIGGER IF EXISTS {}_{};", name, event);
     }
   }
   for (const std::string_view table :
        {"txn_month_totals", "txn_day_totals", "txn_note_search", "txn_totals",
-        "txn_category_newest", "category_changes", "txn_changes"}) {
+        "txn_category_newest", "category_changes", "txn_changes", "rule_changes"}) {
     drop += fmt::format("DROP TABLE IF EXISTS {};", table);
   }
   return drop +
-         "DROP INDEX IF EXISTS idx_txn_range;DROP INDEX IF EXISTS idx_txn_category_happened;";
+         "DROP INDEX IF EXISTS idx_txn_range;DROP INDEX IF EXISTS idx_txn_category_happened;"
+         "DROP TRIGGER IF EXISTS import_origins_txn_delete;";
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(LedgerFileTest, InspectReadsTheFactsOfOldAndCurrentFiles) {
   const std::string original = (tmp.path() / "original.db").string();
   MakeCurrentFile(current);
   MakeFile(original, std::string(kSchema) + std::string(kRows));
-  for (const auto& [path, version] :
-       {std::pair{current, LatestDerivedVersion()}, std::pair{original, int64_t{0}}}) {
+  const auto latest = static_cast<int>(LatestDerivedVersion());
+  for (const auto& [path, version] : {std::pair{current, latest}, std::pair{original, 0}}) {
     auto facts = InspectLedgerFile(path);
     ASSERT_TRUE(facts.has_value()) << path << ": " << facts.error().Text();
     EXPECT_EQ(3, facts->entries);

@@ -20,6 +20,11 @@ constexpr std::string_view kFindWallClock =
     "SELECT 1 FROM transactions WHERE happened_at>=? AND happened_at<?||'~' AND type=? AND "
     "amount=? AND category_id=? AND COALESCE(note,'')=? LIMIT 1";
 constexpr size_t kWallClockChars = 19;
+// What the file said of each entry, beside it: many rows per statement too.
+constexpr std::string_view kInsertOriginInto =
+    "INSERT INTO import_origins(txn_id,layout,counterparty,item,payment,order_no,bill_category) "
+    "VALUES";
+constexpr std::string_view kOriginValues = "(?,?,?,?,?,?,?)";
 // Entries go in by this many per statement: the note index that the
 // triggers keep flushes its pending terms at the end of every statement,
 // so one row per statement would make it build and merge one small segment
@@ -78,6 +83,38 @@ Error InsertEntries(BatchStatement& insert, const std::vector<domain::entity::Ca
   return {};
 }
 
+// Inserts the origins of `entries`, whose ids are set, with `insert`, a
+// statement of exactly as many rows.
+Error InsertOrigins(BatchStatement& insert, std::span<ImportEntry* const> entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ImportEntry& e = *entries[i];
+    const int at = static_cast<int>(i * 7);
+    insert.Int(at + 1, e.txn.id)
+        .Text(at + 2, e.origin.layout)
+        .Text(at + 3, e.origin.counterparty)
+        .Text(at + 4, e.origin.item)
+        .Text(at + 5, e.origin.payment)
+        .Text(at + 6, e.origin.order)
+        .Text(at + 7, e.origin.bill_category);
+  }
+  return insert.Step();
+}
+
+// The INSERT statements of one batch size: of entries and of their origins.
+struct BatchInserts {
+  BatchInserts(sqlite3* handle, size_t rows)
+      : txns(handle, kInsertTxnInto, kTxnValues, rows),
+        origins(handle, kInsertOriginInto, kOriginValues, rows) {}
+  BatchStatement txns;
+  BatchStatement origins;
+};
+
+Error InsertRows(BatchInserts& inserts, const std::vector<domain::entity::Category>& categories,
+                 std::span<ImportEntry* const> rows) {
+  if (auto err = InsertEntries(inserts.txns, categories, rows)) return err;
+  return InsertOrigins(inserts.origins, rows);
+}
+
 }  // namespace
 
 base::Result<std::vector<bool>> ImportRepo::FindStored(
@@ -116,19 +153,16 @@ Error ImportRepo::InsertAll(const base::Context& ctx,
   return db_.WithWriter(base::Context(), [&](sqlite3* handle) -> Error {
     return db::InWriteTransaction(handle, [&]() -> Error {
       if (auto err = InsertCategories(handle, categories)) return err;
-      std::optional<BatchStatement> full;
+      std::optional<BatchInserts> full;
       for (auto batch = batches(); !batch.empty(); batch = batches()) {
         if (auto err = ctx.ErrorIfCancelled()) return err;
         for (size_t begin = 0; begin < batch.size(); begin += kRowsPerInsert) {
           const auto rows = batch.subspan(begin, std::min(kRowsPerInsert, batch.size() - begin));
-          if (rows.size() == kRowsPerInsert && !full) {
-            full.emplace(handle, kInsertTxnInto, kTxnValues, kRowsPerInsert);
-          }
-          std::optional<BatchStatement> rest;
-          if (rows.size() != kRowsPerInsert)
-            rest.emplace(handle, kInsertTxnInto, kTxnValues, rows.size());
+          if (rows.size() == kRowsPerInsert && !full) full.emplace(handle, kRowsPerInsert);
+          std::optional<BatchInserts> rest;
+          if (rows.size() != kRowsPerInsert) rest.emplace(handle, rows.size());
           if (auto err =
-                  InsertEntries(rows.size() == kRowsPerInsert ? *full : *rest, categories, rows)) {
+                  InsertRows(rows.size() == kRowsPerInsert ? *full : *rest, categories, rows)) {
             return err;
           }
         }

@@ -16,6 +16,17 @@ class ImportRepo final : public domain::repository::ImportRepository {
       domain::repository::Sameness sameness) const override;
   base::Error InsertAll(const base::Context& ctx, std::vector<domain::entity::Category>& categories,
                         const domain::repository::ImportBatches& batches) const override;
+  // In imported_entries.cpp.
+  base::Result<std::vector<std::optional<domain::repository::Resembling>>> FindResembling(
+      const base::Context& ctx, std::span<const domain::repository::ImportEntry* const> entries,
+      std::string_view layout) const override;
+  base::Error ForEachImported(
+      const base::Context& ctx, const std::optional<domain::entity::Time>& start,
+      const std::optional<domain::entity::Time>& end,
+      const std::function<void(domain::repository::ImportedEntry&& entry)>& visit) const override;
+  base::Error SetCategory(const base::Context& ctx, std::span<const int64_t> ids,
+                          int64_t category_id,
+                          const domain::entity::Time& updated_at) const override;
 
  private:
   db::Database& db_;

@@ -1,5 +1,6 @@
 #include "infrastructure/repository/import_repo_impl.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "infrastructure/repository/test_support.hpp"
@@ -181,6 +182,80 @@ TEST_F(ImportRepoTest, ACancelledImportWritesNothing) {
   EXPECT_EQ("context canceled", err.Text());
   EXPECT_EQ(1, Count("categories"));
   EXPECT_EQ(0, Count("transactions"));
+}
+
+}  // namespace
+}  // namespace mavrel::infrastructure::repository
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+// An imported entry with its origin, in batches the way InsertAll takes them.
+ImportEntry Imported(Transaction t, std::string layout, std::string order,
+                     std::string party = "店") {
+  ImportEntry e{.txn = std::move(t)};
+  e.origin = {std::move(layout), std::move(party), "商品", "花呗", std::move(order), "餐饮"};
+  return e;
+}
+
+class ImportedEntriesTest : public ImportRepoTest {
+ protected:
+  void Insert(std::vector<ImportEntry> entries) {
+    std::vector<Category> none;
+    for (auto& e : entries) e.txn.category_id = food_.id;
+    ASSERT_FALSE(imports_->InsertAll(ctx_, none, Batches(entries)));
+  }
+  // "id note" of each stored entry the row resembles, "-" for none.
+  std::vector<std::string> Resembles(std::vector<ImportEntry> rows, std::string_view layout) {
+    std::vector<const ImportEntry*> pointers;
+    for (const auto& e : rows) pointers.push_back(&e);
+    auto found = imports_->FindResembling(ctx_, pointers, layout);
+    EXPECT_TRUE(found.has_value());
+    std::vector<std::string> out;
+    for (const auto& r : *found) {
+      out.push_back(r ? fmt::format("{} {}{}", r->id, r->note, r->same_order ? " =" : "") : "-");
+    }
+    return out;
+  }
+};
+
+// Another source's entry or one entered by hand, same type and amount,
+// within ten minutes; the same order number first, else the nearest; the
+// same layout never (its exact rule applies).
+TEST_F(ImportedEntriesTest, FindResemblingLooksAtOtherSourcesWithinTenMinutes) {
+  Insert({Imported(Entry("expense", 500, "微信 咖啡", "2024-05-01T12:00:00+08:00"), "wechat", "W1"),
+          Imported(Entry("expense", 500, "京东 咖啡", "2024-05-01T12:08:00+08:00"), "jd", "J1")});
+  Transaction by_hand = Entry("expense", 900, "手记", "2024-05-01T18:00:00+08:00", food_.id);
+  ASSERT_FALSE(txns_->Create(ctx_, by_hand));
+  const std::vector<std::string> found =
+      Resembles({Imported(Entry("expense", 500, "x", "2024-05-01T12:07:00+08:00"), "alipay", ""),
+                 Imported(Entry("expense", 500, "x", "2024-05-01T12:01:00+08:00"), "alipay", "J1"),
+                 Imported(Entry("expense", 500, "x", "2024-05-01T12:19:00+08:00"), "alipay", ""),
+                 Imported(Entry("income", 500, "x", "2024-05-01T12:00:00+08:00"), "alipay", ""),
+                 Imported(Entry("expense", 900, "x", "2024-05-01T17:50:00+08:00"), "alipay", "")},
+                "alipay");
+  EXPECT_EQ((std::vector<std::string>{"2 京东 咖啡", "2 京东 咖啡 =", "-", "-", "3 手记"}), found);
+  EXPECT_EQ(
+      (std::vector<std::string>{"2 京东 咖啡"}),
+      Resembles({Imported(Entry("expense", 500, "x", "2024-05-01T12:01:00+08:00"), "wechat", "")},
+                "wechat"));
+}
+
+// What the file said stays beside each entry, is read back within a range,
+// and goes with its entry.
+TEST_F(ImportedEntriesTest, OriginsAreKeptReadInRangeAndGoWithTheirEntry) {
+  Insert({Imported(Entry("expense", 100, "a", "2024-05-01T12:00:00+08:00"), "jd", "J1", "京东"),
+          Imported(Entry("expense", 200, "b", "2024-05-03T12:00:00+08:00"), "jd", "J2", "京东")});
+  std::vector<std::string> seen;
+  ASSERT_FALSE(imports_->ForEachImported(
+      ctx_, At("2024-05-02T00:00:00+08:00"), std::nullopt,
+      [&](domain::repository::ImportedEntry&& e) {
+        seen.push_back(fmt::format("{} {} {} {} {}", e.txn.id, e.txn.note, e.origin.layout,
+                                   e.origin.counterparty, e.origin.order));
+      }));
+  EXPECT_EQ((std::vector<std::string>{"2 b jd 京东 J2"}), seen);
+  ASSERT_TRUE(store_->DB().Exec(ctx_, "DELETE FROM transactions WHERE id = 1"));
+  EXPECT_EQ(1, Count("import_origins"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <set>
 #include <string>
 
 #include "interfaces/api/params.hpp"
@@ -94,6 +95,20 @@ bool ReadMappings(httpserver::ResponseWriter& w, const codec::Query& q,
   return true;
 }
 
+// A list of line numbers "3,7,12" into `lines`; false on anything else.
+bool ReadLines(const codec::Query& q, std::string_view name, std::set<int64_t>* lines) {
+  const std::string text = q.Get(name);
+  for (size_t begin = 0; begin < text.size();) {
+    size_t comma = text.find(',', begin);
+    if (comma == std::string::npos) comma = text.size();
+    const ParsedInt line = ParseDecimalParam(std::string_view(text).substr(begin, comma - begin));
+    if (!line.ok() || line.value <= 0) return false;
+    lines->insert(line.value);
+    begin = comma + 1;
+  }
+  return true;
+}
+
 // The person's choices from the query; on a bad one it has answered 400.
 std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter& w,
                                                       const httpserver::Request& r) {
@@ -108,6 +123,21 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
     return std::nullopt;
   }
   if (!ReadMappings(w, q, &choices.map)) return std::nullopt;
+  if (const std::string version = q.Get("rules_version"); !version.empty()) {
+    const ParsedInt v = ParseDecimalParam(version);
+    if (!v.ok()) {
+      WriteErrorBody(w, 400, "非法 rules_version 参数");
+      return std::nullopt;
+    }
+    choices.rules_version = v.value;
+  }
+  for (const auto& [name, lines] :
+       {std::pair{"keep_rows", &choices.keep_rows}, std::pair{"skip_rows", &choices.skip_rows}}) {
+    if (!ReadLines(q, name, lines)) {
+      WriteErrorBody(w, 400, fmt::format("非法 {} 参数", name));
+      return std::nullopt;
+    }
+  }
   if (const std::string columns = q.Get("columns"); !columns.empty()) {
     auto roles = application::import::ParseColumnRoles(columns);
     if (!roles) {

@@ -24,18 +24,22 @@ TEST_F(ImportEndpointsTest, PreviewAnswersThePlanAndWritesNothing) {
       "\"category_id\":" +
           std::to_string(food) +
           ",\"note\":\"面 \\u003c加蛋\\u003e\",\"happened_at\":\"2024-05-01T12:00:00+08:00\","
-          "\"duplicate\":false},"
+          "\"duplicate\":false,\"rule_id\":null,\"possible_duplicate\":null,"
+          "\"duplicate_choice\":null},"
           "{\"line\":3,\"type\":\"expense\",\"amount\":1250,\"category\":\"餐饮\",\"category_"
           "id\":" +
           std::to_string(food) +
           ",\"note\":\"面 \\u003c加蛋\\u003e\",\"happened_at\":\"2024-05-01T12:00:00+08:00\","
-          "\"duplicate\":true},"
+          "\"duplicate\":true,\"rule_id\":null,\"possible_duplicate\":null,"
+          "\"duplicate_choice\":null},"
           "{\"line\":4,\"type\":\"income\",\"amount\":300,\"category\":\"红包\",\"category_id\":"
           "null,"
-          "\"note\":\"\",\"happened_at\":\"2024-05-02T08:00:00Z\",\"duplicate\":false}],"
+          "\"note\":\"\",\"happened_at\":\"2024-05-02T08:00:00Z\",\"duplicate\":false,"
+          "\"rule_id\":null,\"possible_duplicate\":null,\"duplicate_choice\":null}],"
           "\"entry_count\":3,\"importable\":2,\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":"
           "\"金额无法识别: x\"}],"
-          "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1}\n",
+          "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1,"
+          "\"bill_summary\":null,\"possible_duplicates\":0,\"rules_version\":0}\n",
       a.body);
   EXPECT_EQ(1, Count("categories"));
   EXPECT_EQ(0, Count("transactions"));

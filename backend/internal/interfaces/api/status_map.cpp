@@ -4,6 +4,7 @@
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
 #include "application/recurring_errors.hpp"
+#include "application/rule_errors.hpp"
 #include "application/statistics_app.hpp"
 
 namespace mavrel::interfaces::api {
@@ -54,7 +55,7 @@ int StatusForTransactionDeleteError(const base::Error& err) {
 
 int StatusForRecurringError(const base::Error& err) {
   using namespace application;
-  if (err.Is(ErrRuleNotFound()) || err.Is(ErrOccurrenceNotFound())) return 404;
+  if (err.Is(ErrRecurringRuleNotFound()) || err.Is(ErrOccurrenceNotFound())) return 404;
   if (err.Is(ErrOccurrenceDecided())) return 409;
   const base::Error* refused[] = {
       &ErrRuleUnit(),           &ErrRuleEvery(),
@@ -80,6 +81,15 @@ int StatusForImportError(const base::Error& err) {
       err.Is(application::ErrTxnCategoryNotFound())) {
     return 400;
   }
+  if (err.Is(application::ErrImportRulesChanged())) return 409;
+  return 500;
+}
+
+int StatusForRuleError(const base::Error& err) {
+  if (err.Is(application::ErrRuleInvalid()) || err.Is(application::ErrRuleIgnoreNotApplicable())) {
+    return 400;
+  }
+  if (err.Is(application::ErrRuleNotFound())) return 404;
   return 500;
 }
 

@@ -25,6 +25,10 @@ int StatusForBudgetError(const base::Error& err);
 int StatusForRecurringError(const base::Error& err);
 
 // The import's mapping: 400 for a file or choice it cannot use, else 500.
+// 409 when the rules changed since the preview.
 int StatusForImportError(const base::Error& err);
+// The rules' mapping: 400 for a rule that is not sound (or an ignore rule
+// applied to stored entries), 404 for a missing one, else 500.
+int StatusForRuleError(const base::Error& err);
 
 }  // namespace mavrel::interfaces::api

@@ -24,6 +24,50 @@ void AppendIssues(JsonWriter& json, const application::import::IssueLog& issues,
   json.EndArray();
 }
 
+// The stored entry of another source the entry resembles, and what an
+// import does with it unless told: "skip" for the same order number, "ask"
+// (kept) for the rest; both null when it resembles none.
+void AppendPossibleDuplicate(JsonWriter& json, const application::PlannedEntry& e) {
+  json.Key("possible_duplicate");
+  if (!e.possible_duplicate) {
+    json.Null();
+    json.Key("duplicate_choice");
+    json.Null();
+    return;
+  }
+  const auto& d = *e.possible_duplicate;
+  json.BeginObject();
+  json.Key("id");
+  json.Int(d.id);
+  json.Key("happened_at");
+  json.Time(d.happened_at);
+  json.Key("amount");
+  json.Int(d.amount);
+  json.Key("note");
+  json.String(d.note);
+  json.EndObject();
+  json.Key("duplicate_choice");
+  json.String(d.same_order ? "skip" : "ask");
+}
+
+// The bill's own spending line beside what the plan counts: null when the
+// bill has none.
+void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
+  if (!plan.bill_summary) return json.Null();
+  json.BeginObject();
+  json.Key("count");
+  json.Int(plan.bill_summary->count);
+  json.Key("amount");
+  json.Int(plan.bill_summary->amount);
+  json.Key("counted_count");
+  json.Int(plan.counted.count);
+  json.Key("counted_amount");
+  json.Int(plan.counted.amount);
+  json.Key("agrees");
+  json.Bool(plan.bill_summary->amount == plan.counted.amount);
+  json.EndObject();
+}
+
 }  // namespace
 
 void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
@@ -61,6 +105,13 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
     json.Time(e.txn.happened_at);
     json.Key("duplicate");
     json.Bool(e.duplicate);
+    json.Key("rule_id");
+    if (e.rule_id) {
+      json.Int(*e.rule_id);
+    } else {
+      json.Null();
+    }
+    AppendPossibleDuplicate(json, e);
     json.EndObject();
   }
   json.EndArray();
@@ -85,6 +136,12 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   json.EndArray();
   json.Key("duplicates");
   json.Int(plan.duplicates);
+  json.Key("bill_summary");
+  AppendSummary(json, plan);
+  json.Key("possible_duplicates");
+  json.Int(plan.possible_duplicates);
+  json.Key("rules_version");
+  json.Int(plan.rules_version);
   json.EndObject();
 }
 

@@ -32,9 +32,9 @@ test('还款 opens prefilled; the same account on both sides is refused before a
   expect(view.el.querySelector('#transfer-amount').value).toBe('987.65')
   expect([...view.el.querySelectorAll('#transfer-from option')].map((o) => o.textContent)).toEqual([
     '请选择',
-    '现金（现金）',
+    '现金',
     '招商银行（银行卡）',
-    '信用卡（信用卡）',
+    '信用卡',
   ])
 
   set('#transfer-from', '3')

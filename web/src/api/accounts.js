@@ -14,9 +14,9 @@ export const deleteAccount = (id) => request(accountPath(id), { method: 'DELETE'
 // reconcileAccount records the difference between the balance given and
 // the one computed at that time: { adjustment }.
 export const reconcileAccount = (id, body) => sendJSON('POST', `${accountPath(id)}/reconcile`, body)
-// adjustments gives one page of an account's balance adjustments, newest
-// first: { items, total }, each { id, account_id, amount (signed), happened_at }.
-export const adjustments = (id, params) => request(`${accountPath(id)}/adjustments${buildQuery(params)}`)
+// adjustments gives every balance adjustment of an account, newest first,
+// each { id, account_id, amount (signed), note, happened_at }.
+export const adjustments = (id) => request(`${accountPath(id)}/adjustments`)
 
 // transfers gives one page of transfers, newest first: { items, total }.
 export const transfers = (params) => request(`/transfers${buildQuery(params)}`)

@@ -35,6 +35,18 @@ const Errors& ErrorCatalogue() {
       base::Error::New("操作必须为 set_category 或 delete"),
       base::Error::New("改分类时必须给出 category_id"),
       base::Error::New("流水的类型与目标分类不符"),
+      base::Error::New("账户名称不能为空，且不超过 64 个字符"),
+      base::Error::New("账户类型必须为 cash/bank/credit/ewallet/other"),
+      base::Error::New("只有信用账户可以设置额度、账单日和还款日"),
+      base::Error::New("账单日和还款日必须在 1 到 28 之间"),
+      base::Error::New("信用额度不能为负数"),
+      base::Error::New("账户已存在"),
+      base::Error::New("账户不存在"),
+      base::Error::New("账户不存在"),
+      base::Error::New("账户下存在流水或转账，无法删除"),
+      base::Error::New("转出和转入不能是同一个账户"),
+      base::Error::New("转账不存在"),
+      base::Error::New("手续费必须为非负整数(分)"),
   };
   return kErrors;
 }

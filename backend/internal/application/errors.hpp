@@ -39,6 +39,21 @@ struct Errors {
   base::Error batch_no_category;  // "改分类时必须给出 category_id"
   // "流水的类型与目标分类不符"; wrapped as "有 <n> 条流水的类型与目标分类不符，未做任何修改"
   base::Error batch_type_mismatch;
+  // Accounts.
+  base::Error account_name_invalid;  // "账户名称不能为空，且不超过 64 个字符" (400)
+  base::Error account_kind_invalid;  // "账户类型必须为 cash/bank/credit/ewallet/other" (400)
+  base::Error account_credit_only;  // "只有信用账户可以设置额度、账单日和还款日" (400)
+  base::Error account_day_invalid;    // "账单日和还款日必须在 1 到 28 之间" (400)
+  base::Error credit_limit_invalid;   // "信用额度不能为负数" (400)
+  base::Error account_exists;         // "账户已存在" (409)
+  base::Error account_not_found;      // "账户不存在"; wrapped as "账户不存在: <id>" (404)
+  base::Error txn_account_not_found;  // "账户不存在"; wrapped likewise, for a body (400)
+  // "账户下存在流水或转账，无法删除"; wrapped as "… (引用 <n> 条)" (409)
+  base::Error account_in_use;
+  // Transfers.
+  base::Error transfer_same_account;  // "转出和转入不能是同一个账户" (400)
+  base::Error transfer_not_found;     // "转账不存在"; wrapped as "转账不存在: <id>" (404)
+  base::Error fee_invalid;            // "手续费必须为非负整数(分)" (400)
 };
 
 // The one catalogue of the process.
@@ -72,5 +87,19 @@ inline const base::Error& ErrBatchTooMany() { return ErrorCatalogue().batch_too_
 inline const base::Error& ErrBatchAction() { return ErrorCatalogue().batch_action; }
 inline const base::Error& ErrBatchNoCategory() { return ErrorCatalogue().batch_no_category; }
 inline const base::Error& ErrBatchTypeMismatch() { return ErrorCatalogue().batch_type_mismatch; }
+inline const base::Error& ErrAccountNameInvalid() { return ErrorCatalogue().account_name_invalid; }
+inline const base::Error& ErrAccountKindInvalid() { return ErrorCatalogue().account_kind_invalid; }
+inline const base::Error& ErrAccountCreditOnly() { return ErrorCatalogue().account_credit_only; }
+inline const base::Error& ErrAccountDayInvalid() { return ErrorCatalogue().account_day_invalid; }
+inline const base::Error& ErrCreditLimitInvalid() { return ErrorCatalogue().credit_limit_invalid; }
+inline const base::Error& ErrAccountExists() { return ErrorCatalogue().account_exists; }
+inline const base::Error& ErrAccountNotFound() { return ErrorCatalogue().account_not_found; }
+inline const base::Error& ErrTxnAccountNotFound() { return ErrorCatalogue().txn_account_not_found; }
+inline const base::Error& ErrAccountInUse() { return ErrorCatalogue().account_in_use; }
+inline const base::Error& ErrTransferSameAccount() {
+  return ErrorCatalogue().transfer_same_account;
+}
+inline const base::Error& ErrTransferNotFound() { return ErrorCatalogue().transfer_not_found; }
+inline const base::Error& ErrFeeInvalid() { return ErrorCatalogue().fee_invalid; }
 
 }  // namespace mavrel::application

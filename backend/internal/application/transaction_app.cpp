@@ -33,6 +33,17 @@ Error CheckCategory(const domain::repository::CategoryRepository& cat_repo, cons
   return {};
 }
 
+// A refused write in the use cases' terms: an unknown account or category.
+Error SaveError(const Error& err, const std::optional<int64_t>& account_id) {
+  if (err.Is(domain::repository::ErrAccountMissing())) {
+    return Error::Wrap(
+        ErrTxnAccountNotFound(),
+        fmt::format("{}: {}", ErrTxnAccountNotFound().Text(), account_id.value_or(0)));
+  }
+  if (err.Is(domain::repository::ErrCategoryMissing())) return ErrTxnCategoryNotFound();
+  return err;
+}
+
 // Why a batch change cannot start, judged on the request alone; no error
 // when it can.
 Error BatchRefusal(const dto::TransactionBatch& in) {
@@ -72,12 +83,11 @@ Result<Transaction> TransactionApp::Create(const Context& ctx, dto::TransactionI
   if (Error err = Validate(in)) return Fail(err);
   const auto now = clock_.Now();
   Transaction t{
-      0,  std::move(in.type), in.amount, in.category_id, std::move(in.note), in.happened_at, now,
-      now};
-  // The foreign key checks the category within the insert: no lookup first.
-  if (Error err = txn_repo_.Create(ctx, t)) {
-    return Fail(err.Is(domain::repository::ErrCategoryMissing()) ? ErrTxnCategoryNotFound() : err);
-  }
+      0,   std::move(in.type), in.amount, in.category_id, std::move(in.note), in.happened_at, now,
+      now, in.account_id};
+  // The foreign keys check the category and the account within the
+  // insert: no lookup first.
+  if (Error err = txn_repo_.Create(ctx, t)) return Fail(SaveError(err, t.account_id));
   return t;
 }
 
@@ -95,7 +105,8 @@ Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id,
   t.note = std::move(in.note);
   t.happened_at = in.happened_at;
   t.updated_at = clock_.Now();
-  if (Error err = txn_repo_.Update(ctx, t)) return Fail(err);
+  t.account_id = in.account_id;
+  if (Error err = txn_repo_.Update(ctx, t)) return Fail(SaveError(err, t.account_id));
   return t;
 }
 

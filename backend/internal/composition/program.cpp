@@ -2,24 +2,30 @@
 
 #include <optional>
 
+#include "application/account_app.hpp"
 #include "application/category_app.hpp"
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
+#include "application/net_worth_app.hpp"
 #include "application/restore_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
+#include "application/transfer_app.hpp"
 #include "composition/backup_schedule.hpp"
 #include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/db/integrity_check.hpp"
+#include "infrastructure/repository/account_repo_impl.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
+#include "infrastructure/repository/transfer_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
+#include "interfaces/api/account_endpoints.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
 #include "interfaces/api/category_endpoints.hpp"
 #include "interfaces/api/export_endpoint.hpp"
@@ -30,6 +36,7 @@
 #include "interfaces/api/router.hpp"
 #include "interfaces/api/statistics_endpoints.hpp"
 #include "interfaces/api/transaction_endpoints.hpp"
+#include "interfaces/api/transfer_endpoints.hpp"
 
 namespace mavrel::composition {
 namespace {
@@ -68,6 +75,8 @@ struct ObjectGraph {
         transaction_repo(db),
         import_repo(db),
         change_count_repo(db),
+        account_repo(db),
+        transfer_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
@@ -78,6 +87,9 @@ struct ObjectGraph {
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
         restores(restore_files, backups),
+        accounts(account_repo, writes, clock),
+        transfers({transfer_repo, account_repo, transaction_repo, category_repo, writes}, clock),
+        net_worth(account_repo, clock),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -87,6 +99,8 @@ struct ObjectGraph {
         import_endpoints(imports),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
+        account_endpoints(accounts, net_worth, clock),
+        transfer_endpoints(transfers, clock),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
@@ -100,6 +114,8 @@ struct ObjectGraph {
     import_endpoints.Register(mux);
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
+    account_endpoints.Register(mux);
+    transfer_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -109,6 +125,8 @@ struct ObjectGraph {
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
+  const infrastructure::repository::AccountRepo account_repo;
+  const infrastructure::repository::TransferRepo transfer_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
@@ -119,6 +137,9 @@ struct ObjectGraph {
   const application::ImportApp imports;
   const application::BackupApp backups;
   const application::RestoreApp restores;
+  const application::AccountApp accounts;
+  const application::TransferApp transfers;
+  const application::NetWorthApp net_worth;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
   const api::RestoreGate restore_gate;
@@ -129,6 +150,8 @@ struct ObjectGraph {
   const api::ImportEndpoints import_endpoints;
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
+  const api::AccountEndpoints account_endpoints;
+  const api::TransferEndpoints transfer_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;

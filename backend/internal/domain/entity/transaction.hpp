@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "domain/entity/time.hpp"
@@ -17,6 +18,7 @@ struct Transaction {
   Time happened_at;         // as the client gave it, offset included
   Time created_at;
   Time updated_at;
+  std::optional<int64_t> account_id;  // the account it moved; absent: none
 };
 
 }  // namespace mavrel::domain::entity

@@ -12,6 +12,7 @@ namespace mavrel::domain::repository {
 struct TransactionFilter {
   std::string type;                    // empty: any type; else exact match
   std::optional<int64_t> category_id;  // absent: any category
+  std::optional<int64_t> account_id;   // absent: any account or none
   std::optional<entity::Time> start;   // happened_at >= Start, compared as stored text
   std::optional<entity::Time> end;     // happened_at <= End, compared as stored text
   std::string note_contains;           // empty: any note; else the note holds this text,

@@ -39,6 +39,12 @@ inline const base::Error& ErrCategoryMissing() {
   return kErr;
 }
 
+// What Create and Update wrap when no account has the entry's account id.
+inline const base::Error& ErrAccountMissing() {
+  static const base::Error kErr = base::Error::New("account missing");
+  return kErr;
+}
+
 // Sums over the entries of one month: the first seven characters of their
 // happened-at text.
 struct MonthTotal {
@@ -56,9 +62,10 @@ class TransactionRepository {
   // Number of entries booked under this category id.
   virtual base::Result<int64_t> CountByCategory(const base::Context& ctx,
                                                 int64_t category_id) const = 0;
-  // Inserts the entry as a new row; on success sets `txn.id`. Fails with
-  // an error that wraps ErrCategoryMissing when no category has its
-  // category id.
+  // Inserts the entry as a new row, with its account when it has one; on
+  // success sets `txn.id`. Fails with an error that wraps ErrAccountMissing
+  // when no account has its account id, else ErrCategoryMissing when no
+  // category has its category id.
   virtual base::Error Create(const base::Context& ctx, entity::Transaction& txn) const = 0;
   // Deletes the row with this id; no row with it is no error.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
@@ -69,8 +76,9 @@ class TransactionRepository {
   // descending), cut to the page the filter selects, and the total.
   virtual base::Result<TransactionPage> List(const base::Context& ctx,
                                              const TransactionFilter& filter) const = 0;
-  // Writes type, amount, category id, note, happened-at and updated-at into
-  // the row with the entry's id; no row with it is no error.
+  // Writes type, amount, category id, note, happened-at, updated-at and the
+  // account (none when absent) into the row with the entry's id; no row with
+  // it is no error. ErrAccountMissing as for Create.
   virtual base::Error Update(const base::Context& ctx, const entity::Transaction& txn) const = 0;
 
   // Counts the selected entries, and those among them whose type is not

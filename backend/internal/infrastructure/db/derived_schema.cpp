@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/db/account_schema.hpp"
+
 namespace mavrel::infrastructure::db {
 namespace {
 
@@ -206,19 +208,21 @@ struct DerivedStep {
 };
 
 std::vector<DerivedStep> DerivedSteps() {
+  AccountStep accounts = AccountSchemaStep();
   return {
       {std::string(kDerivedTables) + Triggers(kPeriodTotals) + Triggers(kNoteSearch),
        kBuildDerived},
       {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
       {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
       {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
+      {std::move(accounts.schema), accounts.build},
   };
 }
 
 // Every derived object by name, triggers first: dropping them leaves the
 // tables of kSchema alone, as a file of the first schema holds them.
 std::string DropStatements() {
-  std::string drop;
+  std::string drop = DropAccountDerived();
   for (const std::string_view name :
        {kPeriodTotals.name, kNoteSearch.name, kAllTime.name, std::string_view("category_changes"),
         std::string_view("txn_changes")}) {
@@ -236,6 +240,8 @@ std::string DropStatements() {
 }
 
 }  // namespace
+
+int64_t LatestDerivedVersion() { return static_cast<int64_t>(DerivedSteps().size()); }
 
 base::Error DropDerived(Database& db) {
   const std::string drop = "BEGIN IMMEDIATE;" + DropStatements() + "PRAGMA user_version=0;COMMIT;";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -57,20 +58,48 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
   ASSERT_TRUE(store);
   Database& db = store->DB();
   const std::vector<std::string> expected = {
+      "trigger account_adjustment_totals_delete",
+      "trigger account_adjustment_totals_insert",
+      "trigger account_adjustment_totals_update",
+      "table account_adjustments",
+      "table account_day_totals",
+      "trigger account_entry_totals_delete",
+      "trigger account_entry_totals_insert",
+      "trigger account_entry_totals_update",
+      "table account_month_totals",
+      "trigger account_side_totals_delete",
+      "trigger account_side_totals_insert",
+      "trigger account_side_totals_update",
+      "trigger account_transfer_totals_delete",
+      "trigger account_transfer_totals_insert",
+      "trigger account_transfer_totals_update",
+      "table accounts",
       "table categories",
       "table category_changes",
       "trigger category_changes_delete",
       "trigger category_changes_insert",
       "trigger category_changes_update",
+      "table entry_accounts",
+      "trigger entry_accounts_changes_delete",
+      "trigger entry_accounts_changes_insert",
+      "trigger entry_accounts_changes_update",
+      "index idx_adjustments_account",
+      "index idx_entry_accounts_account",
+      "index idx_transfers_fee",
+      "index idx_transfers_from",
+      "index idx_transfers_happened",
+      "index idx_transfers_to",
       "index idx_txn_category",
       "index idx_txn_category_happened",
       "index idx_txn_happened",
       "index idx_txn_range",
       "table settings",
+      "index sqlite_autoindex_accounts_1",
       "index sqlite_autoindex_categories_1",
       "index sqlite_autoindex_settings_1",
       "table sqlite_sequence",
       "table transactions",
+      "table transfers",
       "trigger txn_all_time_delete",
       "trigger txn_all_time_insert",
       "trigger txn_all_time_update",
@@ -236,7 +265,7 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(4, version);
+  EXPECT_EQ(LatestDerivedVersion(), version);
   EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
 }
 

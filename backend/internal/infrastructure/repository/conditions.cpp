@@ -17,6 +17,12 @@ constexpr std::string_view kNoteLike = "{}note LIKE ? ESCAPE '\\'";
 // LIKE ends its pattern at a NUL; instr compares every byte, and lower()
 // folds the same ASCII letters LIKE does.
 constexpr std::string_view kNoteHolds = "instr(lower({}note), lower(?))>0";
+// An entry's account, from its side row: found through the account's index
+// (for sums and counts), or looked up for each row met on a walk.
+constexpr std::string_view kAccountFinds =
+    "{}id IN (SELECT transaction_id FROM entry_accounts WHERE account_id=?)";
+constexpr std::string_view kAccountTests =
+    "(SELECT account_id FROM entry_accounts WHERE transaction_id={}id)=?";
 // The note index is made of three-character pieces: shorter texts are found
 // by reading the notes.
 constexpr size_t kIndexedLength = 3;
@@ -93,7 +99,8 @@ Conditions KeyConditions(const TransactionFilter& filter, std::string_view table
 }
 
 bool HasRowOnlyConditions(const TransactionFilter& filter) {
-  return filter.min_amount || filter.max_amount || !filter.note_contains.empty();
+  return filter.min_amount || filter.max_amount || !filter.note_contains.empty() ||
+         filter.account_id;
 }
 
 bool UsesNoteIndex(const TransactionFilter& filter) {
@@ -122,6 +129,11 @@ std::string NoteMatchQuery(const TransactionFilter& filter) { return Phrase(filt
 Conditions RowOnlyConditions(const TransactionFilter& filter, std::string_view table,
                              NoteIndexUse use) {
   Conditions c;
+  if (filter.account_id) {
+    // Unqualified, the id is the entries' own: the side table has none.
+    const std::string_view form = use == NoteIndexUse::kFindRows ? kAccountFinds : kAccountTests;
+    c.Add(fmt::format(fmt::runtime(form), table), *filter.account_id);
+  }
   if (filter.min_amount) c.Add(Term(table, "amount>=?"), *filter.min_amount);
   if (filter.max_amount) c.Add(Term(table, "amount<=?"), *filter.max_amount);
   if (const std::string& text = filter.note_contains; !text.empty()) {

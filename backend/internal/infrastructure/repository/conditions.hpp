@@ -53,10 +53,12 @@ Conditions KeyConditions(const domain::repository::TransactionFilter& filter,
 // find the rows (for sums and counts), as a test of each row met on a walk
 // of another index (for a page in date order), or not at all, the walk
 // reading each row's note (when it meets fewer rows than the index holds
-// matches).
+// matches). An account is found through its index in the first case and
+// looked up per row in the others.
 enum class NoteIndexUse { kFindRows, kTestRows, kNone };
 
-// Terms on the amount and the note, which only the rows hold.
+// Terms on the account, the amount and the note, which only the rows hold
+// (the account through the entry's side row).
 Conditions RowOnlyConditions(const domain::repository::TransactionFilter& filter,
                              std::string_view table = "",
                              NoteIndexUse use = NoteIndexUse::kFindRows);

@@ -11,8 +11,10 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
+// The account comes from the entry's side row: one seek per row returned.
 constexpr std::string_view kSelectTxns =
-    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at FROM "
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at, "
+    "(SELECT account_id FROM entry_accounts WHERE transaction_id=transactions.id) FROM "
     "transactions";
 constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
 // The same order from a sort of the matching rows rather than a walk of
@@ -20,11 +22,22 @@ constexpr std::string_view kNewestFirst = " ORDER BY happened_at DESC, id DESC";
 constexpr std::string_view kMatchesNewestFirst = " ORDER BY +happened_at DESC, id DESC";
 constexpr std::string_view kLimitOffset = " LIMIT {} OFFSET {}";
 constexpr std::string_view kFindTxn =
-    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at "
+    "SELECT id, type, amount, category_id, note, happened_at, created_at, updated_at, "
+    "(SELECT account_id FROM entry_accounts WHERE transaction_id=transactions.id) "
     "FROM transactions WHERE id=?";
 constexpr std::string_view kUpdateTxn =
     "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? "
     "WHERE id=?";
+// After the entry's INSERT: its side row.
+constexpr std::string_view kInsertEntryAccount =
+    ";INSERT INTO entry_accounts(transaction_id, account_id) VALUES(last_insert_rowid(), ?)";
+// After the entry's UPDATE (parameters: id, account or NULL, id, account,
+// account): a side row of another account goes, the account's is written.
+constexpr std::string_view kSetEntryAccount =
+    ";DELETE FROM entry_accounts WHERE transaction_id=? AND account_id IS NOT ?"
+    ";INSERT INTO entry_accounts(transaction_id, account_id) SELECT ?, ? WHERE ? IS NOT NULL "
+    "ON CONFLICT DO NOTHING";
+constexpr std::string_view kAccountExists = "SELECT EXISTS(SELECT 1 FROM accounts WHERE id=?)";
 constexpr std::string_view kDeleteTxn = "DELETE FROM transactions WHERE id=?";
 constexpr std::string_view kCountByCategory =
     "SELECT COUNT(*) FROM transactions WHERE category_id=?";
@@ -60,7 +73,7 @@ Result<Transaction> ScanTxnRow(db::RowScanner& row, std::string* happened_text) 
   std::string created_at;
   std::string updated_at;
   if (Error err = row.Scan(t.id, t.type, t.amount, t.category_id, note, *happened_text, created_at,
-                           updated_at)) {
+                           updated_at, t.account_id)) {
     return Fail(err);
   }
   if (note) t.note = std::move(*note);
@@ -89,12 +102,28 @@ Result<std::vector<Transaction>> ReadTxns(db::Rows& rows, std::string* last_happ
   return list;
 }
 
-// Reads the eight entry columns (id, type, amount, category_id, note,
-// happened_at, created_at, updated_at) of the scanner's current row. A NULL
+// Reads the nine entry columns (id, type, amount, category_id, note,
+// happened_at, created_at, updated_at, account) of the scanner's current row. A NULL
 // note reads as empty; the times keep the offset they were written with.
 Result<Transaction> ScanTxn(db::RowScanner& row) {
   std::string happened;
   return ScanTxnRow(row, &happened);
+}
+
+// A failed write of `txn` that broke a foreign key: its account is missing,
+// or else its category.
+Error MissingReference(db::Database& db, const Context& ctx, const Transaction& txn,
+                       const Error& err) {
+  if (!err.Is(db::ErrForeignKey())) return err;
+  int64_t account_exists = 1;
+  if (txn.account_id) {
+    if (Error read = db.QueryRow(ctx, kAccountExists, {*txn.account_id}).Scan(account_exists)) {
+      return read;
+    }
+  }
+  return Error::Wrap(account_exists ? domain::repository::ErrCategoryMissing()
+                                    : domain::repository::ErrAccountMissing(),
+                     err.Text());
 }
 
 }  // namespace
@@ -108,16 +137,21 @@ Result<int64_t> TransactionRepo::CountByCategory(const Context& ctx, int64_t cat
 }
 
 Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
-  auto id =
-      db_.Write(ctx, kInsertTxn,
-                {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
-                 FormatStored(txn.created_at), FormatStored(txn.updated_at)});
-  if (!id) {
-    if (id.error().Is(db::ErrForeignKey())) {
-      return base::Error::Wrap(domain::repository::ErrCategoryMissing(), id.error().Text());
-    }
-    return id.error();
+  std::vector<db::Value> args{txn.type,
+                              txn.amount,
+                              txn.category_id,
+                              txn.note,
+                              FormatStored(txn.happened_at),
+                              FormatStored(txn.created_at),
+                              FormatStored(txn.updated_at)};
+  std::string sql(kInsertTxn);
+  if (txn.account_id) {
+    sql += kInsertEntryAccount;
+    args.emplace_back(*txn.account_id);
   }
+  // The side row's id is the entry's, so the last row id is the entry's.
+  auto id = db_.Write(ctx, sql, args);
+  if (!id) return MissingReference(db_, ctx, txn, id.error());
   txn.id = *id;
   return {};
 }
@@ -191,10 +225,12 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
 }
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
-  auto done = db_.Write(ctx, kUpdateTxn,
+  const db::Value account = db::NullableInt(txn.account_id);
+  auto done = db_.Write(ctx, std::string(kUpdateTxn) + std::string(kSetEntryAccount),
                         {txn.type, txn.amount, txn.category_id, txn.note,
-                         FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
-  return done ? Error() : done.error();
+                         FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id,
+                         txn.id, account, txn.id, account, account});
+  return done ? Error() : MissingReference(db_, ctx, txn, done.error());
 }
 
 Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filter,

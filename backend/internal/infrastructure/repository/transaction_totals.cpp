@@ -72,6 +72,8 @@ constexpr std::string_view kByCategoryFromRows =
     "AS g ORDER BY g.newest DESC, (SELECT MAX(t.id) FROM transactions AS t "
     "WHERE t.happened_at=g.newest AND t.category_id=g.category_id{1}) DESC";
 
+constexpr std::string_view kCountAccountEntries =
+    "SELECT COUNT(*) FROM entry_accounts WHERE account_id=?";
 constexpr std::string_view kCountNoteMatches =
     "SELECT COUNT(*) FROM txn_note_search WHERE txn_note_search MATCH ?";
 
@@ -177,9 +179,20 @@ Result<TypeTotals> TransactionRepo::Totals(const Context& ctx,
 
 Result<int64_t> TransactionRepo::CountMatching(const Context& ctx,
                                                const TransactionFilter& filter) const {
+  const bool no_key_or_range =
+      filter.type.empty() && !filter.category_id && !filter.start && !filter.end;
+  // An account alone is counted in its index, without a row.
+  if (filter.account_id && no_key_or_range && !filter.min_amount && !filter.max_amount &&
+      filter.note_contains.empty()) {
+    int64_t count = 0;
+    if (Error err = db_.QueryRow(ctx, kCountAccountEntries, {*filter.account_id}).Scan(count)) {
+      return Fail(err);
+    }
+    return count;
+  }
   // A search of the note alone is counted in the note index, without a row.
-  if (NoteIndexDecides(filter) && filter.type.empty() && !filter.category_id && !filter.start &&
-      !filter.end && !filter.min_amount && !filter.max_amount) {
+  if (NoteIndexDecides(filter) && no_key_or_range && !filter.account_id && !filter.min_amount &&
+      !filter.max_amount) {
     int64_t count = 0;
     if (Error err = db_.QueryRow(ctx, kCountNoteMatches, {NoteMatchQuery(filter)}).Scan(count)) {
       return Fail(err);

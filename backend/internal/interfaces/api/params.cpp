@@ -10,6 +10,7 @@ namespace mavrel::interfaces::api {
 namespace {
 
 constexpr std::string_view kBadCategoryId = "非法 category_id";
+constexpr std::string_view kBadAccountId = "非法 account_id";
 constexpr std::string_view kBadAmountRange = "非法金额范围";
 
 }  // namespace
@@ -121,6 +122,13 @@ std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::Res
       filter.category_id = id.value;
     else if (strict)
       return refuse(kBadCategoryId);
+  }
+  if (const std::string text = q.Get("account_id"); !text.empty()) {
+    const ParsedInt id = ParseDecimalParam(text);
+    if (id.ok())
+      filter.account_id = id.value;
+    else if (strict)
+      return refuse(kBadAccountId);
   }
   if (const std::string text = q.Get("start"); !text.empty()) {
     filter.start = ParseDate(text, clock);

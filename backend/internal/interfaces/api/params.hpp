@@ -48,7 +48,7 @@ enum class FilterRules {
 };
 
 // The listing's filters, shared by the statistics and the export: type,
-// category_id, start, end (to the last nanosecond of its date), q (blank:
+// category_id, account_id, start, end (to the last nanosecond of its date), q (blank:
 // none; otherwise exactly the text sent, a NUL included), min_amount and
 // max_amount. On a value the rules refuse it has already answered 400 and
 // returns nullopt.

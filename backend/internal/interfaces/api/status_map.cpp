@@ -13,17 +13,24 @@ int StatusForSaveError(const base::Error& err) {
     int status;
   };
   const Mapping table[] = {
-      {ErrCategoryNotFound(), 404},  {ErrTxnNotFound(), 404},
-      {ErrCategoryInUse(), 409},     {ErrCategoryExists(), 409},
-      {ErrCategoryNameEmpty(), 400}, {ErrCategoryTypeInvalid(), 400},
-      {ErrTxnTypeInvalid(), 400},    {ErrAmountInvalid(), 400},
-      {ErrAmountTooLarge(), 400},    {ErrTxnCategoryNotFound(), 400},
-      {ErrParentNotFound(), 400},    {ErrMergeIntoItself(), 400},
-      {ErrMergeTypeDiffers(), 400},  {ErrMergeIntoOwnSub(), 400},
-      {ErrMergeNameClash(), 409},    {ErrBatchSelection(), 400},
-      {ErrBatchIdsEmpty(), 400},     {ErrBatchTooMany(), 400},
-      {ErrBatchAction(), 400},       {ErrBatchNoCategory(), 400},
-      {ErrBatchTypeMismatch(), 400},
+      {ErrCategoryNotFound(), 404},    {ErrTxnNotFound(), 404},
+      {ErrCategoryInUse(), 409},       {ErrCategoryExists(), 409},
+      {ErrCategoryNameEmpty(), 400},   {ErrCategoryTypeInvalid(), 400},
+      {ErrTxnTypeInvalid(), 400},      {ErrAmountInvalid(), 400},
+      {ErrAmountTooLarge(), 400},      {ErrTxnCategoryNotFound(), 400},
+      {ErrParentNotFound(), 400},      {ErrMergeIntoItself(), 400},
+      {ErrMergeTypeDiffers(), 400},    {ErrMergeIntoOwnSub(), 400},
+      {ErrMergeNameClash(), 409},      {ErrBatchSelection(), 400},
+      {ErrBatchIdsEmpty(), 400},       {ErrBatchTooMany(), 400},
+      {ErrBatchAction(), 400},         {ErrBatchNoCategory(), 400},
+      {ErrBatchTypeMismatch(), 400},   {ErrAccountNameInvalid(), 400},
+      {ErrAccountKindInvalid(), 400},  {ErrAccountCreditOnly(), 400},
+      {ErrAccountDayInvalid(), 400},   {ErrCreditLimitInvalid(), 400},
+      {ErrAccountExists(), 409},       {ErrAccountNotFound(), 404},
+      {ErrTxnAccountNotFound(), 400},  {ErrAccountInUse(), 409},
+      {ErrTransferSameAccount(), 400}, {ErrTransferNotFound(), 404},
+      {ErrFeeInvalid(), 400},          {ErrRangeTooLarge(), 400},
+      {ErrRangeReversed(), 400},
   };
   for (const Mapping& m : table) {
     if (err.Is(m.value)) return m.status;

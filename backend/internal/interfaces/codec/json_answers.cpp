@@ -53,6 +53,11 @@ void AppendJson(JsonWriter& json, const domain::entity::Transaction& t) {
   json.Int(t.amount);
   json.Key("category_id");
   json.Int(t.category_id);
+  // Only when it has one: an entry without an account reads as before.
+  if (t.account_id) {
+    json.Key("account_id");
+    json.Int(*t.account_id);
+  }
   json.Key("note");
   json.String(t.note);
   json.Key("happened_at");

@@ -8,6 +8,7 @@
 #include "domain/entity/category.hpp"
 #include "domain/entity/transaction.hpp"
 #include "domain/repository/transaction_repository.hpp"
+#include "interfaces/codec/account_answers.hpp"
 #include "interfaces/codec/json_writer.hpp"
 
 namespace mavrel::interfaces::codec {

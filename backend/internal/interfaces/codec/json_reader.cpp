@@ -21,7 +21,9 @@ namespace {
 namespace json = boost::json;
 using base::Error;
 
-using Target = std::variant<std::string*, int64_t*, std::optional<int64_t>*, domain::entity::Time*>;
+using Target = std::variant<std::string*, int64_t*, std::optional<int64_t>*, domain::entity::Time*,
+                            std::optional<std::string>*, std::optional<bool>*,
+                            application::dto::NullableField*>;
 
 struct Field {
   std::string_view key;  // lower case
@@ -35,7 +37,11 @@ struct Record {
 };
 
 std::string_view TypeName(const Target& target) {
-  if (std::holds_alternative<std::string*>(target)) return "string";
+  if (std::holds_alternative<std::string*>(target) ||
+      std::holds_alternative<std::optional<std::string>*>(target)) {
+    return "string";
+  }
+  if (std::holds_alternative<std::optional<bool>*>(target)) return "bool";
   if (std::holds_alternative<domain::entity::Time*>(target)) return "time.Time";
   return "int64";
 }
@@ -107,7 +113,10 @@ class Decoder {
   bool on_int64(int64_t, json::string_view s, json::error_code&) { return Number(s); }
   bool on_uint64(uint64_t, json::string_view s, json::error_code&) { return Number(s); }
   bool on_double(double, json::string_view s, json::error_code&) { return Number(s); }
-  bool on_bool(bool, json::error_code&) { return Scalar(Kind::kBool); }
+  bool on_bool(bool b, json::error_code&) {
+    bool_ = b;
+    return Scalar(Kind::kBool);
+  }
   bool on_null(json::error_code&) { return Scalar(Kind::kNull); }
   bool on_comment_part(json::string_view, json::error_code&) { return true; }
   bool on_comment(json::string_view, json::error_code&) { return true; }
@@ -152,13 +161,25 @@ class Decoder {
 
   void Apply(Kind kind) {
     if (field_ == nullptr) return;
+    if (auto* nullable = std::get_if<application::dto::NullableField*>(&field_->target)) {
+      (*nullable)->given = true;
+      if (kind == Kind::kNull) return (*nullable)->value.reset();
+    }
     if (kind == Kind::kNull) {
       if (auto* opt = std::get_if<std::optional<int64_t>*>(&field_->target)) (*opt)->reset();
+      if (auto* opt = std::get_if<std::optional<std::string>*>(&field_->target)) (*opt)->reset();
+      if (auto* opt = std::get_if<std::optional<bool>*>(&field_->target)) (*opt)->reset();
       return;
     }
-    if (auto* text = std::get_if<std::string*>(&field_->target)) {
+    if (auto* flag = std::get_if<std::optional<bool>*>(&field_->target)) {
+      if (kind != Kind::kBool) return Mismatch(kind);
+      **flag = bool_;
+    } else if (auto* text = std::get_if<std::string*>(&field_->target)) {
       if (kind != Kind::kString) return Mismatch(kind);
       **text = ToValidUtf8(text_);
+    } else if (auto* maybe_text = std::get_if<std::optional<std::string>*>(&field_->target)) {
+      if (kind != Kind::kString) return Mismatch(kind);
+      **maybe_text = ToValidUtf8(text_);
     } else if (auto* time = std::get_if<domain::entity::Time*>(&field_->target)) {
       if (kind != Kind::kString) return Save("Time.UnmarshalJson: input is not a JSON string");
       auto parsed = domain::entity::ParseRfc3339(ToValidUtf8(text_));
@@ -175,6 +196,8 @@ class Decoder {
       }
       if (auto* opt = std::get_if<std::optional<int64_t>*>(&field_->target)) {
         **opt = value;
+      } else if (auto* nullable = std::get_if<application::dto::NullableField*>(&field_->target)) {
+        (*nullable)->value = value;
       } else {
         *std::get<int64_t*>(field_->target) = value;
       }
@@ -198,6 +221,7 @@ class Decoder {
   int depth_ = 0;                 // 1 inside the top-level object
   const Field* field_ = nullptr;  // the field of the current member; null when unknown
   std::string text_;              // the key, string or number being read
+  bool bool_ = false;             // the boolean being read
   Error fault_;
 };
 
@@ -240,7 +264,35 @@ Error DecodeJson(std::string_view body, application::dto::TransactionInput& in) 
                               {"amount", &in.amount},
                               {"category_id", &in.category_id},
                               {"note", &in.note},
+                              {"happened_at", &in.happened_at},
+                              {"account_id", &in.account_id}}});
+}
+
+Error DecodeJson(std::string_view body, application::dto::AccountInput& in) {
+  return Decode(body, Record{"AccountInput",
+                             {{"name", &in.name},
+                              {"kind", &in.kind},
+                              {"opening_balance", &in.opening_balance},
+                              {"credit_limit", &in.credit_limit},
+                              {"statement_day", &in.statement_day},
+                              {"due_day", &in.due_day},
+                              {"sort_order", &in.sort_order},
+                              {"archived", &in.archived}}});
+}
+
+Error DecodeJson(std::string_view body, application::dto::TransferInput& in) {
+  return Decode(body, Record{"TransferInput",
+                             {{"from_account_id", &in.from_account_id},
+                              {"to_account_id", &in.to_account_id},
+                              {"amount", &in.amount},
+                              {"fee", &in.fee},
+                              {"note", &in.note},
                               {"happened_at", &in.happened_at}}});
+}
+
+Error DecodeJson(std::string_view body, application::dto::ReconcileInput& in) {
+  return Decode(
+      body, Record{"ReconcileInput", {{"balance", &in.balance}, {"happened_at", &in.happened_at}}});
 }
 
 Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "application/dto/account_input.hpp"
 #include "application/dto/category_input.hpp"
 #include "application/dto/category_merge.hpp"
 #include "application/dto/transaction_input.hpp"
@@ -24,5 +25,10 @@ namespace mavrel::interfaces::codec {
 base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
+// Booleans take true and false; a NullableField records that its key came,
+// null included.
+base::Error DecodeJson(std::string_view body, application::dto::AccountInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::TransferInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::ReconcileInput& in);
 
 }  // namespace mavrel::interfaces::codec

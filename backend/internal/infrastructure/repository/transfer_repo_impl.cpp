@@ -1,0 +1,129 @@
+#include "infrastructure/repository/transfer_repo_impl.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "infrastructure/repository/conditions.hpp"
+
+namespace mavrel::infrastructure::repository {
+namespace {
+
+constexpr std::string_view kSelectTransfers =
+    "SELECT id, from_account_id, to_account_id, amount, fee_transaction_id, "
+    "COALESCE((SELECT t.amount FROM transactions AS t WHERE t.id=fee_transaction_id), 0), note, "
+    "happened_at, created_at, updated_at FROM transfers";
+constexpr std::string_view kInsertTransfer =
+    "INSERT INTO transfers(from_account_id, to_account_id, amount, fee_transaction_id, note, "
+    "happened_at, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?)";
+constexpr std::string_view kUpdateTransfer =
+    "UPDATE transfers SET from_account_id=?, to_account_id=?, amount=?, fee_transaction_id=?, "
+    "note=?, happened_at=?, updated_at=? WHERE id=?";
+constexpr std::string_view kDeleteTransfer = "DELETE FROM transfers WHERE id=?";
+constexpr std::string_view kCountTransfers = "SELECT COUNT(*) FROM transfers";
+constexpr std::string_view kPage = " ORDER BY happened_at DESC, id DESC LIMIT {} OFFSET {}";
+constexpr int64_t kDefaultSize = 50;
+constexpr int64_t kMaxSize = 500;
+
+using base::Context;
+using base::Error;
+using base::Fail;
+using base::Result;
+using domain::entity::FormatStored;
+using domain::entity::Transfer;
+using domain::repository::TransferFilter;
+using domain::repository::TransferPage;
+
+Result<Transfer> ScanTransfer(db::RowScanner& row) {
+  Transfer t;
+  std::optional<std::string> note;
+  std::string happened_at, created_at, updated_at;
+  if (Error err = row.Scan(t.id, t.from_account_id, t.to_account_id, t.amount,
+                           t.fee_transaction_id, t.fee, note, happened_at, created_at,
+                           updated_at)) {
+    return Fail(err);
+  }
+  if (note) t.note = std::move(*note);
+  for (auto [text, field] :
+       {std::pair{&happened_at, &t.happened_at}, std::pair{&created_at, &t.created_at},
+        std::pair{&updated_at, &t.updated_at}}) {
+    auto parsed = domain::entity::ParseRfc3339(*text);
+    if (!parsed) return Fail(parsed.error());
+    *field = *parsed;
+  }
+  return t;
+}
+
+Conditions TransferConditions(const TransferFilter& filter) {
+  Conditions c;
+  if (filter.account_id) {
+    c.terms.emplace_back("(from_account_id=? OR to_account_id=?)");
+    c.args.insert(c.args.end(), {*filter.account_id, *filter.account_id});
+  }
+  if (filter.start) c.Add("happened_at>=?", FormatStored(*filter.start));
+  if (filter.end) c.Add("happened_at<=?", FormatStored(*filter.end));
+  return c;
+}
+
+}  // namespace
+
+Error TransferRepo::Create(const Context& ctx, Transfer& transfer) const {
+  auto id = db_.Write(ctx, kInsertTransfer,
+                      {transfer.from_account_id, transfer.to_account_id, transfer.amount,
+                       db::NullableInt(transfer.fee_transaction_id), transfer.note,
+                       FormatStored(transfer.happened_at), FormatStored(transfer.created_at),
+                       FormatStored(transfer.updated_at)});
+  if (!id) return id.error();
+  transfer.id = *id;
+  return {};
+}
+
+Error TransferRepo::Update(const Context& ctx, const Transfer& transfer) const {
+  auto done = db_.Write(ctx, kUpdateTransfer,
+                        {transfer.from_account_id, transfer.to_account_id, transfer.amount,
+                         db::NullableInt(transfer.fee_transaction_id), transfer.note,
+                         FormatStored(transfer.happened_at), FormatStored(transfer.updated_at),
+                         transfer.id});
+  return done ? Error() : done.error();
+}
+
+Error TransferRepo::Delete(const Context& ctx, int64_t id) const {
+  auto done = db_.Write(ctx, kDeleteTransfer, {id});
+  return done ? Error() : done.error();
+}
+
+Result<std::optional<Transfer>> TransferRepo::FindById(const Context& ctx, int64_t id) const {
+  db::Row row = db_.QueryRow(ctx, std::string(kSelectTransfers) + " WHERE id=?", {id});
+  auto transfer = ScanTransfer(row);
+  if (!transfer) {
+    if (transfer.error().Is(db::ErrNoRows())) return std::nullopt;
+    return Fail(transfer.error());
+  }
+  return std::optional<Transfer>(std::move(*transfer));
+}
+
+Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter& filter) const {
+  const Conditions cond = TransferConditions(filter);
+  TransferPage page;
+  if (Error err = db_.QueryRow(ctx, std::string(kCountTransfers) + cond.Where(), cond.args)
+                      .Scan(page.total)) {
+    return Fail(err);
+  }
+  const int64_t size = filter.size <= 0 ? kDefaultSize : std::min(filter.size, kMaxSize);
+  const int64_t number = filter.page <= 0 ? 1 : filter.page;
+  int64_t offset = 0;
+  if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;
+  auto rows = db_.Query(
+      ctx, std::string(kSelectTransfers) + cond.Where() + fmt::format(kPage, size, offset),
+      cond.args);
+  if (!rows) return Fail(rows.error());
+  while (rows->Next()) {
+    auto transfer = ScanTransfer(*rows);
+    if (!transfer) return Fail(transfer.error());
+    page.items.push_back(std::move(*transfer));
+  }
+  if (Error err = rows->IterationError()) return Fail(err);
+  return page;
+}
+
+}  // namespace mavrel::infrastructure::repository

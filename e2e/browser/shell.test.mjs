@@ -13,6 +13,7 @@ test('the shell routes by fragment and has no fallback', async (t) => {
   await eventually(() => page.url(), `${base}/#/`)
   assert.deepEqual(await page.locator('.top-nav a').allTextContents(), [
     '流水账本',
+    '账户',
     '统计图',
     '分类管理',
     '数据',
@@ -20,7 +21,7 @@ test('the shell routes by fragment and has no fallback', async (t) => {
   ])
   assert.deepEqual(
     await page.locator('.top-nav a').evaluateAll((as) => as.map((a) => a.getAttribute('href'))),
-    ['#/', '#/statistics', '#/categories', '#/import', '#/edit'],
+    ['#/', '#/accounts', '#/statistics', '#/categories', '#/import', '#/edit'],
   )
   await eventually(() => page.locator('h2').textContent(), '流水账本')
   assert.deepEqual(await activeLinks(page), ['流水账本'])

@@ -90,11 +90,11 @@ export function buildQuery(params = {}) {
 }
 
 // An id goes into the path as one segment, whatever text it holds.
-function idSegment(id) {
+export function idSegment(id) {
   return encodeURIComponent(String(id))
 }
 
-function sendJSON(method, path, body) {
+export function sendJSON(method, path, body) {
   return request(path, { method, body: JSON.stringify(body) })
 }
 

@@ -18,7 +18,7 @@ export const LIGHT_THEME = Object.freeze({
 })
 
 // groupThousands writes a whole number of yuan with commas: 12345 -> "12,345".
-function groupThousands(yuan) {
+export function groupThousands(yuan) {
   return formatYuan(Math.round(yuan) * 100).slice(0, -3)
 }
 

@@ -10,6 +10,9 @@ export const routes = [
   { path: '/categories', component: lazyViews.categories },
   { path: '/statistics', component: lazyViews.statistics },
   { path: '/import', component: lazyViews.import },
+  { path: '/accounts', component: lazyViews.accounts },
+  { path: '/accounts/:id(\\d+)', component: lazyViews.account },
+  { path: '/transfer', component: lazyViews.transfer },
 ]
 
 export function createAppRouter() {

@@ -13,6 +13,13 @@ export const lazyViews = {
     return import('../views/StatisticsView.vue')
   },
   import: () => import('../views/ImportView.vue'),
+  // The net-worth chart needs the chart code, as the statistics view does.
+  accounts: () => {
+    loadCharts().catch(() => {})
+    return import('../views/AccountsView.vue')
+  },
+  account: () => import('../views/AccountView.vue'),
+  transfer: () => import('../views/TransferFormView.vue'),
 }
 
 // prefetchViews fetches their chunks (the chart code with the statistics

@@ -7,10 +7,25 @@ import { vi } from 'vitest'
 // mountView mounts a view on a fresh element of the page; every path is a
 // blank route, so the view may move elsewhere. Unmount with unmount().
 export function mountView(component) {
-  const router = createRouter({
+  return mountWith(component, blankRouter())
+}
+
+// mountViewAt mounts a view once its router stands at `path` (a view that
+// reads its address's query from the start).
+export async function mountViewAt(component, path) {
+  const router = blankRouter()
+  await router.push(path)
+  return mountWith(component, router)
+}
+
+function blankRouter() {
+  return createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:rest(.*)*', component: { render: () => null } }],
   })
+}
+
+function mountWith(component, router) {
   const el = document.createElement('div')
   document.body.appendChild(el)
   const app = createApp(component)
@@ -26,13 +41,14 @@ export function mountView(component) {
   }
 }
 
-// stubApi answers fetch with answer(url) -> { body, headers } (body as JSON)
-// and gives the mock, whose calls list the requests.
+// stubApi answers fetch with answer(url, options) -> { body, headers,
+// status } (body as JSON, status 200 unless given) and gives the mock,
+// whose calls list the requests.
 export function stubApi(answer) {
-  const fetchMock = vi.fn(async (url) => {
-    const { body, headers = {} } = answer(url)
-    return new Response(JSON.stringify(body), {
-      status: 200,
+  const fetchMock = vi.fn(async (url, options) => {
+    const { body, headers = {}, status = 200 } = answer(url, options ?? {})
+    return new Response(status === 204 ? null : JSON.stringify(body), {
+      status,
       headers: { 'Content-Type': 'application/json', ...headers },
     })
   })

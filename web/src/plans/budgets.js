@@ -22,8 +22,8 @@ export function budgetBar({ available, spent, remaining, forecast }) {
   return { percent, over: remaining < 0, overspend }
 }
 
-// The setting in force in a month for one category: the latest from_month
-// not after it.
+// The setting in force in a month among one category's settings: the
+// latest from_month not after it, or null.
 function inForce(settings, month) {
   let found = null
   for (const s of settings) {
@@ -57,4 +57,13 @@ export function carryOverBodies(settings, month, previousMonth) {
     }
   }
   return bodies
+}
+
+// settingInForce gives the setting of a category (null: all spending) in
+// force in a month, or null when it has none.
+export function settingInForce(settings, categoryId, month) {
+  return inForce(
+    settings.filter((s) => (s.category_id ?? null) === categoryId),
+    month,
+  )
 }

@@ -26,11 +26,11 @@ export function mountView(component) {
   }
 }
 
-// stubApi answers fetch with answer(url) -> { body, headers } (body as JSON)
-// and gives the mock, whose calls list the requests.
+// stubApi answers fetch with answer(url, init) -> { body, headers } (body as
+// JSON) and gives the mock, whose calls list the requests.
 export function stubApi(answer) {
-  const fetchMock = vi.fn(async (url) => {
-    const { body, headers = {} } = answer(url)
+  const fetchMock = vi.fn(async (url, init) => {
+    const { body, headers = {} } = answer(url, init)
     return new Response(JSON.stringify(body), {
       status: 200,
       headers: { 'Content-Type': 'application/json', ...headers },

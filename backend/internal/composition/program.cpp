@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "application/budget_app.hpp"
 #include "application/category_app.hpp"
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
@@ -14,6 +15,7 @@
 #include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/db/integrity_check.hpp"
+#include "infrastructure/repository/budget_repo_impl.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
@@ -21,6 +23,7 @@
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
+#include "interfaces/api/budget_endpoints.hpp"
 #include "interfaces/api/category_endpoints.hpp"
 #include "interfaces/api/export_endpoint.hpp"
 #include "interfaces/api/import_endpoints.hpp"
@@ -68,6 +71,7 @@ struct ObjectGraph {
         transaction_repo(db),
         import_repo(db),
         change_count_repo(db),
+        budget_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
@@ -78,6 +82,7 @@ struct ObjectGraph {
         imports(category_repo, import_repo, clock),
         backups(backup_files, clock),
         restores(restore_files, backups),
+        budgets(budget_repo, category_repo, writes, clock),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -87,6 +92,7 @@ struct ObjectGraph {
         import_endpoints(imports),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
+        budget_endpoints(budgets),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
@@ -100,6 +106,7 @@ struct ObjectGraph {
     import_endpoints.Register(mux);
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
+    budget_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -109,6 +116,7 @@ struct ObjectGraph {
   const infrastructure::repository::TransactionRepo transaction_repo;
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
+  const infrastructure::repository::BudgetRepo budget_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
@@ -119,6 +127,7 @@ struct ObjectGraph {
   const application::ImportApp imports;
   const application::BackupApp backups;
   const application::RestoreApp restores;
+  const application::BudgetApp budgets;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
   const api::RestoreGate restore_gate;
@@ -129,6 +138,7 @@ struct ObjectGraph {
   const api::ImportEndpoints import_endpoints;
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
+  const api::BudgetEndpoints budget_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;

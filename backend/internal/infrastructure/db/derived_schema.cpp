@@ -182,6 +182,25 @@ constexpr std::string_view kBuildCategoryChanges =
     "INSERT INTO category_changes(id, changes) VALUES (1, 0);";
 constexpr std::string_view kBuildTxnChanges = "INSERT INTO txn_changes(id, changes) VALUES (1, 0);";
 
+// Fifth version: the budget settings. A table of the person's own data,
+// not derived: DropDerived leaves it. One setting per budget and month; the
+// budget of all spending has no category, which the unique key counts as
+// category 0 (no category has that id). A category's settings go with it.
+constexpr std::string_view kBudgetSettings = R"(
+CREATE TABLE IF NOT EXISTS budget_settings (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    category_id INTEGER REFERENCES categories(id) ON DELETE CASCADE,
+    amount      INTEGER NOT NULL,
+    from_month  TEXT    NOT NULL,
+    rollover    TEXT    NOT NULL,
+    created_at  TEXT    NOT NULL,
+    updated_at  TEXT    NOT NULL
+);
+
+CREATE UNIQUE INDEX IF NOT EXISTS idx_budget_settings_month
+    ON budget_settings(coalesce(category_id, 0), from_month);
+)";
+
 // The insert, delete and update triggers on transactions that do `work`.
 std::string Triggers(const TriggerWork& work) {
   std::vector<std::string> changed;
@@ -212,6 +231,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kAllTimeTables) + Triggers(kAllTime), kBuildAllTime},
       {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
       {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
+      {std::string(kBudgetSettings), ""},
   };
 }
 
@@ -237,6 +257,8 @@ std::string DropStatements() {
 
 }  // namespace
 
+int64_t LatestDerivedVersion() { return static_cast<int64_t>(DerivedSteps().size()); }
+
 base::Error DropDerived(Database& db) {
   const std::string drop = "BEGIN IMMEDIATE;" + DropStatements() + "PRAGMA user_version=0;COMMIT;";
   if (auto done = db.Exec(base::Context(), drop); !done) {
@@ -253,7 +275,7 @@ base::Result<bool> AddDerived(Database& db) {
     return base::Fail(err);
   }
   const std::vector<DerivedStep> steps = DerivedSteps();
-  const auto latest = static_cast<int64_t>(steps.size());
+  const int64_t latest = LatestDerivedVersion();
   if (version >= latest) return false;
   std::string build = "BEGIN IMMEDIATE;";
   for (int64_t step = std::max<int64_t>(version, 0); step < latest; ++step) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/error.hpp"
 #include "infrastructure/db/database.hpp"
 
@@ -14,6 +16,9 @@ namespace mavrel::infrastructure::db {
 // from its rows in one transaction; true when that happened. A file that
 // has them all is left as it is after one PRAGMA read. kSchema must have run.
 base::Result<bool> AddDerived(Database& db);
+
+// The user_version of a file that holds every version of these objects.
+int64_t LatestDerivedVersion();
 
 // Removes every object AddDerived adds and sets user_version to 0, in one
 // transaction, so that the next AddDerived builds them all afresh from the

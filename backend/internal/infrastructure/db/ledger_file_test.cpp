@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -65,7 +66,8 @@ TEST(LedgerFileTest, InspectReadsTheFactsOfOldAndCurrentFiles) {
   const std::string original = (tmp.path() / "original.db").string();
   MakeCurrentFile(current);
   MakeFile(original, std::string(kSchema) + std::string(kRows));
-  for (const auto& [path, version] : {std::pair{current, 4}, std::pair{original, 0}}) {
+  for (const auto& [path, version] :
+       {std::pair{current, LatestDerivedVersion()}, std::pair{original, int64_t{0}}}) {
     auto facts = InspectLedgerFile(path);
     ASSERT_TRUE(facts.has_value()) << path << ": " << facts.error().Text();
     EXPECT_EQ(3, facts->entries);
@@ -122,7 +124,8 @@ TEST(LedgerFileTest, ReplaceBringsOldAndStaleFilesUpToDate) {
     ASSERT_EQ("OK", Status(PrepareLedgerFile(source)));
     ASSERT_EQ("OK", Status(ReplaceDatabaseFrom(db, source)));
     EXPECT_EQ("3", Scalar(db, "SELECT COUNT(*) FROM transactions")) << source;
-    EXPECT_EQ("4", Scalar(db, "SELECT user_version FROM pragma_user_version"));
+    EXPECT_EQ(std::to_string(LatestDerivedVersion()),
+              Scalar(db, "SELECT user_version FROM pragma_user_version"));
     EXPECT_EQ("2024-03 1250|2024-04 800",
               Scalar(db,
                      "SELECT group_concat(month || ' ' || amount, '|') FROM "

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/test_support.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -57,11 +58,13 @@ TEST(MigrateTest, CreatesTheSchemaOnceAndKeepsRows) {
   ASSERT_TRUE(store);
   Database& db = store->DB();
   const std::vector<std::string> expected = {
+      "table budget_settings",
       "table categories",
       "table category_changes",
       "trigger category_changes_delete",
       "trigger category_changes_insert",
       "trigger category_changes_update",
+      "index idx_budget_settings_month",
       "index idx_txn_category",
       "index idx_txn_category_happened",
       "index idx_txn_happened",
@@ -236,7 +239,7 @@ TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
             Lines(db, "SELECT category_id, happened_at, id FROM txn_category_newest ORDER BY 1"));
   int64_t version = 0;
   EXPECT_EQ("OK", Status(db.QueryRow(ctx, "PRAGMA user_version").Scan(version)));
-  EXPECT_EQ(4, version);
+  EXPECT_EQ(LatestDerivedVersion(), version);
   EXPECT_EQ("1 1 0\n", Lines(db, "SELECT id, changes, 0 FROM txn_changes"));
 }
 

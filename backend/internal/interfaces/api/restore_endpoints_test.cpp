@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "composition/api_fixture.hpp"
+#include "infrastructure/db/derived_schema.hpp"
 #include "infrastructure/db/migrate.hpp"
 #include "infrastructure/db/store.hpp"
 
@@ -67,8 +68,8 @@ TEST_F(RestoreEndpointsTest, PreviewsThenReplacesTheLedgerAndForgetsKeptAnswers)
 
   const auto preview = Do("POST", "/api/restore/preview", bytes);
   EXPECT_EQ(200, preview.status);
-  EXPECT_EQ(R"({"entries":2,"categories":1,"newest":"2024-04-01T08:00:00+08:00","version":4})"
-            "\n",
+  EXPECT_EQ(R"({"entries":2,"categories":1,"newest":"2024-04-01T08:00:00+08:00","version":)" +
+                std::to_string(infrastructure::db::LatestDerivedVersion()) + "}\n",
             preview.body);
 
   const auto restored = Do("POST", "/api/restore", bytes);

@@ -1,5 +1,6 @@
 #include "interfaces/api/status_map.hpp"
 
+#include "application/budget_errors.hpp"
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
 #include "application/statistics_app.hpp"
@@ -52,6 +53,14 @@ int StatusForImportError(const base::Error& err) {
     return 400;
   }
   return 500;
+}
+
+int StatusForBudgetError(const base::Error& err) {
+  using namespace application;
+  if (err.Is(ErrCategoryNotFound()) || err.Is(ErrBudgetSettingNotFound())) return 404;
+  const bool refused = err.Is(ErrBudgetMonthInvalid()) || err.Is(ErrBudgetAmountInvalid()) ||
+                       err.Is(ErrBudgetRolloverInvalid()) || err.Is(ErrBudgetCategoryIncome());
+  return refused ? 400 : 500;
 }
 
 int StatusForMonthlyError(const base::Error& err) {

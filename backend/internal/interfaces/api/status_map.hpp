@@ -16,6 +16,10 @@ int StatusForTransactionDeleteError(const base::Error& err);
 // a start later than the end, else 500.
 int StatusForMonthlyError(const base::Error& err);
 
+// The budgets' mapping: 404 for an unknown category or setting, 400 for a
+// refused input, else 500.
+int StatusForBudgetError(const base::Error& err);
+
 // The import's mapping: 400 for a file or choice it cannot use, else 500.
 int StatusForImportError(const base::Error& err);
 

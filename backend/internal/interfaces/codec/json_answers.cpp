@@ -1,5 +1,8 @@
 #include "interfaces/codec/json_answers.hpp"
 
+#include <optional>
+#include <utility>
+
 namespace mavrel::interfaces::codec {
 namespace {
 
@@ -14,6 +17,15 @@ void AppendFigures(JsonWriter& json, int64_t income, int64_t expense, int64_t ne
   json.Int(net);
   json.Key("count");
   json.Int(count);
+}
+
+// An integer, or null when absent.
+void AppendOptional(JsonWriter& json, const std::optional<int64_t>& value) {
+  if (value) {
+    json.Int(*value);
+  } else {
+    json.Null();
+  }
 }
 
 }  // namespace
@@ -100,6 +112,51 @@ void AppendJson(JsonWriter& json, const application::CategoryStat& s) {
   json.Int(s.total_amount);
   json.Key("count");
   json.Int(s.count);
+  json.EndObject();
+}
+
+void AppendJson(JsonWriter& json, const domain::entity::BudgetSetting& s) {
+  json.BeginObject();
+  json.Key("id");
+  json.Int(s.id);
+  json.Key("category_id");
+  AppendOptional(json, s.category_id);
+  json.Key("amount");
+  json.Int(s.amount);
+  json.Key("from_month");
+  json.String(s.from_month.Text());
+  json.Key("rollover");
+  json.String(domain::entity::RolloverName(s.rollover));
+  json.Key("created_at");
+  json.Time(s.created_at);
+  json.Key("updated_at");
+  json.Time(s.updated_at);
+  json.EndObject();
+}
+
+void AppendJson(JsonWriter& json, const application::BudgetLine& line) {
+  const application::BudgetFigures& f = line.figures;
+  json.BeginObject();
+  json.Key("category_id");
+  AppendOptional(json, line.category_id);
+  json.Key("name");
+  json.String(line.name);
+  for (const auto& [key, value] : {std::pair{"budget", f.budget}, std::pair{"carried", f.carried},
+                                   std::pair{"available", f.available}, std::pair{"spent", f.spent},
+                                   std::pair{"remaining", f.remaining}}) {
+    json.Key(key);
+    json.Int(value);
+  }
+  json.Key("share");
+  if (line.pace.share) {
+    json.Number(*line.pace.share);
+  } else {
+    json.Null();
+  }
+  json.Key("forecast");
+  AppendOptional(json, line.pace.forecast);
+  json.Key("per_day_left");
+  json.Int(line.pace.per_day_left);
   json.EndObject();
 }
 

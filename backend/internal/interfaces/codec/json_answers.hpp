@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "application/budget_app.hpp"
 #include "application/statistics_app.hpp"
+#include "domain/entity/budget_setting.hpp"
 #include "domain/entity/category.hpp"
 #include "domain/entity/transaction.hpp"
 #include "domain/repository/transaction_repository.hpp"
@@ -33,6 +35,13 @@ void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& pag
 void AppendJson(JsonWriter& json, const application::Summary& summary);
 void AppendJson(JsonWriter& json, const application::CategoryStat& stat);
 void AppendJson(JsonWriter& json, const application::MonthStat& stat);
+// A budget setting: {"id", "category_id" (null: all spending), "amount",
+// "from_month", "rollover", "created_at", "updated_at"}.
+void AppendJson(JsonWriter& json, const domain::entity::BudgetSetting& setting);
+// A budget in a month: {"category_id", "name", "budget", "carried",
+// "available", "spent", "remaining", "share" (null when nothing is
+// available), "forecast" (null but in the current month), "per_day_left"}.
+void AppendJson(JsonWriter& json, const application::BudgetLine& line);
 void AppendJson(JsonWriter& json, const ErrorBody& body);
 void AppendJson(JsonWriter& json, const CountBody& body);
 

@@ -247,4 +247,12 @@ Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in) {
   return Decode(body, Record{"CategoryMerge", {{"into_id", &in.into_id}}});
 }
 
+Error DecodeJson(std::string_view body, application::dto::BudgetInput& in) {
+  return Decode(body, Record{"BudgetInput",
+                             {{"category_id", &in.category_id},
+                              {"amount", &in.amount},
+                              {"from_month", &in.from_month},
+                              {"rollover", &in.rollover}}});
+}
+
 }  // namespace mavrel::interfaces::codec

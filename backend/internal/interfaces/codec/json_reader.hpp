@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "application/dto/budget_input.hpp"
 #include "application/dto/category_input.hpp"
 #include "application/dto/category_merge.hpp"
 #include "application/dto/transaction_input.hpp"
@@ -24,5 +25,6 @@ namespace mavrel::interfaces::codec {
 base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
+base::Error DecodeJson(std::string_view body, application::dto::BudgetInput& in);
 
 }  // namespace mavrel::interfaces::codec

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "interfaces/codec/utf8.hpp"
 
 namespace mavrel::interfaces::codec {
@@ -119,6 +121,12 @@ void JsonWriter::String(std::string_view s) {
 void JsonWriter::Int(int64_t value) {
   Separate();
   out_ += fmt::format_int(value).c_str();
+}
+
+void JsonWriter::Number(double value) {
+  if (!std::isfinite(value)) return Null();
+  Separate();
+  out_ += fmt::format("{}", value);
 }
 
 void JsonWriter::Null() {

@@ -29,6 +29,9 @@ class JsonWriter {
   // \ufffd; everything else as it is.
   void String(std::string_view text);
   void Int(int64_t value);
+  // A finite number in the shortest form that reads back as the same value
+  // (0.25, 1, 1e-05); one that is not finite as null.
+  void Number(double value);
   void Null();
   void Bool(bool value);
   // The JSON time text, in double quotes.

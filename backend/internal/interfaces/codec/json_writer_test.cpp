@@ -98,5 +98,34 @@ TEST(JsonWriter, StatisticsAndErrorBody) {
             Encode(ErrorBody{R"(json: unknown field "colour")"}));
 }
 
+TEST(JsonWriter, BudgetSettingAndLine) {
+  domain::entity::BudgetSetting setting{3,
+                                        std::nullopt,
+                                        500000,
+                                        domain::entity::Month::Parse("2024-06").value(),
+                                        domain::entity::Rollover::kSurplus,
+                                        ParseRfc3339("2024-06-01T08:00:00+08:00").value(),
+                                        ParseRfc3339("2024-06-02T08:00:00+08:00").value()};
+  EXPECT_EQ(R"({"id":3,"category_id":null,"amount":500000,"from_month":"2024-06",)"
+            R"("rollover":"surplus","created_at":"2024-06-01T08:00:00+08:00",)"
+            R"("updated_at":"2024-06-02T08:00:00+08:00"})",
+            Encode(setting));
+  application::BudgetLine line{7, "餐饮", {1000, -200, 800, 200, 600}, {0.25, 310, 28}};
+  EXPECT_EQ(R"({"category_id":7,"name":"餐饮","budget":1000,"carried":-200,"available":800,)"
+            R"("spent":200,"remaining":600,"share":0.25,"forecast":310,"per_day_left":28})",
+            Encode(line));
+  line.pace = {std::nullopt, std::nullopt, 0};
+  line.category_id = std::nullopt;
+  EXPECT_NE(std::string::npos, Encode(line).find(R"("category_id":null,)"));
+  EXPECT_NE(std::string::npos,
+            Encode(line).find(R"("share":null,"forecast":null,"per_day_left":0})"));
+  for (const auto& [value, text] : {std::pair{1.0, "1"}, std::pair{0.3333, "0.3333"},
+                                    std::pair{1e-05, "1e-05"}, std::pair{1.0 / 0.0, "null"}}) {
+    std::string out;
+    JsonWriter(out).Number(value);
+    EXPECT_EQ(text, out);
+  }
+}
+
 }  // namespace
 }  // namespace mavrel::interfaces::codec

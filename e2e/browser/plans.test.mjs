@@ -97,7 +97,7 @@ test('预算: one row sets a budget, an overspent bar is red, 沿用上月 and t
   await eventually(() => bar.locator('.detail span').first().textContent(), '已超支 ¥100.00')
   assert.equal(await bar.evaluate((b) => b.classList.contains('over')), true)
   assert.equal(await bar.locator('.fill').evaluate((f) => getComputedStyle(f).backgroundColor), 'rgb(200, 38, 44)')
-  assert.match(await bar.locator('.warn').textContent(), /^按当前速度，月底将超支 ¥[\d,]+\.\d\d$/)
+  assert.match((await bar.locator('.warn').textContent()).trim(), /^按当前速度，月底将超支 ¥[\d,]+\.\d\d$/)
   assert.deepEqual(
     (await client.get('/api/budgets/settings')).map(({ amount, from_month, rollover }) => [amount, from_month, rollover]),
     [[40000, month, 'surplus']],
@@ -111,7 +111,7 @@ test('预算: one row sets a budget, an overspent bar is red, 沿用上月 and t
   assert.equal(await page.locator('.budget', { hasText: '交通' }).count(), 0)
   await page.getByRole('button', { name: '沿用上月' }).click()
   await eventually(() => page.getByRole('status').textContent(), '已沿用上月 1 项预算')
-  await eventually(() => texts(page, '.budget .name'), ['🍜 餐饮', '交通'])
+  await eventually(() => texts(page, '.budget .name'), ['餐饮', '交通'])
 
   await page.getByRole('button', { name: '‹ 上月' }).click()
   const [y, m] = lastMonth.split('-').map(Number)

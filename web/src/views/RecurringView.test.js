@@ -121,10 +121,10 @@ describe('the rule form', () => {
     })
     return { ...api, form }
   }
-  const field = (form, label) =>
-    [...form.querySelectorAll('label')]
-      .find((l) => l.querySelector('span')?.textContent === label)
-      .querySelector('input, select')
+  const field = (form, label) => {
+    const tag = [...form.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
+    return tag && form.querySelector(`#${tag.htmlFor}`)
+  }
 
   test('a quarterly rule for 8 times, held for confirmation', async () => {
     const { form, sent } = await newRule()

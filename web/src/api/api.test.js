@@ -2,22 +2,19 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import {
   RequestError,
   batchChange,
-  budgets,
   buildQuery,
-  confirmOccurrence,
   connection,
   createCategory,
   deleteTxn,
   exportCsvUrl,
   monthly,
   request,
-  setBudget,
-  skipOccurrence,
   transaction,
   transactions,
   updateCategory,
 } from './index'
 import { BAD_BODY, SERVER_FAULT } from './messages'
+import { budgets, confirmOccurrence, setBudget, skipOccurrence } from './plans'
 
 let fetchMock
 

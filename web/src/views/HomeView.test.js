@@ -94,6 +94,8 @@ test('this month so far beside last month at the same day, the biggest five, the
   )
   await vi.waitFor(() => expect(texts('.top .name')).toEqual(['分类7', '分类6', '分类5', '分类4', '分类3']))
   expect(texts('.top li .nowrap:not(.share)')).toEqual(['¥70.00', '¥60.00', '¥50.00', '¥40.00', '¥30.00'])
+  // Shares of the ¥1,200.00 spent this month.
+  expect(texts('.top .share')).toEqual(['6%', '5%', '4%', '3%', '3%'])
   expect(texts('.entries li')).toEqual([expect.stringMatching(/工资 · 五月\+ ¥5,000\.00$/)])
   expect(texts('.budget .name')).toEqual(['全部支出'])
 })

@@ -21,7 +21,7 @@ const rule = (id, fields) => ({
 })
 const rules = [
   rule(1, { start_date: '2024-01-15', every: 1, unit: 'month', note: '房租' }),
-  rule(2, { start_date: '2024-01-10', every: 3, unit: 'month', count: 8, mode: 'confirm' }),
+  rule(2, { start_date: '2024-01-10', every: 3, unit: 'month', count: 8, mode: 'confirm', time: '18:30' }),
   rule(3, {
     type: 'income',
     category_id: 9,

@@ -45,7 +45,9 @@ test('a downloaded backup restores over later entries while readers get 200 or 5
     assert.equal((await call(server, 'GET', '/api/transactions')).json.total, 5)
 
     const preview = await call(server, 'POST', '/api/restore/preview', backup)
-    assert.deepEqual(preview.json, { entries: 3, categories: 1, newest: '2024-05-01T12:00:00+08:00', version: 4 })
+    // The version is the backup's own user_version (bytes 60–63 of a SQLite file's header).
+    const version = backup.readUInt32BE(60)
+    assert.deepEqual(preview.json, { entries: 3, categories: 1, newest: '2024-05-01T12:00:00+08:00', version })
 
     // A reader all through the restore: every answer whole, 3 or 5 entries.
     let reading = true

@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
   // Only a copy that serves takes backups: a second one that cannot listen
   // has stopped above.
   program.StartBackups(logger);
+  // Recurring entries are caught up beside the serving, so the start line
+  // above never waits for them.
+  program.StartRecurring(logger);
   if (WantsBrowser(argc, argv)) {
     if (const auto failed = platform::OpenInBrowser(fmt::format("http://{}/", kAddress))) {
       logger.Print("[浏览器] 无法打开浏览器: " + *failed);
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
   });
 
   platform::WaitForStopSignal();
+  program.StopRecurring();
   program.StopBackups();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");

@@ -18,6 +18,8 @@ struct CivilTime {
 int64_t DaysFromCivil(int64_t year, int month, int day);
 void CivilFromDays(int64_t days, int64_t* year, int* month, int* day);
 bool IsValidDate(int64_t year, int month, int day);
+// The number of days of the month: 28 to 31.
+int DaysInMonth(int64_t year, int month);
 
 // The wall clock that reads `local_seconds` seconds after 1970-01-01 00:00:00.
 CivilTime CivilFromSeconds(int64_t local_seconds);

@@ -7,10 +7,13 @@
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
 #include "application/import_app.hpp"
+#include "application/recurring_app.hpp"
+#include "application/recurring_catch_up.hpp"
 #include "application/restore_app.hpp"
 #include "application/statistics_app.hpp"
 #include "application/transaction_app.hpp"
 #include "composition/backup_schedule.hpp"
+#include "composition/recurring_schedule.hpp"
 #include "infrastructure/backup/backup_files.hpp"
 #include "infrastructure/backup/restore_files.hpp"
 #include "infrastructure/clock/system_clock.hpp"
@@ -20,6 +23,7 @@
 #include "infrastructure/repository/change_count_repo_impl.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 #include "infrastructure/repository/read_snapshot_impl.hpp"
+#include "infrastructure/repository/recurring_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 #include "infrastructure/repository/write_transaction_impl.hpp"
 #include "interfaces/api/backup_endpoint.hpp"
@@ -28,6 +32,7 @@
 #include "interfaces/api/export_endpoint.hpp"
 #include "interfaces/api/import_endpoints.hpp"
 #include "interfaces/api/kept_reads.hpp"
+#include "interfaces/api/recurring_endpoints.hpp"
 #include "interfaces/api/restore_endpoints.hpp"
 #include "interfaces/api/restore_gate.hpp"
 #include "interfaces/api/router.hpp"
@@ -72,6 +77,7 @@ struct ObjectGraph {
         import_repo(db),
         change_count_repo(db),
         budget_repo(db),
+        recurring_repo(db),
         writes(db),
         backup_files(settings.db_path, settings.backup_dir),
         restore_files(db, settings.db_path),
@@ -83,6 +89,9 @@ struct ObjectGraph {
         backups(backup_files, clock),
         restores(restore_files, backups),
         budgets(budget_repo, category_repo, writes, clock),
+        recurring_catch_up(recurring_repo, transaction_repo, writes, clock),
+        recurring(recurring_repo, category_repo, transaction_repo, writes, recurring_catch_up,
+                  clock),
         changes(change_count_repo),
         kept(changes),
         category_endpoints(categories, kept),
@@ -93,6 +102,7 @@ struct ObjectGraph {
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
         budget_endpoints(budgets),
+        recurring_endpoints(recurring),
         read_snapshot(db),
         router([this](http::ServeMux& mux) { RegisterApi(mux); },
                settings.files ? *settings.files : kNoFiles, *health, read_snapshot, restore_gate) {}
@@ -107,6 +117,7 @@ struct ObjectGraph {
     backup_endpoint.Register(mux);
     restore_endpoints.Register(mux);
     budget_endpoints.Register(mux);
+    recurring_endpoints.Register(mux);
   }
 
   const infrastructure::clock::SystemClock system_clock;
@@ -117,6 +128,7 @@ struct ObjectGraph {
   const infrastructure::repository::ImportRepo import_repo;
   const infrastructure::repository::ChangeCountRepo change_count_repo;
   const infrastructure::repository::BudgetRepo budget_repo;
+  const infrastructure::repository::RecurringRepo recurring_repo;
   const infrastructure::repository::WriteTransactionImpl writes;
   const infrastructure::backup::BackupFiles backup_files;
   const infrastructure::backup::RestoreFiles restore_files;
@@ -128,6 +140,8 @@ struct ObjectGraph {
   const application::BackupApp backups;
   const application::RestoreApp restores;
   const application::BudgetApp budgets;
+  const application::RecurringCatchUp recurring_catch_up;
+  const application::RecurringApp recurring;
   const application::ChangeWatch changes;
   const api::KeptReads kept;
   const api::RestoreGate restore_gate;
@@ -139,9 +153,11 @@ struct ObjectGraph {
   const api::BackupEndpoint backup_endpoint;
   const api::RestoreEndpoints restore_endpoints;
   const api::BudgetEndpoints budget_endpoints;
+  const api::RecurringEndpoints recurring_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
   std::optional<BackupSchedule> backup_schedule;
+  std::optional<RecurringSchedule> recurring_schedule;
 };
 
 Program::Program(infrastructure::db::Database& db, const Settings& settings)
@@ -171,6 +187,16 @@ void Program::StartBackups(const http::Logger& logger) {
 
 void Program::StopBackups() {
   if (graph_->backup_schedule) graph_->backup_schedule->Stop();
+}
+
+void Program::StartRecurring(const http::Logger& logger) {
+  if (graph_->recurring_schedule) return;
+  graph_->recurring_schedule.emplace(graph_->recurring_catch_up, *graph_->health, logger);
+  graph_->recurring_schedule->Start();
+}
+
+void Program::StopRecurring() {
+  if (graph_->recurring_schedule) graph_->recurring_schedule->Stop();
 }
 
 }  // namespace mavrel::composition

@@ -58,6 +58,12 @@ class Program {
   // Stops them, waiting for a copy being written; nothing when not started.
   void StopBackups();
 
+  // Starts catching the recurring rules up, logged to `logger` (which must
+  // outlive it): once at once, on a thread of its own, then every hour.
+  void StartRecurring(const interfaces::httpserver::Logger& logger);
+  // Stops it between two rules and waits; nothing when not started.
+  void StopRecurring();
+
  private:
   std::unique_ptr<ObjectGraph> graph_;
 };

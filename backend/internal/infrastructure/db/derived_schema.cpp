@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/db/recurring_schema.hpp"
+
 namespace mavrel::infrastructure::db {
 namespace {
 
@@ -232,6 +234,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {ChangeCount("category_changes", "categories"), kBuildCategoryChanges},
       {ChangeCount("txn_changes", "transactions"), kBuildTxnChanges},
       {std::string(kBudgetSettings), ""},
+      {std::string(kRecurringTables), ""},
   };
 }
 

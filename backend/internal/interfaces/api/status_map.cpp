@@ -3,6 +3,7 @@
 #include "application/budget_errors.hpp"
 #include "application/errors.hpp"
 #include "application/import_errors.hpp"
+#include "application/recurring_errors.hpp"
 #include "application/statistics_app.hpp"
 
 namespace mavrel::interfaces::api {
@@ -42,6 +43,26 @@ int StatusForCategoryDeleteError(const base::Error& err) {
 
 int StatusForTransactionDeleteError(const base::Error& err) {
   return err.Is(application::ErrTxnNotFound()) ? 404 : 500;
+}
+
+int StatusForRecurringError(const base::Error& err) {
+  using namespace application;
+  if (err.Is(ErrRuleNotFound()) || err.Is(ErrOccurrenceNotFound())) return 404;
+  if (err.Is(ErrOccurrenceDecided())) return 409;
+  const base::Error* refused[] = {
+      &ErrRuleUnit(),        &ErrRuleEvery(),
+      &ErrRuleStartDate(),   &ErrRuleEndDate(),
+      &ErrRuleDateRange(),   &ErrRuleEndBeforeStart(),
+      &ErrRuleCount(),       &ErrRuleMode(),
+      &ErrRuleTime(),        &ErrRuleCategoryType(),
+      &ErrAccountNotFound(), &ErrUpcomingDays(),
+      &ErrTxnTypeInvalid(),  &ErrAmountInvalid(),
+      &ErrAmountTooLarge(),  &ErrTxnCategoryNotFound(),
+  };
+  for (const base::Error* value : refused) {
+    if (err.Is(*value)) return 400;
+  }
+  return 500;
 }
 
 int StatusForImportError(const base::Error& err) {

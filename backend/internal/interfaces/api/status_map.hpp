@@ -19,6 +19,10 @@ int StatusForMonthlyError(const base::Error& err);
 // The budgets' mapping: 404 for an unknown category or setting, 400 for a
 // refused input, else 500.
 int StatusForBudgetError(const base::Error& err);
+// The recurring rules' mapping: 404 for a missing rule or pending date, 409
+// for a date already decided, 400 for a refused input (the entries' own
+// refusals included), else 500.
+int StatusForRecurringError(const base::Error& err);
 
 // The import's mapping: 400 for a file or choice it cannot use, else 500.
 int StatusForImportError(const base::Error& err);

@@ -255,4 +255,24 @@ Error DecodeJson(std::string_view body, application::dto::BudgetInput& in) {
                               {"rollover", &in.rollover}}});
 }
 
+Error DecodeJson(std::string_view body, application::dto::RecurringInput& in) {
+  return Decode(body, Record{"RecurringInput",
+                             {{"type", &in.type},
+                              {"amount", &in.amount},
+                              {"category_id", &in.category_id},
+                              {"account_id", &in.account_id},
+                              {"note", &in.note},
+                              {"start_date", &in.start_date},
+                              {"every", &in.every},
+                              {"unit", &in.unit},
+                              {"end_date", &in.end_date},
+                              {"count", &in.count},
+                              {"mode", &in.mode},
+                              {"time", &in.time}}});
+}
+
+Error DecodeJson(std::string_view body, application::dto::ConfirmInput& in) {
+  return Decode(body, Record{"ConfirmInput", {{"amount", &in.amount}}});
+}
+
 }  // namespace mavrel::interfaces::codec

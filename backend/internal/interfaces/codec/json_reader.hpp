@@ -5,6 +5,7 @@
 #include "application/dto/budget_input.hpp"
 #include "application/dto/category_input.hpp"
 #include "application/dto/category_merge.hpp"
+#include "application/dto/recurring_input.hpp"
 #include "application/dto/transaction_input.hpp"
 #include "base/error.hpp"
 
@@ -26,5 +27,9 @@ base::Error DecodeJson(std::string_view body, application::dto::CategoryInput& i
 base::Error DecodeJson(std::string_view body, application::dto::TransactionInput& in);
 base::Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in);
 base::Error DecodeJson(std::string_view body, application::dto::BudgetInput& in);
+// A recurring rule's body: dates and the time of day as texts (null leaves
+// them as they are).
+base::Error DecodeJson(std::string_view body, application::dto::RecurringInput& in);
+base::Error DecodeJson(std::string_view body, application::dto::ConfirmInput& in);
 
 }  // namespace mavrel::interfaces::codec

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "domain/entity/calendar_date.hpp"
+#include "domain/entity/recurring_rule.hpp"
+
+namespace mavrel::domain::repository {
+
+// A rule and the latest of its dates already written or decided (written,
+// skipped or held as pending); nullopt when none is.
+struct RuleProgress {
+  entity::RecurringRule rule;
+  std::optional<entity::CalendarDate> last_decided;
+};
+
+// One date of a rule held for the person to confirm or skip.
+struct PendingOccurrence {
+  entity::RecurringRule rule;
+  entity::CalendarDate date;
+};
+
+// Storage of recurring rules and of what became of each of their dates,
+// keyed by (rule, date) so that no date is ever written twice. Every
+// operation takes the caller's context first; a catch-up runs them inside
+// one write transaction with the entries it writes.
+class RecurringRepository {
+ public:
+  virtual ~RecurringRepository() = default;
+
+  // Inserts the rule as a new row; on success sets `rule.id`.
+  virtual base::Error Create(const base::Context& ctx, entity::RecurringRule& rule) const = 0;
+  // Writes every field but the id and created-at into the row with the
+  // rule's id; no row with it is no error.
+  virtual base::Error Update(const base::Context& ctx, const entity::RecurringRule& rule) const = 0;
+  // Deletes the rule and what is recorded of its dates; the entries it
+  // wrote stay. No row with the id is no error.
+  virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
+  // The stored rule, or nullopt (and no error) when no row has the id.
+  virtual base::Result<std::optional<entity::RecurringRule>> FindById(const base::Context& ctx,
+                                                                      int64_t id) const = 0;
+  // The latest date of the rule already written or decided; nullopt when none is.
+  virtual base::Result<std::optional<entity::CalendarDate>> LastDecided(const base::Context& ctx,
+                                                                        int64_t rule_id) const = 0;
+  // Every rule by id, each with its latest decided date.
+  virtual base::Result<std::vector<RuleProgress>> List(const base::Context& ctx) const = 0;
+
+  // Records what became of a date that has no record yet (`txn_id` is the
+  // entry written, when one was). A second record of the same (rule, date)
+  // fails.
+  virtual base::Error Record(const base::Context& ctx, int64_t rule_id, entity::CalendarDate date,
+                             entity::OccurrenceState state,
+                             std::optional<int64_t> txn_id) const = 0;
+  // What became of the date; nullopt when nothing is recorded.
+  virtual base::Result<std::optional<entity::OccurrenceState>> StateOf(
+      const base::Context& ctx, int64_t rule_id, entity::CalendarDate date) const = 0;
+  // Turns a pending date into `state` (written with `txn_id`, or skipped).
+  virtual base::Error Decide(const base::Context& ctx, int64_t rule_id, entity::CalendarDate date,
+                             entity::OccurrenceState state,
+                             std::optional<int64_t> txn_id) const = 0;
+  // Every pending date with its rule, oldest first (then by rule id).
+  virtual base::Result<std::vector<PendingOccurrence>> ListPending(
+      const base::Context& ctx) const = 0;
+};
+
+}  // namespace mavrel::domain::repository

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/repository/recurring_repository.hpp"
+#include "infrastructure/db/database.hpp"
+
+namespace mavrel::infrastructure::repository {
+
+// RecurringRepository over the tables "recurring_rules" and
+// "recurring_occurrences". Shares the database handle, which it does not
+// own; keeps no state of its own. Dates are stored as "YYYY-MM-DD", so
+// their text order is their order.
+class RecurringRepo final : public domain::repository::RecurringRepository {
+ public:
+  explicit RecurringRepo(db::Database& db) : db_(db) {}
+
+  base::Error Create(const base::Context& ctx, domain::entity::RecurringRule& rule) const override;
+  base::Error Update(const base::Context& ctx,
+                     const domain::entity::RecurringRule& rule) const override;
+  base::Error Delete(const base::Context& ctx, int64_t id) const override;
+  base::Result<std::optional<domain::entity::RecurringRule>> FindById(const base::Context& ctx,
+                                                                      int64_t id) const override;
+  base::Result<std::optional<domain::entity::CalendarDate>> LastDecided(
+      const base::Context& ctx, int64_t rule_id) const override;
+  // One query: each rule's latest date is one seek in the key of its dates.
+  base::Result<std::vector<domain::repository::RuleProgress>> List(
+      const base::Context& ctx) const override;
+
+  base::Error Record(const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date,
+                     domain::entity::OccurrenceState state,
+                     std::optional<int64_t> txn_id) const override;
+  base::Result<std::optional<domain::entity::OccurrenceState>> StateOf(
+      const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date) const override;
+  base::Error Decide(const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date,
+                     domain::entity::OccurrenceState state,
+                     std::optional<int64_t> txn_id) const override;
+  // Reads the partial index of pending dates, in its order.
+  base::Result<std::vector<domain::repository::PendingOccurrence>> ListPending(
+      const base::Context& ctx) const override;
+
+ private:
+  db::Database& db_;
+};
+
+}  // namespace mavrel::infrastructure::repository

@@ -63,8 +63,8 @@ test('a bare address opens the overview of a book with entries; 记一笔 comes 
     () => texts(page, '.figure .now'),
     ['¥10,000.00', '¥520.00', '+¥9,480.00'],
   )
-  assert.deepEqual(await texts(page, '.top .name'), ['🍜 餐饮', '交通'])
-  assert.equal(await page.locator('.entries li').count(), 3)
+  await eventually(() => texts(page, '.top .name'), ['🍜 餐饮', '交通'])
+  await eventually(() => page.locator('.entries li').count(), 3)
   // No overall budget, no bar.
   assert.equal(await page.locator('.budget').count(), 0)
 

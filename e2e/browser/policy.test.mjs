@@ -24,7 +24,8 @@ test('no view breaks the content security policy', async (t) => {
       console.error(`Content Security Policy: ${e.violatedDirective} ${e.blockedURI}`),
     )
   })
-  const response = await page.goto(base)
+  // A bare address would open the overview of this book with entries.
+  const response = await page.goto(`${base}/#/`)
   assert.match(response.headers()['content-security-policy'], /frame-ancestors 'none'/)
 
   await eventually(() => page.locator('tbody tr').count(), 2)

@@ -12,26 +12,31 @@ test('the shell routes by fragment and has no fallback', async (t) => {
   await page.goto(base)
   await eventually(() => page.url(), `${base}/#/`)
   assert.deepEqual(await page.locator('.top-nav a').allTextContents(), [
+    '本月',
     '流水账本',
     '账户',
     '统计图',
+    '预算',
+    '周期',
     '分类管理',
     '数据',
     '记一笔',
   ])
   assert.deepEqual(
     await page.locator('.top-nav a').evaluateAll((as) => as.map((a) => a.getAttribute('href'))),
-    ['#/', '#/accounts', '#/statistics', '#/categories', '#/import', '#/edit'],
+    ['#/home', '#/', '#/accounts', '#/statistics', '#/budgets', '#/recurring', '#/categories', '#/import', '#/edit'],
   )
   await eventually(() => page.locator('h2').textContent(), '流水账本')
   assert.deepEqual(await activeLinks(page), ['流水账本'])
   assert.equal(await page.locator('.top-nav a.router-link-active').getAttribute('aria-current'), 'page')
 
-  // Clicking the shown route's link loads nothing again.
-  await eventually(() => requests.length, 3)
+  // The bare address first asked whether the book has entries (it has
+  // none: the list); clicking the shown route's link loads nothing again.
+  await eventually(() => requests.length, 4)
+  assert.equal(requests[0], 'GET /api/statistics/summary')
   await page.getByRole('link', { name: '流水账本' }).click()
   await page.waitForTimeout(300)
-  assert.equal(requests.length, 3)
+  assert.equal(requests.length, 4)
 
   await page.goto(`${base}/#/edit?id=1`)
   await eventually(() => activeLinks(page), ['记一笔'])

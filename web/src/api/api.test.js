@@ -14,6 +14,7 @@ import {
   updateCategory,
 } from './index'
 import { BAD_BODY, SERVER_FAULT } from './messages'
+import { budgets, confirmOccurrence, setBudget, skipOccurrence } from './plans'
 
 let fetchMock
 
@@ -226,5 +227,24 @@ describe('monthly', () => {
       clamped,
     })
     expect(fetchMock.mock.calls[0][0]).toBe('/api/statistics/monthly?end=2024-05-31')
+  })
+})
+
+describe('plans', () => {
+  test('a month, a budget set and the two decisions on an occurrence', async () => {
+    for (let i = 0; i < 5; i++) answer(200, '{}')
+    const due = { rule_id: 4, date: '2024-05-15' }
+    await budgets('2024-05')
+    await setBudget({ category_id: null, amount: 0, from_month: '2024-05', rollover: 'none' })
+    await confirmOccurrence(due)
+    await confirmOccurrence(due, 12345)
+    await skipOccurrence(due)
+    expect(fetchMock.mock.calls.map(([url, init]) => [init.method, url, init.body])).toEqual([
+      ['GET', '/api/budgets?month=2024-05', undefined],
+      ['PUT', '/api/budgets', '{"category_id":null,"amount":0,"from_month":"2024-05","rollover":"none"}'],
+      ['POST', '/api/recurring/pending/4/2024-05-15/confirm', undefined],
+      ['POST', '/api/recurring/pending/4/2024-05-15/confirm', '{"amount":12345}'],
+      ['POST', '/api/recurring/pending/4/2024-05-15/skip', undefined],
+    ])
   })
 })

@@ -4,6 +4,7 @@ import { loadCharts } from '../charts/load'
 import { whenIdle } from '../idle'
 
 export const lazyViews = {
+  home: () => import('../views/HomeView.vue'),
   form: () => import('../views/TransactionFormView.vue'),
   categories: () => import('../views/CategoryManageView.vue'),
   // The view's charts need the chart code: asking for it here fetches both
@@ -12,6 +13,8 @@ export const lazyViews = {
     loadCharts().catch(() => {})
     return import('../views/StatisticsView.vue')
   },
+  budgets: () => import('../views/BudgetView.vue'),
+  recurring: () => import('../views/RecurringView.vue'),
   import: () => import('../views/ImportView.vue'),
   // The net-worth chart needs the chart code, as the statistics view does.
   accounts: () => {

@@ -44,6 +44,7 @@ struct ImportApp::Pass {
   import::IssueLog skipped;
   import::IssueLog errors;
   int64_t duplicates = 0;
+  std::optional<import::BillSummary> summary;
 };
 
 ImportApp::ImportApp(const domain::repository::CategoryRepository& cat_repo,
@@ -103,7 +104,9 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
       },
       [&](import::RowIssue&& issue) { pass.skipped.Add(issue.line, issue.reason); },
       [&](import::RowIssue&& issue) { pass.errors.Add(issue.line, issue.reason); },
+      [&](const import::BillSummary& summary) { pass.summary = summary; },
   };
+  pass.summary = pass.layout.summary;
   if (pass.layout.layout != import::Layout::kUnknown) ReadRows(csv, pass.layout, columns, sinks);
   flush();
   return failed;
@@ -116,6 +119,10 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
     ++plan.entry_count;
     if (!(e.duplicate && choices.skip_duplicates)) ++plan.importable;
+    if (e.txn.type == domain::entity::EntryTypeName(domain::entity::EntryType::kExpense)) {
+      ++plan.counted.count;
+      plan.counted.amount += e.txn.amount;
+    }
     if (plan.entries.size() < ImportPlan::kShownEntries) plan.entries.push_back(std::move(e));
   });
   if (err) return base::Fail(err);
@@ -126,6 +133,7 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   plan.errors = std::move(pass.errors);
   plan.new_categories = pass.planner->new_categories();
   plan.duplicates = pass.duplicates;
+  plan.bill_summary = pass.summary;
   return plan;
 }
 

@@ -53,6 +53,10 @@ struct ImportPlan {
   import::IssueLog errors;   // in file order; an import fails on the first of them
   std::vector<NewCategory> new_categories;
   int64_t duplicates = 0;
+  // A bill's own spending line, and the expense entries the plan counts
+  // beside it.
+  std::optional<import::BillSummary> bill_summary;
+  import::BillSummary counted;
 };
 
 // What an import did.

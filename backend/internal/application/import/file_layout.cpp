@@ -63,13 +63,16 @@ FileLayout DetectLayout(CsvReader& csv, const std::vector<ColumnRole>* columns) 
       out.needed = bill->second.needed;
       out.header = rec.fields;
       out.sample.clear();
+      out.refunds = RefundLinks::Find(csv, *out.bill);
       return out;
     }
+    if (auto summary = ReadSpendingSummary(rec)) out.summary = summary;
   }
   if (index < 0) {
     if (csv.Failed()) out.open_quote_line = csv.FailedLine();
     return out;
   }
+  out.summary.reset();
   out.header = std::move(first.fields);
   out.header_too_wide = first.too_wide;
   csv.Seek(after_first, after_first_line);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "application/import/bill_layouts.hpp"
+#include "application/import/bill_summary.hpp"
 #include "application/import/column_roles.hpp"
 #include "application/import/csv_reader.hpp"
 #include "application/import/layout.hpp"
+#include "application/import/refund_links.hpp"
 
 namespace mavrel::application::import {
 
@@ -17,7 +19,9 @@ struct FileLayout {
   std::vector<std::string> header;               // the header's cells as written
   std::vector<std::vector<std::string>> sample;  // kUnknown only: a few rows after the header
   bool header_too_wide = false;                  // the header has more than kMaxColumns cells
-  std::optional<BillColumns> bill;               // kAlipay and kWeChat
+  std::optional<BillColumns> bill;               // kAlipay, kWeChat and kJd
+  RefundLinks refunds;                           // a bill's refunds tied to its purchases
+  std::optional<BillSummary> summary;            // a bill's own spending line before its header
   size_t needed = 0;                             // cells a row must have
   // A quoted field still open at the end of the text, before any record.
   std::optional<int64_t> open_quote_line;

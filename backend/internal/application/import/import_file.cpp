@@ -19,7 +19,8 @@ void ReadRecord(RowReader& rows, const FileLayout& layout, const std::vector<Col
       return rows.Own(r);
     case Layout::kAlipay:
     case Layout::kWeChat:
-      return rows.Bill(r, *layout.bill);
+    case Layout::kJd:
+      return rows.Bill(r, *layout.bill, layout.refunds);
     case Layout::kColumns:
       return rows.Columns(r, *columns);
     case Layout::kUnknown:
@@ -47,6 +48,9 @@ void ReadRows(CsvReader& csv, const FileLayout& layout, const std::vector<Column
     if (r.fields.size() < layout.needed) {
       RowIssue issue{r.line, WrongWidth(layout.needed, r.fields.size())};
       if (closing_lines && !ParseWallTime(Trim(r.fields[0]))) {
+        if (auto summary = ReadSpendingSummary(r); summary && sinks.summary) {
+          sinks.summary(*summary);
+        }
         short_tail.push_back(std::move(issue));
       } else {
         sinks.error(std::move(issue));

@@ -24,13 +24,15 @@ std::string Fixture(std::string_view name) {
 struct ImportFile : FileLayout {
   std::vector<FileRow> rows;
   std::vector<RowIssue> skipped, errors;
+  std::optional<BillSummary> closing_summary;
 };
 
 ImportFile ReadImportFile(std::string_view text, const std::vector<ColumnRole>* columns) {
   ImportFile f;
   const RowSinks sinks{[&](FileRow&& r) { f.rows.push_back(std::move(r)); },
                        [&](RowIssue&& i) { f.skipped.push_back(std::move(i)); },
-                       [&](RowIssue&& i) { f.errors.push_back(std::move(i)); }};
+                       [&](RowIssue&& i) { f.errors.push_back(std::move(i)); },
+                       [&](const BillSummary& s) { f.closing_summary = s; }};
   static_cast<FileLayout&>(f) = import::ReadImportFile(text, columns, sinks);
   return f;
 }
@@ -117,6 +119,71 @@ TEST(ReadImportFile, Fixtures) {
        {}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+TEST(ReadImportFile, BillsCountEachYuanOnce) {
+  const Case cases[] = {
+      {"Alipay: statuses that moved money count; refunds lower their purchase or are income",
+       Fixture("alipay_refunds.csv"),
+       std::nullopt,
+       Layout::kAlipay,
+       {"7 income 8800 退款|电器城 退款-耳机|2024-06-03 08:00:00",
+        "10 expense 3500 日用百货|杂货铺 毛巾 (已退款 ¥15.00)|2024-06-01 20:00:00",
+        "11 expense 2000 餐饮美食|面馆 拉面|2024-06-01 19:00:00",
+        "14 expense 1500 餐饮美食|面馆 炒饭|2024-06-01 16:00:00"},
+       {"5: 退款已从原交易的金额中扣除", "6: 全额退款，原交易已关闭",
+        "8: 退款已从原交易的金额中扣除", "9: 交易状态为「交易关闭」，不记账",
+        "12: 交易状态为「等待付款」，不记账", "13: 交易状态为「失败」，不记账",
+        "15: 交易状态为「已关闭」，不记账"},
+       {}},
+      {"JD: refunds inside the amount, its refund rows and zero rows left out",
+       Fixture("jd.csv"),
+       std::nullopt,
+       Layout::kJd,
+       {"8 expense 4193 日用百货|京东商城 洗衣液等 (已退款89.84)|2024-07-03 09:00:00",
+        "10 expense 2500 食品饮料|京东到家 水果|2024-07-01 12:00:00"},
+       {"7: 退款已计入原交易的金额", "9: 已全额退款，不记账", "11: 金额为 0，不记账",
+        "12: 不是收入也不是支出（如转账、提现）"},
+       {}},
+      {"a refund of the whole amount inside a paid row leaves nothing to count",
+       "交易时间,商户名称,交易说明,金额,收/付款方式,交易状态,收/支,交易分类\n"
+       "2024-07-02 08:00:00,店,鼠标,59.00(已退款59.00),白条,交易成功,支出,数码\n"
+       "2024-07-02 09:00:00,店,键盘,59.00(已退款abc),白条,交易成功,支出,数码\n",
+       std::nullopt,
+       Layout::kJd,
+       {},
+       {"2: 已全额退款，不记账"},
+       {"3: 金额无法识别: 59.00(已退款abc)"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(ReadImportFile, BillSummaryBeforeHeaderOrAfterRows) {
+  const struct {
+    std::string_view fixture;
+    bool before_header;
+    int64_t count, fen;
+  } cases[] = {
+      {"wechat.csv", true, 2, 3850},
+      {"jd.csv", true, 2, 6693},
+      {"alipay_refunds.csv", false, 3, 7000},
+      {"alipay.csv", false, 2, 2200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const ImportFile f = ReadImportFile(Fixture(c.fixture), nullptr);
+    const auto& summary = c.before_header ? f.summary : f.closing_summary;
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(c.count, summary->count);
+    EXPECT_EQ(c.fen, summary->amount);
+  }
+  const std::string lines[] = {"支出", "支出：笔 1元", "支出：2笔", "收入：1笔 50.00元",
+                               "支出：2笔 abc元"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(ReadSpendingSummary(CsvRecord{.fields = {line}}).has_value());
+  }
+  EXPECT_FALSE(ReadImportFile("支出：1笔 1.00元\n日期,金额\n", nullptr).summary.has_value());
 }
 
 TEST(ReadImportFile, UnreadableRowsNameTheirLine) {

@@ -9,11 +9,12 @@ enum class Layout {
   kMavrel,   // this program's own CSV export
   kAlipay,   // Alipay transaction details
   kWeChat,   // WeChat Pay bill
+  kJd,       // JD (京东) bill
   kColumns,  // any other table, read by the roles the person gave its columns
   kUnknown,  // any other table without roles: nothing can be read yet
 };
 
-// "mavrel", "alipay", "wechat", "columns", "unknown".
+// "mavrel", "alipay", "wechat", "jd", "columns", "unknown".
 constexpr std::string_view LayoutName(Layout layout) {
   switch (layout) {
     case Layout::kMavrel:
@@ -22,6 +23,8 @@ constexpr std::string_view LayoutName(Layout layout) {
       return "alipay";
     case Layout::kWeChat:
       return "wechat";
+    case Layout::kJd:
+      return "jd";
     case Layout::kColumns:
       return "columns";
     case Layout::kUnknown:

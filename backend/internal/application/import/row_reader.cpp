@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "application/csv_formula.hpp"
 #include "application/import/cells.hpp"
 #include "application/import/yuan.hpp"
@@ -35,6 +37,45 @@ Direction ReadDirection(std::string_view cell) {
   if (cell == "支出" || cell == "支" || cell == "expense") return Direction::kExpense;
   if (cell == "不计收支" || cell == "/" || cell.empty()) return Direction::kNeither;
   return Direction::kUnreadable;
+}
+
+// A JD amount such as "131.77(已退款89.84)" or "50.00(已全额退款)": what
+// was paid, the bracket as written, and what came back (all of it for a
+// full refund).
+struct BracketAmount {
+  std::string_view paid;
+  std::string_view bracket;
+  std::optional<int64_t> refunded;
+  bool full = false;
+};
+
+BracketAmount SplitBracket(std::string_view cell) {
+  BracketAmount out{.paid = cell};
+  size_t open = cell.find('(');
+  size_t width = 1;
+  if (const size_t wide = cell.find("（"); wide < open) {
+    open = wide;
+    width = std::string_view("（").size();
+  }
+  if (open == std::string_view::npos) return out;
+  out.paid = Trim(cell.substr(0, open));
+  out.bracket = Trim(cell.substr(open));
+  std::string_view inside = out.bracket.substr(width);
+  if (inside.starts_with("已全额退款")) {
+    out.full = true;
+  } else if (inside.starts_with("已退款")) {
+    inside.remove_prefix(std::string_view("已退款").size());
+    size_t close = inside.find(')');
+    if (close == std::string_view::npos) close = inside.find("）");
+    out.refunded = ParseYuan(Trim(inside.substr(0, close)));
+  }
+  return out;
+}
+
+std::string FormatFen(int64_t fen) { return fmt::format("{}.{:02d}", fen / 100, fen % 100); }
+
+std::string_view Cell(const CsvRecord& r, std::optional<size_t> at) {
+  return at && *at < r.fields.size() ? Trim(r.fields[*at]) : std::string_view();
 }
 
 }  // namespace
@@ -109,20 +150,73 @@ void RowReader::Own(const CsvRecord& r) {
   Keep(std::move(row));
 }
 
-void RowReader::Bill(const CsvRecord& r, const BillColumns& c) {
+void RowReader::LinkedRefund(FileRow row, const CsvRecord& r, const BillColumns& c,
+                             const RefundLinks& links) {
+  switch (links.PurchaseOf(row.order)) {
+    case RefundLinks::Purchase::kKept:
+      return Skip(r.line, "退款已从原交易的金额中扣除");
+    case RefundLinks::Purchase::kClosed:
+      return Skip(r.line, "全额退款，原交易已关闭");
+    case RefundLinks::Purchase::kAbsent:
+      break;
+  }
+  row.type = EntryType::kIncome;
+  if (!AmountAndTime(row, r.fields[c.amount], r.fields[c.time], false)) return;
+  row.category = kRefundCategory;
+  Keep(std::move(row));
+}
+
+bool RowReader::TakeRefund(FileRow& row, int64_t refunded, std::string_view bracket) {
+  if (refunded >= row.amount) {
+    Skip(row.line, "已全额退款，不记账");
+    return false;
+  }
+  if (refunded <= 0) return true;
+  row.amount -= refunded;
+  if (!bracket.empty()) {
+    row.note = JoinNote({row.note, bracket});
+  } else {
+    row.note = JoinNote({row.note, fmt::format("(已退款 ¥{})", FormatFen(refunded))});
+  }
+  return true;
+}
+
+void RowReader::Bill(const CsvRecord& r, const BillColumns& c, const RefundLinks& links) {
   FileRow row{.line = r.line, .offset = r.offset};
-  if (!Type(row, r.fields[c.direction])) return;
-  if (c.status) {
-    const std::string_view status = Trim(r.fields[*c.status]);
-    if (status != "交易成功") {
-      Skip(r.line, fmt::format("交易状态为「{}」，不记账", Shown(status)));
-      return;
+  row.party = Cell(r, c.party);
+  row.item = Cell(r, c.goods);
+  row.payment = Cell(r, c.payment);
+  row.order = Cell(r, c.order);
+  row.bill_category = Cell(r, c.category);
+  row.note = JoinNote({row.party, row.item});
+  const std::string_view status = Cell(r, c.status);
+  const std::string_view direction = Cell(r, c.direction);
+  const BracketAmount amount = c.refunds == RefundStyle::kInAmount
+                                   ? SplitBracket(Trim(r.fields[c.amount]))
+                                   : BracketAmount{.paid = r.fields[c.amount]};
+  if (c.refunds == RefundStyle::kLinkedRows && RefundLinks::IsRefund(status, direction)) {
+    return LinkedRefund(std::move(row), r, c, links);
+  }
+  if (c.refunds == RefundStyle::kInAmount && ReadDirection(direction) == Direction::kNeither) {
+    if (amount.full) return Skip(r.line, "已全额退款，不记账");
+    if (status.find("退款") != std::string_view::npos) {
+      return Skip(r.line, "退款已计入原交易的金额");
     }
   }
-  if (!AmountAndTime(row, r.fields[c.amount], r.fields[c.time], false)) return;
-  row.category = Trim(r.fields[c.category]);
+  if (!Type(row, direction)) return;
+  if (c.status && !StatusMovedMoney(status)) {
+    return Skip(r.line, fmt::format("交易状态为「{}」，不记账", Shown(status)));
+  }
+  if (!amount.bracket.empty() && !amount.full && !amount.refunded) {
+    return Fail(r.line, "金额无法识别: " + Shown(Trim(r.fields[c.amount])));
+  }
+  if (!AmountAndTime(row, amount.paid, r.fields[c.time], false)) return;
+  const int64_t refunded = amount.full       ? row.amount
+                           : amount.refunded ? *amount.refunded
+                                             : links.RefundedFor(row.order);
+  if (!TakeRefund(row, refunded, amount.bracket)) return;
+  row.category = row.bill_category;
   row.category_names_kind = c.category_names_kind;
-  row.note = JoinNote({r.fields[c.party], r.fields[c.goods]});
   Keep(std::move(row));
 }
 

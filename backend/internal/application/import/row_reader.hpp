@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "application/import/bill_layouts.hpp"
+#include "application/import/bill_summary.hpp"
 #include "application/import/column_roles.hpp"
 #include "application/import/csv_reader.hpp"
+#include "application/import/refund_links.hpp"
 #include "application/import/wall_time.hpp"
 #include "domain/entity/entry_type.hpp"
 
@@ -15,6 +17,8 @@ namespace mavrel::application::import {
 
 // The name under which entries without a category are booked.
 inline constexpr std::string_view kUncategorised = "未分类";
+// The income category of a refund whose purchase is not in the file.
+inline constexpr std::string_view kRefundCategory = "退款";
 
 // A row of the file read as an entry.
 struct FileRow {
@@ -28,6 +32,13 @@ struct FileRow {
   bool category_names_kind = false;
   std::string note;
   WallTime happened_at;  // an offset only when the file wrote one
+  // A bill's own columns, kept beside the entry so that rules can match
+  // them later; empty where the file has none.
+  std::string party;
+  std::string item;
+  std::string payment;
+  std::string order;
+  std::string bill_category;
 };
 
 // A row left out, or one that cannot be read, with the reason.
@@ -41,6 +52,8 @@ struct RowSinks {
   std::function<void(FileRow&& row)> row;
   std::function<void(RowIssue&& issue)> skipped;  // rows the layout says are no entries
   std::function<void(RowIssue&& issue)> error;    // rows that cannot be read
+  // A bill's spending line among its closing lines; may be empty.
+  std::function<void(const BillSummary& summary)> summary = nullptr;
 };
 
 // Reads one record of the file as a row, by one layout's rules, and hands
@@ -51,7 +64,7 @@ class RowReader {
   explicit RowReader(const RowSinks& sinks) : sinks_(sinks) {}
 
   void Own(const CsvRecord& r);
-  void Bill(const CsvRecord& r, const BillColumns& c);
+  void Bill(const CsvRecord& r, const BillColumns& c, const RefundLinks& links);
   void Columns(const CsvRecord& r, const std::vector<ColumnRole>& roles);
 
  private:
@@ -60,6 +73,12 @@ class RowReader {
   bool AmountAndTime(FileRow& row, std::string_view amount, std::string_view time,
                      bool sign_gives_type);
   bool Type(FileRow& row, std::string_view cell);
+  // A linked refund row: left out when its purchase is in the file, else
+  // income under 退款.
+  void LinkedRefund(FileRow row, const CsvRecord& r, const BillColumns& c,
+                    const RefundLinks& links);
+  // Takes what came back off a kept purchase; false when nothing is left.
+  bool TakeRefund(FileRow& row, int64_t refunded, std::string_view bracket);
   void Keep(FileRow row);
 
   const RowSinks& sinks_;

@@ -35,7 +35,8 @@ TEST_F(ImportEndpointsTest, PreviewAnswersThePlanAndWritesNothing) {
           "\"note\":\"\",\"happened_at\":\"2024-05-02T08:00:00Z\",\"duplicate\":false}],"
           "\"entry_count\":3,\"importable\":2,\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":"
           "\"金额无法识别: x\"}],"
-          "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1}\n",
+          "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1,"
+          "\"bill_summary\":null}\n",
       a.body);
   EXPECT_EQ(1, Count("categories"));
   EXPECT_EQ(0, Count("transactions"));

@@ -24,6 +24,24 @@ void AppendIssues(JsonWriter& json, const application::import::IssueLog& issues,
   json.EndArray();
 }
 
+// The bill's own spending line beside what the plan counts: null when the
+// bill has none.
+void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
+  if (!plan.bill_summary) return json.Null();
+  json.BeginObject();
+  json.Key("count");
+  json.Int(plan.bill_summary->count);
+  json.Key("amount");
+  json.Int(plan.bill_summary->amount);
+  json.Key("counted_count");
+  json.Int(plan.counted.count);
+  json.Key("counted_amount");
+  json.Int(plan.counted.amount);
+  json.Key("agrees");
+  json.Bool(plan.bill_summary->amount == plan.counted.amount);
+  json.EndObject();
+}
+
 }  // namespace
 
 void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
@@ -85,6 +103,8 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   json.EndArray();
   json.Key("duplicates");
   json.Int(plan.duplicates);
+  json.Key("bill_summary");
+  AppendSummary(json, plan);
   json.EndObject();
 }
 

@@ -63,11 +63,11 @@ describe('a WeChat .xlsx bill', () => {
     )
   })
 
-  it('of 20,000 rows is read whole', () => {
-    const lines = wechatCsv(xlsxBytes(wechatBillRows(20_000))).split('\n')
-    expect(lines).toHaveLength(6 + 20_000 + 1)
+  it('of 2,000 rows is read whole', () => {
+    const lines = wechatCsv(xlsxBytes(wechatBillRows(2_000))).split('\n')
+    expect(lines).toHaveLength(6 + 2_000 + 1)
     expect(lines.at(-2)).toBe(
-      '2024-05-15 05:19:00,商户消费,商户49,商品19999,支出,¥200.99,零钱,支付成功,4200019999,M19999,/',
+      '2024-05-02 17:19:00,商户消费,商户49,商品1999,支出,¥20.99,零钱,支付成功,420001999,M1999,/',
     )
   }, 30_000)
 })

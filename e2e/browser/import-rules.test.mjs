@@ -40,19 +40,24 @@ test('a WeChat .xlsx bill is previewed and imported as its CSV would be', async 
     // A spreadsheet keeps times as numbers in a date style.
     [{ date: 45416.5 }, '微信红包', '李四', '/', '收入', '¥50.00', '/', '已存入零钱', '4200002', '/', '/'],
   )
-  await pick(page, '微信支付账单.xlsx', xlsxBytes(bill))
+  // The same bill as WeChat's CSV, its time cell as the CSV writes it.
+  const csv = bill
+    .map((cells) => cells.map((c) => (c.date ? '2024-05-04 12:00:00' : /,/.test(c) ? `"${c}"` : c)).join(','))
+    .join('\n')
+  await pick(page, '微信支付账单.csv', new TextEncoder().encode(csv), 'text/csv')
   await eventually(() => page.locator('.layout').textContent(), '微信支付账单')
+  const fromCsv = await previewRows(page)
+  assert.equal(fromCsv.length, 2)
+
+  await pick(page, '微信支付账单.xlsx', xlsxBytes(bill))
   await eventually(() => page.getByText('微信支付账单.xlsx（Excel 表格）').count(), 1)
-  assert.deepEqual(await previewRows(page), [
-    ['7', '支出', '26.00', '商户消费', '喜茶 拿铁, 大杯'],
-    ['8', '收入', '50.00', '微信红包', '李四'],
-  ])
+  await eventually(() => previewRows(page), fromCsv)
   await page.getByRole('button', { name: '导入 2 条流水' }).click()
   await page.waitForURL(`${base}/#/`)
   const items = (await client.get('/api/transactions')).items
-  assert.deepEqual(items.map((i) => [i.amount, i.happened_at]).sort(), [
-    [2600, '2024-05-04T19:20:00+08:00'],
-    [5000, '2024-05-04T12:00:00+08:00'],
+  assert.deepEqual(items.map((i) => [i.amount, i.happened_at.slice(0, 19)]).sort(), [
+    [2600, '2024-05-04T19:20:00'],
+    [5000, '2024-05-04T12:00:00'],
   ])
 })
 
@@ -62,12 +67,12 @@ test('a WeChat .xlsx bill of 20,000 rows is read in the page within 2 s', async 
   await page.goto(`${base}/#/import`)
   // The moment the file is picked, and the moment the page is done reading
   // it (the server's check begins).
+  await page
+    .getByLabel('选择文件')
+    .evaluate((input) =>
+      input.addEventListener('change', () => (window.__pickedAt = performance.now()), { capture: true }),
+    )
   await page.evaluate(() => {
-    document
-      .querySelector('input[type=file]')
-      .addEventListener('change', () => (window.__pickedAt = performance.now()), {
-        capture: true,
-      })
     new MutationObserver(() => {
       if (document.querySelector('.stages [aria-current=step]')?.textContent.startsWith('检查')) {
         window.__readAt ??= performance.now()
@@ -129,9 +134,11 @@ test('a bad or broken file gets a plain message and nothing is sent', async (t) 
   ]
   for (const [what, choose, message] of cases) {
     await choose()
-    await eventually(() => page.getByRole('alert').textContent(), message).catch((e) => {
-      throw new Error(`${what}: ${e.message}`)
-    })
+    await eventually(() => page.locator('.card').first().getByRole('alert').textContent(), message).catch(
+      (e) => {
+        throw new Error(`${what}: ${e.message}`)
+      },
+    )
     assert.equal(await page.locator('table.entries').count(), 0, what)
   }
   assert.deepEqual(

@@ -199,7 +199,7 @@ describe('what the preview learns and asks', () => {
     await vi.waitFor(() => expect(rows(view.el)).toHaveLength(3))
 
     const change = async (line, id) => {
-      view.el.querySelector(`button[aria-label^="更改第 ${line} 行的分类"]`).click()
+      view.el.querySelector(`button[title="更改第 ${line} 行的分类"]`).click()
       await vi.waitFor(() => expect(view.el.querySelector('select.row-category')).not.toBeNull())
       const select = view.el.querySelector('select.row-category')
       select.value = id

@@ -71,7 +71,7 @@ test('an unknown table is read by the roles chosen for its columns', async (t) =
   assert.equal((await client.get('/api/transactions')).total, 3)
 })
 
-test('a spreadsheet file is refused with a hint, and the backup button downloads the database', async (t) => {
+test('a damaged spreadsheet file is refused with a plain message, and the backup button downloads the database', async (t) => {
   const base = await startApp(t)
   const page = await openBrowser(t)
   await page.goto(`${base}/#/import`)
@@ -82,7 +82,7 @@ test('a spreadsheet file is refused with a hint, and the backup button downloads
   })
   await eventually(
     () => page.getByRole('alert').textContent(),
-    '这是 Excel 表格（.xlsx），无法直接导入：请在表格软件中打开它，另存为 CSV 文件后再选择。',
+    '文件已损坏，无法作为 .xlsx 表格读取：请重新下载账单后再选择。',
   )
 
   const [download] = await Promise.all([

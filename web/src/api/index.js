@@ -157,16 +157,44 @@ export async function monthly(params) {
 // exportCsvUrl is the address of the CSV download; the browser opens it.
 export const exportCsvUrl = (params) => `${API_BASE}/export/csv${buildQuery(params)}`
 
+// Rules file imported rows by their bill columns, tried in position order.
+export const rules = () => request('/rules')
+export const createRule = (body) => sendJSON('POST', '/rules', body)
+export const updateRule = (id, body) => sendJSON('PUT', `/rules/${idSegment(id)}`, body)
+export const deleteRule = (id) => request(`/rules/${idSegment(id)}`, { method: 'DELETE' })
+// previewRuleApply tells what applying a rule to the stored imported entries
+// of a range ({ start, end }) would change: { count, entries (the first
+// ones: id, happened_at, amount, note, category_id, new_category_id) };
+// applyRule changes them and answers the same.
+export const previewRuleApply = (id, range) =>
+  request(`/rules/${idSegment(id)}/apply${buildQuery(range)}`, { method: 'POST' })
+export const applyRule = (id, range) =>
+  request(`/rules/${idSegment(id)}/apply${buildQuery({ ...range, confirm: 1 })}`, { method: 'POST' })
+
 // The import's choices as its query: create_categories and skip_duplicates
 // as 1 or 0, one map=<name in the file>:<category id> per mapping (map_income
 // or map_expense for a mapping [name, id, type] of one type's rows only),
-// columns as the roles joined by commas.
-export function importQuery({ createCategories, skipDuplicates, map = [], columns } = {}) {
+// columns as the roles joined by commas, one line_category=<line>:<id> per
+// row recategorised by hand, and keep_line or skip_line=<line> per possible
+// duplicate the person decided, and rules_version: the rules the preview
+// used, which the import then uses whatever changed since.
+export function importQuery({
+  createCategories,
+  skipDuplicates,
+  map = [],
+  columns,
+  lineCategories = [],
+  duplicateChoices = [],
+  rulesVersion,
+} = {}) {
   const pairs = new URLSearchParams()
   if (createCategories !== undefined) pairs.append('create_categories', createCategories ? '1' : '0')
   if (skipDuplicates !== undefined) pairs.append('skip_duplicates', skipDuplicates ? '1' : '0')
   for (const [name, id, type] of map) pairs.append(type ? `map_${type}` : 'map', `${name}:${id}`)
   if (columns) pairs.append('columns', columns.join(','))
+  for (const [line, id] of lineCategories) pairs.append('line_category', `${line}:${id}`)
+  for (const [line, choice] of duplicateChoices) pairs.append(`${choice}_line`, String(line))
+  if (rulesVersion !== undefined) pairs.append('rules_version', String(rulesVersion))
   const query = pairs.toString()
   return query === '' ? '' : `?${query}`
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { decodeImportFile, ImportFileError, SPREADSHEET_MESSAGE } from './decode'
+import { decodeImportFile } from './decode'
 
 // "交易时间,支出,¥12.50" as GB18030 bytes, written out by hand so the test
 // does not lean on an encoder.
@@ -24,12 +24,6 @@ describe('decodeImportFile', () => {
       text: '交易时间,支出,￥12.50',
       encoding: 'GB18030',
     })
-  })
-
-  it('refuses a spreadsheet archive with a hint to save it as CSV', () => {
-    const zip = new Uint8Array([0x50, 0x4b, 0x03, 0x04, 0x14, 0x00])
-    expect(() => decodeImportFile(zip)).toThrow(ImportFileError)
-    expect(() => decodeImportFile(zip)).toThrow(SPREADSHEET_MESSAGE)
   })
 
   it('reads an empty file as empty text', () => {

@@ -140,3 +140,142 @@ describe('mapping a bill category', () => {
     )
   })
 })
+
+describe('what the preview learns and asks', () => {
+  const cats = [
+    { id: 9, name: '咖啡', type: 'expense', icon: '' },
+    { id: 4, name: '工资', type: 'income', icon: '' },
+  ]
+  const entry = (line, over) => ({
+    line,
+    happened_at: '2024-05-01T12:00:00+08:00',
+    type: 'expense',
+    amount: 2600,
+    category: '餐饮',
+    note: '喜茶 拿铁',
+    counterparty: '喜茶',
+    duplicate: false,
+    rule_id: null,
+    possible_duplicate: null,
+    ...over,
+  })
+  // The server's side: rules made so far, and a preview that files the tea
+  // shop's rows by the rule once there is one.
+  function server(entries, extra = {}) {
+    const made = []
+    const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/categories')) return { body: cats }
+      if (url.startsWith('/api/rules')) {
+        const last = fetchMock.mock.calls.at(-1)
+        if (last[1]?.method === 'POST') made.push({ id: 31, position: 1, ...JSON.parse(last[1].body) })
+        return { body: last[1]?.method === 'POST' ? made.at(-1) : made }
+      }
+      const answer = previewAnswer({ shown: 0, entryCount: entries.length, importable: entries.length })
+      answer.entries = entries.map((e) =>
+        made.length > 0 && e.counterparty === '喜茶' ? { ...e, category: '咖啡', rule_id: 31 } : e,
+      )
+      return { body: { ...answer, ...extra } }
+    })
+    return fetchMock
+  }
+  const previews = (fetchMock) =>
+    fetchMock.mock.calls
+      .map(([url]) => decodeURIComponent(url))
+      .filter((u) => u.startsWith('/api/import/preview'))
+  const rows = (el) =>
+    [...el.querySelectorAll('table.entries tbody tr')].map((r) => [
+      r.cells[4].textContent.trim(),
+      r.cells[7].textContent.trim(),
+    ])
+
+  test('a changed category offers its rule once; one click makes it and every matching row follows', async () => {
+    const fetchMock = server([
+      entry(5),
+      entry(6, { note: '喜茶 果茶' }),
+      entry(7, { counterparty: '星巴克', note: '美式' }),
+    ])
+    view = mountView(ImportView)
+    await pickFile(view.el)
+    await vi.waitFor(() => expect(rows(view.el)).toHaveLength(3))
+
+    const change = async (line, id) => {
+      view.el.querySelector(`button[title="更改第 ${line} 行的分类"]`).click()
+      await vi.waitFor(() => expect(view.el.querySelector('select.row-category')).not.toBeNull())
+      const select = view.el.querySelector('select.row-category')
+      select.value = id
+      select.dispatchEvent(new Event('change'))
+    }
+    await change(5, '9')
+    await vi.waitFor(() =>
+      expect(view.el.querySelector('.offer')?.textContent).toContain('以后「交易对方 喜茶」都记为「咖啡」？'),
+    )
+    await vi.waitFor(() => expect(previews(fetchMock).at(-1)).toContain('line_category=5:9'))
+    expect(rows(view.el)[0]).toEqual(['咖啡', ''])
+    expect(rows(view.el)[1]).toEqual(['餐饮', ''])
+
+    view.el.querySelector('.offer button').click()
+    await vi.waitFor(() =>
+      expect(rows(view.el)).toEqual([
+        ['咖啡', '规则 1'],
+        ['咖啡', '规则 1'],
+        ['餐饮', ''],
+      ]),
+    )
+    const post = fetchMock.mock.calls.find(([url, o]) => url === '/api/rules' && o?.method === 'POST')
+    expect(JSON.parse(post[1].body)).toMatchObject({
+      field: 'counterparty',
+      op: 'equals',
+      text: '喜茶',
+      type: 'expense',
+      category_id: 9,
+    })
+
+    // The same counterparty changed again is not asked about twice.
+    await change(6, '9')
+    await vi.waitFor(() => expect(previews(fetchMock).at(-1)).toContain('line_category=6:9'))
+    expect(view.el.querySelector('.offer')).toBeNull()
+  })
+
+  test('a possible duplicate by order number is skipped unless kept; the others wait for a choice', async () => {
+    const stored = { id: 70, happened_at: '2024-05-01T12:05:00+08:00', amount: 2600, note: '喜茶' }
+    const fetchMock = server([
+      entry(5, { possible_duplicate: { ...stored, same_order: true } }),
+      entry(6, { possible_duplicate: stored }),
+      entry(7),
+    ])
+    view = mountView(ImportView)
+    await pickFile(view.el)
+    await vi.waitFor(() => expect(rows(view.el)).toHaveLength(3))
+    expect(importButton(view.el).disabled).toBe(true)
+    expect(view.el.textContent).toContain('还有 1 行可能与已有流水重复')
+    const radio = (line, n) => view.el.querySelectorAll(`input[name="dup-${line}"]`)[n]
+    expect(radio(5, 1).checked).toBe(true)
+
+    radio(6, 0).checked = true
+    radio(6, 0).dispatchEvent(new Event('change'))
+    await vi.waitFor(() => expect(importButton(view.el).disabled).toBe(false))
+    expect(previews(fetchMock).at(-1)).toMatch(/skip_line=5&keep_line=6$/)
+  })
+
+  test.each([
+    ['agrees', true, false],
+    ['differs', false, true],
+  ])('the bill’s own total shows beside the counted one, marked when it %s', async (_, agrees, marked) => {
+    server([entry(5)], {
+      bill_summary: {
+        count: 2,
+        amount: 13177,
+        counted_count: 1,
+        counted_amount: agrees ? 13177 : 4193,
+        agrees,
+      },
+    })
+    view = mountView(ImportView)
+    await pickFile(view.el)
+    await vi.waitFor(() => expect(view.el.querySelector('.bill-summary')).not.toBeNull())
+    expect(view.el.querySelector('.bill-summary p').textContent.replace(/\s+/g, '')).toBe(
+      `账单自带的合计：支出2笔，131.77元；预览计入：支出1笔，${agrees ? '131.77' : '41.93'}元。`,
+    )
+    expect(view.el.querySelector('.summary-differs') !== null).toBe(marked)
+  })
+})

@@ -175,8 +175,8 @@ export const applyRule = (id, range) =>
 // as 1 or 0, one map=<name in the file>:<category id> per mapping (map_income
 // or map_expense for a mapping [name, id, type] of one type's rows only),
 // columns as the roles joined by commas, one line_category=<line>:<id> per
-// row recategorised by hand, and keep_line or skip_line=<line> per possible
-// duplicate the person decided, and rules_version: the rules the preview
+// row recategorised by hand, keep_rows and skip_rows as the lines of the
+// possible duplicates the person kept or skipped, and rules_version: the rules the preview
 // used, which the import then uses whatever changed since.
 export function importQuery({
   createCategories,
@@ -193,7 +193,10 @@ export function importQuery({
   for (const [name, id, type] of map) pairs.append(type ? `map_${type}` : 'map', `${name}:${id}`)
   if (columns) pairs.append('columns', columns.join(','))
   for (const [line, id] of lineCategories) pairs.append('line_category', `${line}:${id}`)
-  for (const [line, choice] of duplicateChoices) pairs.append(`${choice}_line`, String(line))
+  for (const choice of ['keep', 'skip']) {
+    const lines = duplicateChoices.filter(([, chosen]) => chosen === choice).map(([line]) => line)
+    if (lines.length > 0) pairs.append(`${choice}_rows`, lines.join(','))
+  }
   if (rulesVersion !== undefined) pairs.append('rules_version', String(rulesVersion))
   const query = pairs.toString()
   return query === '' ? '' : `?${query}`

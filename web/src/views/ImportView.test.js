@@ -239,8 +239,8 @@ describe('what the preview learns and asks', () => {
   test('a possible duplicate by order number is skipped unless kept; the others wait for a choice', async () => {
     const stored = { id: 70, happened_at: '2024-05-01T12:05:00+08:00', amount: 2600, note: '喜茶' }
     const fetchMock = server([
-      entry(5, { possible_duplicate: { ...stored, same_order: true } }),
-      entry(6, { possible_duplicate: stored }),
+      entry(5, { possible_duplicate: stored, duplicate_choice: 'skip' }),
+      entry(6, { possible_duplicate: stored, duplicate_choice: 'ask' }),
       entry(7),
     ])
     view = mountView(ImportView)
@@ -254,7 +254,7 @@ describe('what the preview learns and asks', () => {
     radio(6, 0).checked = true
     radio(6, 0).dispatchEvent(new Event('change'))
     await vi.waitFor(() => expect(importButton(view.el).disabled).toBe(false))
-    expect(previews(fetchMock).at(-1)).toMatch(/skip_line=5&keep_line=6$/)
+    expect(previews(fetchMock).at(-1)).toMatch(/keep_rows=6&skip_rows=5$/)
   })
 
   test.each([

@@ -45,6 +45,25 @@ base::Error EntryPlanner::Map(const std::string& name, int64_t id, std::optional
   return {};
 }
 
+base::Error EntryPlanner::Recategorise(PlannedEntry& e, int64_t id) const {
+  const auto found = by_id_.find(id);
+  if (found == by_id_.end()) {
+    return base::Error::Wrap(ErrTxnCategoryNotFound(),
+                             fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id));
+  }
+  const Category& category = *found->second;
+  if (category.type != e.txn.type) {
+    return base::Error::Wrap(
+        ErrImportTypeMismatch(),
+        fmt::format("第 {} 行不能记入{}分类「{}」", e.line,
+                    category.type == "income" ? "收入" : "支出", category.name));
+  }
+  e.txn.category_id = category.id;
+  e.new_category.reset();
+  e.category = category.name;
+  return {};
+}
+
 const Category* EntryPlanner::Mapped(std::string_view name, EntryType type) const {
   const Mapping& by_type = mapped_by_type_[static_cast<size_t>(type)];
   if (const auto m = by_type.find(name); m != by_type.end()) return m->second;

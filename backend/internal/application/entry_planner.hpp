@@ -67,6 +67,10 @@ class EntryPlanner {
   std::optional<PlannedEntry> Plan(import::FileRow&& row, import::IssueLog& skipped,
                                    import::IssueLog& errors);
 
+  // Books the planned row under the stored category `id` the person chose
+  // for it by hand: ErrTxnCategoryNotFound wrapped with the id when none has
+  // it, ErrImportTypeMismatch when it is of the other type.
+  base::Error Recategorise(PlannedEntry& e, int64_t id) const;
   const std::vector<NewCategory>& new_categories() const { return new_categories_; }
   // ErrImportTypeMismatch, wrapped with the names, once a row was mapped to
   // a category of the other type; no error before.

@@ -136,6 +136,10 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
           failed = pass.planner->refusal();
           return;
         }
+        if (const auto chosen = choices.line_categories.find(e->line);
+            chosen != choices.line_categories.end()) {
+          if ((failed = pass.planner->Recategorise(*e, chosen->second))) return;
+        }
         batch.push_back(std::move(*e));
         if (batch.size() == kBatchRows) flush();
       },
@@ -182,6 +186,9 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   ImportOutcome outcome;
   // Where the entries to write begin in the file, and the new categories they use.
   std::vector<size_t> offsets;
+  // The category chosen by hand for each of them, if any: rows read again
+  // by their offsets know no line.
+  std::vector<std::optional<int64_t>> chosen;
   std::vector<bool> used;
   bool newest_first = true;
   int64_t last_seconds = 0;
@@ -194,6 +201,9 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
     if (!offsets.empty() && seconds > last_seconds) newest_first = false;
     last_seconds = seconds;
     offsets.push_back(e.offset);
+    const auto pick = choices.line_categories.find(e.line);
+    chosen.push_back(pick == choices.line_categories.end() ? std::nullopt
+                                                           : std::optional(pick->second));
     if (e.new_category) {
       if (used.size() <= *e.new_category) used.resize(*e.new_category + 1);
       used[*e.new_category] = true;
@@ -205,16 +215,20 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   outcome.rows_skipped += static_cast<int64_t>(pass.skipped.size());
   // Exports and bills list the newest first. Such a file is written oldest
   // first, so that entries of the same time list in the file's order again.
-  if (newest_first) std::reverse(offsets.begin(), offsets.end());
-  if (auto werr = Write(ctx, text, choices, pass, offsets, used)) return base::Fail(werr);
+  if (newest_first) {
+    std::reverse(offsets.begin(), offsets.end());
+    std::reverse(chosen.begin(), chosen.end());
+  }
+  if (auto werr = Write(ctx, text, choices, pass, {offsets, chosen}, used)) {
+    return base::Fail(werr);
+  }
   outcome.entries_created = static_cast<int64_t>(offsets.size());
   outcome.categories_created = static_cast<int64_t>(std::count(used.begin(), used.end(), true));
   return outcome;
 }
 
 base::Error ImportApp::Write(const base::Context& ctx, std::string_view text,
-                             const ImportChoices& choices, Pass& pass,
-                             const std::vector<size_t>& offsets,
+                             const ImportChoices& choices, Pass& pass, const RowsToWrite& rows,
                              const std::vector<bool>& used) const {
   const Time now = clock_.Now();
   // Only the new categories that a written entry uses are created; an
@@ -235,10 +249,13 @@ base::Error ImportApp::Write(const base::Context& ctx, std::string_view text,
   return import_repo_.InsertAll(ctx, categories, [&]() -> std::span<ImportEntry* const> {
     batch.clear();
     pointers.clear();
-    const size_t n = std::min(kBatchRows, offsets.size() - at);
-    import::ReadRowsAt(text, pass.layout, columns, std::span(offsets).subspan(at, n),
+    const size_t n = std::min(kBatchRows, rows.offsets.size() - at);
+    size_t read = at;
+    import::ReadRowsAt(text, pass.layout, columns, std::span(rows.offsets).subspan(at, n),
                        [&](import::FileRow&& row) {
                          auto e = pass.planner->Plan(std::move(row), none, none);
+    // Checked when the rows were first read.
+    if (const auto& pick = rows.chosen[read++]) (void)pass.planner->Recategorise(*e, *pick);
     e->txn.created_at = now;
     e->txn.updated_at = now;
     if (e->new_category) e->new_category = batch_index[*e->new_category];

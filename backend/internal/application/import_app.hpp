@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,8 @@ struct ImportChoices {
   // entry of another source, and rows to leave out.
   std::set<int64_t> keep_rows;
   std::set<int64_t> skip_rows;
+  // The stored category the person chose by hand for a row, by its line.
+  std::map<int64_t, int64_t> line_categories;
 
   // Whether the entry is left out: an exact duplicate when those are
   // skipped, a row chosen to be left out, and by default a row that
@@ -124,9 +127,14 @@ class ImportApp {
                    Pass& pass, const std::function<void(PlannedEntry&&)>& visit) const;
   // Writes the entries whose rows begin at `offsets`, in that order, and
   // the new categories marked in `used`.
+  // Where the entries to write begin in the file, and the category chosen
+  // by hand for each, if any.
+  struct RowsToWrite {
+    const std::vector<size_t>& offsets;
+    const std::vector<std::optional<int64_t>>& chosen;
+  };
   base::Error Write(const base::Context& ctx, std::string_view text, const ImportChoices& choices,
-                    Pass& pass, const std::vector<size_t>& offsets,
-                    const std::vector<bool>& used) const;
+                    Pass& pass, const RowsToWrite& rows, const std::vector<bool>& used) const;
 
   const domain::repository::CategoryRepository& cat_repo_;
   const domain::repository::ImportRepository& import_repo_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -109,6 +110,25 @@ bool ReadLines(const codec::Query& q, std::string_view name, std::set<int64_t>* 
   return true;
 }
 
+// Each line_category=<line>:<category id> into `chosen`; on a bad one it
+// has answered 400.
+bool ReadLineCategories(httpserver::ResponseWriter& w, const codec::Query& q,
+                        std::map<int64_t, int64_t>* chosen) {
+  for (const std::string& pair : q.GetAll("line_category")) {
+    const size_t colon = pair.find(':');
+    const ParsedInt line =
+        colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(0, colon));
+    const ParsedInt id =
+        colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(colon + 1));
+    if (!line.ok() || !id.ok() || line.value <= 0) {
+      WriteErrorBody(w, 400, fmt::format("非法 line_category 参数: {}", pair));
+      return false;
+    }
+    (*chosen)[line.value] = id.value;
+  }
+  return true;
+}
+
 // The person's choices from the query; on a bad one it has answered 400.
 std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter& w,
                                                       const httpserver::Request& r) {
@@ -138,6 +158,7 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
       return std::nullopt;
     }
   }
+  if (!ReadLineCategories(w, q, &choices.line_categories)) return std::nullopt;
   if (const std::string columns = q.Get("columns"); !columns.empty()) {
     auto roles = application::import::ParseColumnRoles(columns);
     if (!roles) {

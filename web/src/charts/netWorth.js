@@ -2,7 +2,7 @@
 // hold (bars up), what they owe (bars down) and the net between them (a
 // line), on an axis of whole yuan.
 import { formatYuan } from '../format/format'
-import { groupThousands, LIGHT_THEME } from './options'
+import { LIGHT_THEME, monthAxes } from './options'
 
 // The months the chart shows, the current one last.
 export const NET_WORTH_MONTHS = 12
@@ -34,14 +34,7 @@ export function netWorthTip(m) {
 export function netWorthOptions(months, { theme = LIGHT_THEME } = {}) {
   const point = (fen) => ({ value: fen / 100, fen })
   return {
-    grid: { left: 8, right: 8, top: 16, bottom: 8, containLabel: true },
-    xAxis: { type: 'category', data: months.map((m) => m.month), axisLabel: { color: theme.text } },
-    yAxis: {
-      type: 'value',
-      minInterval: 1,
-      axisLabel: { color: theme.muted, formatter: groupThousands },
-      splitLine: { lineStyle: { color: theme.line } },
-    },
+    ...monthAxes(months, theme),
     series: [
       {
         name: '资产',

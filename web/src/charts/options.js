@@ -118,10 +118,9 @@ export function barOptions(sum, { theme = LIGHT_THEME } = {}) {
   }
 }
 
-// trendOptions draws each month's income and expense as bars and its net as
-// a line, on an axis of whole yuan. The page names the three series itself.
-export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
-  const point = (fen) => ({ value: fen / 100, fen })
+// monthAxes lays out a chart of months: one column per month, an axis of
+// whole yuan grouped by thousands.
+export function monthAxes(months, theme) {
   return {
     grid: { left: 8, right: 8, top: 16, bottom: 8, containLabel: true },
     xAxis: { type: 'category', data: months.map((m) => m.month), axisLabel: { color: theme.text } },
@@ -131,6 +130,15 @@ export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
       axisLabel: { color: theme.muted, formatter: groupThousands },
       splitLine: { lineStyle: { color: theme.line } },
     },
+  }
+}
+
+// trendOptions draws each month's income and expense as bars and its net as
+// a line, on an axis of whole yuan. The page names the three series itself.
+export function trendOptions(months, { theme = LIGHT_THEME } = {}) {
+  const point = (fen) => ({ value: fen / 100, fen })
+  return {
+    ...monthAxes(months, theme),
     series: [
       {
         name: '收入',

@@ -56,6 +56,13 @@ function open() {
     if (url === '/api/recurring/pending') return { body: [electricity] }
     if (url.startsWith('/api/recurring/upcoming')) return { body: [] }
     if (url === '/api/categories') return { body: cats }
+    if (url === '/api/accounts')
+      return {
+        body: [
+          { id: 3, name: '工资卡', archived: false },
+          { id: 4, name: '旧卡', archived: true },
+        ],
+      }
     return { body: [] }
   })
   view = mountView(RecurringView)
@@ -126,8 +133,11 @@ describe('the rule form', () => {
     return tag && form.querySelector(`#${tag.htmlFor}`)
   }
 
-  test('a quarterly rule for 8 times, held for confirmation', async () => {
+  test('a quarterly rule for 8 times on an account, held for confirmation', async () => {
     const { form, sent } = await newRule()
+    const account = field(form, '账户')
+    expect([...account.options].map((o) => o.textContent)).toEqual(['不指定', '工资卡'])
+    type(account, '3')
     type(field(form, '金额（元）'), '1,200')
     type(field(form, '开始日期'), '2024-01-31')
     type(field(form, '重复'), 'quarterly')
@@ -146,7 +156,7 @@ describe('the rule form', () => {
             type: 'expense',
             amount: 120000,
             category_id: 5,
-            account_id: null,
+            account_id: 3,
             note: '',
             start_date: '2024-01-31',
             every: 3,

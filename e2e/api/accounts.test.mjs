@@ -114,6 +114,12 @@ test('entries on an account move its balance and filter the listings', async () 
   assert.equal(res.json.total, 0)
   assert.equal(await balanceOf(ids.cash), 5000)
   assert.equal(await balanceOf(ids.bank), -300)
+
+  // Once accounts exist the export names each entry's account in a last column.
+  const lines = (await api.get('/api/export/csv')).text.replace(/^\uFEFF/, '').trim().split('\n')
+  assert.equal(lines[0], 'ID,类型,金额(元),分类,备注,发生时间,创建时间,账户')
+  const bankName = (await api.get(`/api/accounts/${ids.bank}`)).json.name
+  assert.deepEqual(lines.slice(1).map((l) => l.split(',').at(-1)), [bankName, ''])
 })
 
 test('transfers move money, never income or expense; a fee is an expense', async () => {

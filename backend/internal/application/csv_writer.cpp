@@ -41,7 +41,7 @@ bool FieldNeedsQuotes(std::string_view field) {
   return StartsWithSpace(field);
 }
 
-base::Error Writer::WriteRecord(std::initializer_list<std::string_view> fields) {
+base::Error Writer::WriteRecord(std::span<const std::string_view> fields) {
   bool first = true;
   for (std::string_view field : fields) {
     if (!first) {

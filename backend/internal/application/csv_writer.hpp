@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "application/transactions_csv.hpp"
@@ -21,7 +23,10 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Writes one record, quoting the fields that need it.
-  base::Error WriteRecord(std::initializer_list<std::string_view> fields);
+  base::Error WriteRecord(std::initializer_list<std::string_view> fields) {
+    return WriteRecord(std::span(fields.begin(), fields.size()));
+  }
+  base::Error WriteRecord(std::span<const std::string_view> fields);
   // Hands the buffered bytes to the sink.
   base::Error Flush();
 

@@ -17,6 +17,9 @@ namespace mavrel::application {
 // the way in (csv_formula.hpp); numbers and times are written plainly.
 inline constexpr std::array<std::string_view, 7> kOwnCsvHeader = {
     "ID", "类型", "金额(元)", "分类", "备注", "发生时间", "创建时间"};
+// The heading of the column a file gains once the person keeps accounts:
+// each entry's account by name, empty for none.
+inline constexpr std::string_view kOwnCsvAccountHeader = "账户";
 enum OwnCsvColumn : size_t {
   kOwnCsvId,
   kOwnCsvType,

@@ -18,11 +18,13 @@ using TransactionVisitor = std::function<base::Error(const domain::entity::Trans
 // Hands every entry to the visitor in file order and returns the first error,
 // its own or the visitor's.
 using TransactionSource = std::function<base::Error(const TransactionVisitor&)>;
-// Category id to category name.
+// Category id to category name; account id to account name.
 using CategoryNames = std::unordered_map<int64_t, std::string>;
+using AccountNames = std::unordered_map<int64_t, std::string>;
 
 // Writes entries as a CSV file that spreadsheet programs open directly:
-// byte-order mark, Chinese headings, amounts in yuan, categories by name.
+// byte-order mark, Chinese headings, amounts in yuan, categories by name,
+// and with `accounts` a last column of each entry's account by name.
 // The byte-order mark goes straight to the sink, then the header and one
 // record per entry of `entries` through a 4096-byte buffer, which is flushed
 // on every return.
@@ -31,6 +33,7 @@ using CategoryNames = std::unordered_map<int64_t, std::string>;
 // or ended without error, so a source that fails at once leaves the sink
 // untouched. Returns the first failure of the source or the sink.
 base::Error WriteTransactionsCsv(const ByteSink& sink, const TransactionSource& entries,
-                                 const CategoryNames& names);
+                                 const CategoryNames& names,
+                                 const AccountNames* accounts = nullptr);
 
 }  // namespace mavrel::application

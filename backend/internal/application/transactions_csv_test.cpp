@@ -84,6 +84,24 @@ TEST(TransactionsCsv, Records) {
             out.bytes);
 }
 
+// With accounts kept, a last column names each entry's account; an entry
+// on none, or on one gone from the list, leaves it empty.
+TEST(TransactionsCsv, AccountsColumn) {
+  std::vector<Transaction> list = {Entry(1, "expense", 100, 7, "午饭"),
+                                   Entry(2, "expense", 200, 7, ""), Entry(3, "income", 5, 7, "")};
+  list[0].account_id = 4;
+  list[2].account_id = 9;
+  const AccountNames accounts = {{4, "=卡"}, {5, "现金"}};
+  Output out;
+  ASSERT_FALSE(WriteTransactionsCsv(out.Fn(), From(list), {{7, "餐饮"}}, &accounts));
+  EXPECT_EQ(
+      "\xEF\xBB\xBFID,类型,金额(元),分类,备注,发生时间,创建时间,账户\n"
+      "1,支出,1.00,餐饮,午饭,2024-05-01 20:05:09,2024-05-02 01:02:03,'=卡\n"
+      "2,支出,2.00,餐饮,,2024-05-01 20:05:09,2024-05-02 01:02:03,\n"
+      "3,收入,0.05,餐饮,,2024-05-01 20:05:09,2024-05-02 01:02:03,\n",
+      out.bytes);
+}
+
 TEST(TransactionsCsv, WallClockInEachValuesOwnOffset) {
   Transaction t = Entry(1, "expense", 1, 1, "");
   t.happened_at = At("2024-12-31T23:59:59-05:00");

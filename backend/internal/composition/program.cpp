@@ -98,7 +98,7 @@ struct ObjectGraph {
         categories(category_repo, transaction_repo, writes, clock),
         transactions(transaction_repo, category_repo, writes, clock),
         statistics(transaction_repo, category_repo),
-        csv_export(transaction_repo, category_repo),
+        csv_export(transaction_repo, category_repo, account_repo),
         imports(category_repo, import_repo, rule_repo, clock),
         rules(rule_repo, category_repo, account_repo),
         rule_apply(rule_repo, category_repo, import_repo, writes, clock),

@@ -13,8 +13,16 @@ namespace {
 constexpr int kHeaderSearchRecords = 60;
 constexpr size_t kSampleRows = 5;
 
+// This program's own header, with or without the accounts' column (which
+// the import reads past).
 bool IsOwnHeader(const CsvRecord& r) {
-  return std::equal(r.fields.begin(), r.fields.end(), kOwnCsvHeader.begin(), kOwnCsvHeader.end());
+  const auto own_end = r.fields.begin() +
+                       static_cast<std::ptrdiff_t>(std::min(r.fields.size(), kOwnCsvHeader.size()));
+  if (!std::equal(r.fields.begin(), own_end, kOwnCsvHeader.begin(), kOwnCsvHeader.end())) {
+    return false;
+  }
+  return r.fields.size() == kOwnCsvHeader.size() ||
+         (r.fields.size() == kOwnCsvHeader.size() + 1 && r.fields.back() == kOwnCsvAccountHeader);
 }
 
 std::vector<std::string> SampleRow(const CsvRecord& r) {

@@ -90,6 +90,15 @@ TEST(ReadImportFile, Fixtures) {
         "7 expense 123456 住房|-房租|2024-04-30 08:00:00"},
        {},
        {}},
+      {"own export of a ledger with accounts: the accounts' column read past",
+       "ID,类型,金额(元),分类,备注,发生时间,创建时间,账户\n"
+       "9,支出,12.00,餐饮,午饭,2024-05-03 12:30:15,2024-05-03 12:31:00,现金\n"
+       "8,收入,1.00,工资,,2024-05-01 09:00:00,2024-05-01 09:05:00,\n",
+       std::nullopt,
+       Layout::kMavrel,
+       {"2 expense 1200 餐饮|午饭|2024-05-03 12:30:15", "3 income 100 工资||2024-05-01 09:00:00"},
+       {},
+       {}},
       {"Alipay: information and closing lines, padded cells",
        Fixture("alipay.csv"),
        std::nullopt,

@@ -61,24 +61,11 @@ test('a WeChat .xlsx bill is previewed and imported as its CSV would be', async 
   ])
 })
 
-test('a WeChat .xlsx bill of 20,000 rows is read in the page within 2 s', async (t) => {
+// Its speed is bench/xlsx_read.mjs's: here only that a large bill is read whole.
+test('a WeChat .xlsx bill of 20,000 rows is read whole in the page', async (t) => {
   const base = await startApp(t)
   const page = await openBrowser(t)
   await page.goto(`${base}/#/import`)
-  // The moment the file is picked, and the moment the page is done reading
-  // it (the server's check begins).
-  await page
-    .getByLabel('选择文件')
-    .evaluate((input) =>
-      input.addEventListener('change', () => (window.__pickedAt = performance.now()), { capture: true }),
-    )
-  await page.evaluate(() => {
-    new MutationObserver(() => {
-      if (document.querySelector('.stages [aria-current=step]')?.textContent.startsWith('检查')) {
-        window.__readAt ??= performance.now()
-      }
-    }).observe(document.body, { childList: true, subtree: true, characterData: true })
-  })
   await pick(page, '微信支付账单.xlsx', xlsxBytes(wechatBillRows(20_000)))
   await eventually(() => page.locator('.layout').textContent(), '微信支付账单', 20_000)
   await eventually(
@@ -86,9 +73,6 @@ test('a WeChat .xlsx bill of 20,000 rows is read in the page within 2 s', async 
     '将导入的流水：共 20000 行，显示前 200 行',
     20_000,
   )
-  const ms = await page.evaluate(() => window.__readAt - window.__pickedAt)
-  console.log(`read a 20,000-row WeChat .xlsx in ${ms.toFixed(0)} ms`)
-  assert.ok(ms <= 2000, `read in ${ms} ms`)
 })
 
 test('a bad or broken file gets a plain message and nothing is sent', async (t) => {

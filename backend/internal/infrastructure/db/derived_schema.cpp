@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "infrastructure/db/account_schema.hpp"
+#include "infrastructure/db/budget_schema.hpp"
+#include "infrastructure/db/import_schema.hpp"
 #include "infrastructure/db/recurring_schema.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -195,65 +197,6 @@ std::string DropTriggers(const TriggerWork& work) {
       "DROP TRIGGER IF EXISTS {0}_update;\n",
       work.name);
 }
-
-// Sixth version: the budget settings. A table of the person's own data,
-// not derived: DropDerived leaves it. One setting per budget and month; the
-// budget of all spending has no category, which the unique key counts as
-// category 0 (no category has that id). A category's settings go with it.
-constexpr std::string_view kBudgetSettings = R"(
-CREATE TABLE IF NOT EXISTS budget_settings (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    category_id INTEGER REFERENCES categories(id) ON DELETE CASCADE,
-    amount      INTEGER NOT NULL,
-    from_month  TEXT    NOT NULL,
-    rollover    TEXT    NOT NULL,
-    created_at  TEXT    NOT NULL,
-    updated_at  TEXT    NOT NULL
-);
-
-CREATE UNIQUE INDEX IF NOT EXISTS idx_budget_settings_month
-    ON budget_settings(coalesce(category_id, 0), from_month);
-)";
-
-// Ninth version: what a file said of each entry an import wrote (data, kept
-// on a restore), and the trigger that lets it go with its entry whoever
-// deletes the entry.
-constexpr std::string_view kImportOrigins = R"(
-CREATE TABLE IF NOT EXISTS import_origins (
-    txn_id        INTEGER PRIMARY KEY,
-    layout        TEXT    NOT NULL,
-    counterparty  TEXT    NOT NULL DEFAULT '',
-    item          TEXT    NOT NULL DEFAULT '',
-    payment       TEXT    NOT NULL DEFAULT '',
-    order_no      TEXT    NOT NULL DEFAULT '',
-    bill_category TEXT    NOT NULL DEFAULT ''
-);
-
-CREATE TRIGGER IF NOT EXISTS import_origins_txn_delete AFTER DELETE ON transactions BEGIN
-  DELETE FROM import_origins WHERE txn_id = OLD.id;
-END;
-)";
-
-// Tenth version: the import rules (data, kept on a restore), tried by
-// position; and the count of changes to them, the version a preview names.
-constexpr std::string_view kRules = R"(
-CREATE TABLE IF NOT EXISTS rules (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    position    INTEGER NOT NULL,
-    field       TEXT    NOT NULL,
-    op          TEXT    NOT NULL,
-    text        TEXT    NOT NULL,
-    type        TEXT,
-    min_amount  INTEGER,
-    max_amount  INTEGER,
-    layout      TEXT,
-    category_id INTEGER,
-    account_id  INTEGER,
-    ignore      INTEGER NOT NULL DEFAULT 0
-);
-)";
-constexpr std::string_view kBuildRuleChanges =
-    "INSERT OR IGNORE INTO rule_changes(id, changes) VALUES (1, 0);";
 
 // The insert, delete and update triggers on transactions that do `work`.
 std::string Triggers(const TriggerWork& work) {

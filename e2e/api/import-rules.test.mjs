@@ -454,3 +454,25 @@ test("a row booked by hand under another category keeps it in the preview and th
   );
   await removeAll();
 });
+
+test('a rule that names an account books the rows it matches on that account', async () => {
+  const own =
+    'ID,类型,金额(元),分类,备注,发生时间,创建时间\n' +
+    '1,支出,12.50,餐饮,午饭,2024-05-01 12:00:00,2024-05-01 12:00:00\n' +
+    '2,支出,3.00,餐饮,地铁,2024-05-01 18:00:00,2024-05-01 18:00:00\n'
+  const food = await category('餐饮', 'expense')
+  const card = await api.post('/api/accounts', { name: '饭卡', kind: 'other' })
+  assert.equal(card.status, 201, card.text)
+  const rule = await api.post('/api/rules', { field: 'note', op: 'contains', text: '午饭', account_id: card.json.id })
+  assert.equal(rule.status, 201, rule.text)
+  const done = await runImport(own)
+  assert.equal(done.status, 200, done.text)
+  const stored = (await api.get('/api/transactions')).json.items
+  assert.deepEqual(stored.map((t) => [t.note, t.category_id, t.account_id]).sort(), [
+    ['午饭', food, card.json.id],
+    ['地铁', food, undefined],
+  ].sort())
+  assert.equal((await api.get(`/api/accounts/${card.json.id}`)).json.balance, -1250)
+  await removeAll()
+  assert.equal((await api.del(`/api/accounts/${card.json.id}`)).status, 204)
+})

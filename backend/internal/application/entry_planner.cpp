@@ -123,6 +123,7 @@ std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::Is
   e.txn.amount = row.amount;
   e.txn.note = std::move(row.note);
   e.txn.happened_at = *happened_at;
+  if (rule) e.txn.account_id = rule->account_id;
   e.origin = {layout_,
               std::move(row.party),
               std::move(row.item),

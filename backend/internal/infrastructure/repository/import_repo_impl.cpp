@@ -25,6 +25,11 @@ constexpr std::string_view kInsertOriginInto =
     "INSERT INTO import_origins(txn_id,layout,counterparty,item,payment,order_no,bill_category) "
     "VALUES";
 constexpr std::string_view kOriginValues = "(?,?,?,?,?,?,?)";
+// The account a rule booked an entry on; an account gone since the rule was
+// made books it on none.
+constexpr std::string_view kInsertEntryAccount =
+    "INSERT INTO entry_accounts(transaction_id, account_id) "
+    "SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?2)";
 // Entries go in by this many per statement: the note index that the
 // triggers keep flushes its pending terms at the end of every statement,
 // so one row per statement would make it build and merge one small segment
@@ -104,15 +109,24 @@ Error InsertOrigins(BatchStatement& insert, std::span<ImportEntry* const> entrie
 struct BatchInserts {
   BatchInserts(sqlite3* handle, size_t rows)
       : txns(handle, kInsertTxnInto, kTxnValues, rows),
-        origins(handle, kInsertOriginInto, kOriginValues, rows) {}
+        origins(handle, kInsertOriginInto, kOriginValues, rows),
+        accounts(handle, kInsertEntryAccount) {}
   BatchStatement txns;
   BatchStatement origins;
+  BatchStatement accounts;
 };
 
 Error InsertRows(BatchInserts& inserts, const std::vector<domain::entity::Category>& categories,
                  std::span<ImportEntry* const> rows) {
   if (auto err = InsertEntries(inserts.txns, categories, rows)) return err;
-  return InsertOrigins(inserts.origins, rows);
+  if (auto err = InsertOrigins(inserts.origins, rows)) return err;
+  for (const ImportEntry* e : rows) {
+    if (!e->txn.account_id) continue;
+    if (auto err = inserts.accounts.Int(1, e->txn.id).Int(2, *e->txn.account_id).Step()) {
+      return err;
+    }
+  }
+  return {};
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ test('the entry form offers the accounts not archived and starts on the last one
   await eventually(() => picker.inputValue(), String(card.id))
   // An account's page opens the form on that account.
   await page.goto(`${base}/#/accounts/${bank.id}`)
-  await page.getByRole('link', { name: '记一笔' }).last().click()
+  // The page's own link, once the page is there (the navigation has one too).
+  const pageLink = page.locator(`a[href*="account=${bank.id}"]`, { hasText: '记一笔' })
+  await pageLink.click()
   await eventually(() => picker.inputValue(), String(bank.id))
 
   const { items } = await client.get(`/api/transactions?account_id=${card.id}`)

@@ -123,6 +123,13 @@ export const ACCOUNT_OPERATIONS = [
       const [row] = await shell.rows(`SELECT type, amount, category_id, COALESCE(note, '') AS note, happened_at FROM transactions WHERE id = ${id}`)
       const body = { ...row, account_id: rng.chance(0.85) ? rng.pick(state.accounts) : null }
       const res = await ctx.api.put(`/api/transactions/${id}`, body)
+      // Another program may have left the entry on a category that is gone:
+      // the server refuses to save it as it stands.
+      const [known] = await shell.rows(`SELECT COUNT(*) AS n FROM categories WHERE id = ${row.category_id}`)
+      if (known.n === 0) {
+        assert.deepEqual([res.status, res.json], [400, { error: '分类不存在' }])
+        return `PUT ${id} account ${body.account_id} (refused: category ${row.category_id} is gone)`
+      }
       assert.equal(res.status, 200, res.text)
       assert.equal(res.json.account_id, body.account_id ?? undefined)
       return `PUT ${id} account ${body.account_id}`

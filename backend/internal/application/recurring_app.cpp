@@ -121,7 +121,10 @@ Result<std::vector<PendingOccurrence>> RecurringApp::Upcoming(const Context& ctx
   const CalendarDate today = domain::LocalToday(clock_);
   const CalendarDate last{today.days + days};
   std::vector<PendingOccurrence> due;
-  for (const auto& [rule, decided] : *listed) {
+  for (const auto& progress : *listed) {
+    // A named rule, not a structured binding: lambdas capture it everywhere.
+    const RecurringRule& rule = progress.rule;
+    const auto& decided = progress.last_decided;
     const CalendarDate from = decided ? std::max(today, CalendarDate{decided->days + 1}) : today;
     (void)domain::ForEachDate(rule.schedule, from, last, [&](CalendarDate date) {
       due.push_back({rule, date});

@@ -67,7 +67,6 @@ Result<CatchUpCount> RecurringCatchUp::CatchUp(const Context& ctx, int64_t rule_
     auto last = rules_.LastDecided(tx, rule_id);
     if (!last) return last.error();
     const CalendarDate from = *last ? CalendarDate{(*last)->days + 1} : rule.schedule.start;
-    const auto now = clock_.Now();
     return domain::ForEachDate(rule.schedule, from, today, [&](CalendarDate date) -> Error {
       if (rule.mode == domain::entity::RuleMode::kConfirm) {
         ++count.held;

@@ -18,9 +18,7 @@ using base::Result;
 using domain::entity::Account;
 using domain::entity::AccountKind;
 
-Error NotFound(int64_t id) {
-  return Error::Wrap(ErrAccountNotFound(), fmt::format("{}: {}", ErrAccountNotFound().Text(), id));
-}
+Error NotFound(int64_t id) { return WithId(ErrAccountNotFound(), id); }
 
 Date Today(const domain::Clock& clock) {
   const base::CivilTime c = domain::entity::ToCivil(clock.Now());

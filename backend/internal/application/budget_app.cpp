@@ -33,8 +33,7 @@ Error RefuseCategory(const domain::repository::CategoryRepository& cat_repo, con
   auto found = cat_repo.FindById(tx, id);
   if (!found) return found.error();
   if (!found->has_value()) {
-    return Error::Wrap(ErrCategoryNotFound(),
-                       fmt::format("{}: {}", ErrCategoryNotFound().Text(), id));
+    return WithId(ErrCategoryNotFound(), id);
   }
   if ((*found)->type != "expense") return ErrBudgetCategoryIncome();
   return {};
@@ -123,8 +122,7 @@ Error BudgetApp::Remove(const Context& ctx, int64_t id) const {
   auto deleted = budget_repo_.Delete(ctx, id);
   if (!deleted) return deleted.error();
   if (!*deleted) {
-    return Error::Wrap(ErrBudgetSettingNotFound(),
-                       fmt::format("{}: {}", ErrBudgetSettingNotFound().Text(), id));
+    return WithId(ErrBudgetSettingNotFound(), id);
   }
   return {};
 }

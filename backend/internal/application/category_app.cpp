@@ -18,10 +18,7 @@ using base::Fail;
 using base::Result;
 using domain::entity::Category;
 
-Error NotFoundError(int64_t id) {
-  return Error::Wrap(ErrCategoryNotFound(),
-                     fmt::format("{}: {}", ErrCategoryNotFound().Text(), id));
-}
+Error NotFoundError(int64_t id) { return WithId(ErrCategoryNotFound(), id); }
 
 // Why category `from` cannot merge into `into`, judged on the list of every
 // category; no error when it can.
@@ -49,8 +46,7 @@ Error MergeRefusal(const std::vector<Category>& all, int64_t from, int64_t into)
   }
   for (const Category& c : all) {
     if (c.parent_id == from && taken.contains({c.name, c.type})) {
-      return Error::Wrap(ErrMergeNameClash(),
-                         fmt::format("{}: {}", ErrMergeNameClash().Text(), c.name));
+      return WithName(ErrMergeNameClash(), c.name);
     }
   }
   return {};
@@ -90,8 +86,7 @@ Result<Category> CategoryApp::Create(const Context& ctx, dto::CategoryInput in) 
     auto parent = cat_repo_.FindById(ctx, *c.parent_id);
     if (!parent) return Fail(parent.error());
     if (!parent->has_value()) {
-      return Fail(Error::Wrap(ErrParentNotFound(),
-                              fmt::format("{}: {}", ErrParentNotFound().Text(), *c.parent_id)));
+      return Fail(WithId(ErrParentNotFound(), *c.parent_id));
     }
   }
   if (Error err = RefuseDuplicate(ctx, c)) return Fail(err);

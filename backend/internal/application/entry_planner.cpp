@@ -37,8 +37,7 @@ EntryPlanner::EntryPlanner(std::vector<Category> categories, bool create_categor
 base::Error EntryPlanner::Map(const std::string& name, int64_t id, std::optional<EntryType> type) {
   const auto found = by_id_.find(id);
   if (found == by_id_.end()) {
-    return base::Error::Wrap(ErrTxnCategoryNotFound(),
-                             fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id));
+    return WithId(ErrTxnCategoryNotFound(), id);
   }
   Mapping& mapping = type ? mapped_by_type_[static_cast<size_t>(*type)] : mapped_;
   mapping[name] = found->second;
@@ -48,8 +47,7 @@ base::Error EntryPlanner::Map(const std::string& name, int64_t id, std::optional
 base::Error EntryPlanner::Recategorise(PlannedEntry& e, int64_t id) const {
   const auto found = by_id_.find(id);
   if (found == by_id_.end()) {
-    return base::Error::Wrap(ErrTxnCategoryNotFound(),
-                             fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), id));
+    return WithId(ErrTxnCategoryNotFound(), id);
   }
   const Category& category = *found->second;
   if (category.type != e.txn.type) {

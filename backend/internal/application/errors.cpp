@@ -1,5 +1,7 @@
 #include "application/errors.hpp"
 
+#include <fmt/format.h>
+
 #include "application/dto/transaction_batch.hpp"
 #include "domain/entity/money.hpp"
 
@@ -49,6 +51,14 @@ const Errors& ErrorCatalogue() {
       base::Error::New("手续费必须为非负整数(分)"),
   };
   return kErrors;
+}
+
+base::Error WithId(const base::Error& err, int64_t id) {
+  return base::Error::Wrap(err, fmt::format("{}: {}", err.Text(), id));
+}
+
+base::Error WithName(const base::Error& err, std::string_view name) {
+  return base::Error::Wrap(err, fmt::format("{}: {}", err.Text(), name));
 }
 
 }  // namespace mavrel::application

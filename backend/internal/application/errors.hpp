@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "base/error.hpp"
 
 namespace mavrel::application {
@@ -101,5 +104,10 @@ inline const base::Error& ErrTransferSameAccount() {
 }
 inline const base::Error& ErrTransferNotFound() { return ErrorCatalogue().transfer_not_found; }
 inline const base::Error& ErrFeeInvalid() { return ErrorCatalogue().fee_invalid; }
+
+// `err` wrapped as "<its text>: <id>" or "<its text>: <name>": the refusal
+// with the record it concerns, as the API answers it.
+base::Error WithId(const base::Error& err, int64_t id);
+base::Error WithName(const base::Error& err, std::string_view name);
 
 }  // namespace mavrel::application

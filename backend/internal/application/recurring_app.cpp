@@ -23,10 +23,6 @@ using domain::repository::PendingOccurrence;
 
 constexpr int64_t kMaxUpcomingDays = 400;
 
-Error WithId(const Error& err, int64_t id) {
-  return Error::Wrap(err, fmt::format("{}: {}", err.Text(), id));
-}
-
 }  // namespace
 
 Error RecurringApp::CheckAccount(const Context& ctx,

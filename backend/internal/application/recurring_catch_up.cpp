@@ -41,14 +41,11 @@ Result<domain::entity::Transaction> WriteRuleEntry(
                                     now,
                                     rule.account_id};
   if (Error created = txns.Create(ctx, entry)) {
-    const auto with_id = [](const Error& err, int64_t id) {
-      return Error::Wrap(err, fmt::format("{}: {}", err.Text(), id));
-    };
     if (created.Is(domain::repository::ErrCategoryMissing())) {
-      return Fail(with_id(ErrTxnCategoryNotFound(), rule.category_id));
+      return Fail(WithId(ErrTxnCategoryNotFound(), rule.category_id));
     }
     if (created.Is(domain::repository::ErrAccountMissing())) {
-      return Fail(with_id(ErrTxnAccountNotFound(), rule.account_id.value_or(0)));
+      return Fail(WithId(ErrTxnAccountNotFound(), rule.account_id.value_or(0)));
     }
     return Fail(created);
   }

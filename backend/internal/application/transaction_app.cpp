@@ -20,9 +20,7 @@ using domain::repository::TransactionPage;
 constexpr std::string_view kSetCategory = "set_category";
 constexpr std::string_view kDelete = "delete";
 
-Error NotFoundError(int64_t id) {
-  return Error::Wrap(ErrTxnNotFound(), fmt::format("{}: {}", ErrTxnNotFound().Text(), id));
-}
+Error NotFoundError(int64_t id) { return WithId(ErrTxnNotFound(), id); }
 
 // ErrTxnCategoryNotFound when no category has the id; storage errors as they are.
 Error CheckCategory(const domain::repository::CategoryRepository& cat_repo, const Context& ctx,
@@ -36,9 +34,7 @@ Error CheckCategory(const domain::repository::CategoryRepository& cat_repo, cons
 // A refused write in the use cases' terms: an unknown account or category.
 Error SaveError(const Error& err, const std::optional<int64_t>& account_id) {
   if (err.Is(domain::repository::ErrAccountMissing())) {
-    return Error::Wrap(
-        ErrTxnAccountNotFound(),
-        fmt::format("{}: {}", ErrTxnAccountNotFound().Text(), account_id.value_or(0)));
+    return WithId(ErrTxnAccountNotFound(), account_id.value_or(0));
   }
   if (err.Is(domain::repository::ErrCategoryMissing())) return ErrTxnCategoryNotFound();
   return err;
@@ -130,8 +126,7 @@ Result<int64_t> TransactionApp::Batch(const Context& ctx, dto::TransactionBatch 
       auto target = cat_repo_.FindById(tx, *in.category_id);
       if (!target) return target.error();
       if (!*target) {
-        return Error::Wrap(ErrTxnCategoryNotFound(),
-                           fmt::format("{}: {}", ErrTxnCategoryNotFound().Text(), *in.category_id));
+        return WithId(ErrTxnCategoryNotFound(), *in.category_id);
       }
       type = (*target)->type;
     }

@@ -16,10 +16,7 @@ using domain::entity::Transfer;
 
 constexpr std::string_view kExpense = "expense";
 
-Error NotFound(int64_t id) {
-  return Error::Wrap(ErrTransferNotFound(),
-                     fmt::format("{}: {}", ErrTransferNotFound().Text(), id));
-}
+Error NotFound(int64_t id) { return WithId(ErrTransferNotFound(), id); }
 
 Error Refusal(const dto::TransferInput& in) {
   if (in.amount <= 0) return ErrAmountInvalid();
@@ -106,8 +103,7 @@ Error TransferApp::Write(const Context& ctx, const dto::TransferInput& in, Trans
       auto found = s_.accounts.FindById(tx, account);
       if (!found) return found.error();
       if (!*found) {
-        return Error::Wrap(ErrTxnAccountNotFound(),
-                           fmt::format("{}: {}", ErrTxnAccountNotFound().Text(), account));
+        return WithId(ErrTxnAccountNotFound(), account);
       }
     }
     if (Error err = WriteFee(tx, in, transfer)) return err;

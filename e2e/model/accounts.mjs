@@ -74,13 +74,15 @@ function transferBody(ctx) {
   }
 }
 
-// Entries the API wrote for fees: the model learns them so they may be
-// edited and deleted like any other.
-async function learnFee({ state }, transfer) {
-  if (transfer.fee_transaction_id && !state.entries.includes(transfer.fee_transaction_id)) {
-    state.entries.push(transfer.fee_transaction_id)
-    state.lastEntryId = Math.max(state.lastEntryId, transfer.fee_transaction_id)
-  }
+// Entries the API wrote for fees, and the 手续费 category it may have made
+// for the first: the model learns them so they may be edited and deleted like
+// any other.
+async function learnFee({ state, shell }, transfer) {
+  if (!transfer.fee_transaction_id || state.entries.includes(transfer.fee_transaction_id)) return
+  state.entries.push(transfer.fee_transaction_id)
+  state.lastEntryId = Math.max(state.lastEntryId, transfer.fee_transaction_id)
+  const known = Math.max(0, ...state.categories.map((c) => c.id))
+  state.categories.push(...(await shell.rows(`SELECT id, type FROM categories WHERE id > ${known} ORDER BY id`)))
 }
 
 // A transfer's change or delete may take its fee entry along: the model

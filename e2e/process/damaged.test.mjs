@@ -46,10 +46,10 @@ test('a damaged file is found after the start; reads go on, changes get 503', as
     } while (!health.checked && Date.now() < deadline)
     assert.equal(health.damaged, true)
     assert.match(health.message, /backups/)
-    assert.ok(
-      proc.messages().some((l) => l.startsWith('[引擎调度] 数据库文件已损坏')),
-      proc.messages().join('\n'),
-    )
+    // The line may reach the pipe a moment after the flag (under Wine, say).
+    const said = () => proc.messages().some((l) => l.startsWith('[引擎调度] 数据库文件已损坏'))
+    while (!said() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50))
+    assert.ok(said(), proc.messages().join('\n'))
 
     const categories = await fetch(`${base}/api/categories`)
     assert.equal(categories.status, 200)

@@ -22,14 +22,20 @@ if ((${#files[@]} == 0)); then
   exit 2
 fi
 
-unformatted=()
+present=()
 for file in "${files[@]}"; do
   # A tracked file deleted in the work tree has nothing to check.
-  [[ -f "$file" ]] || continue
-  if ! "$formatter" --style=file --dry-run --Werror "$file" >/dev/null 2>&1; then
-    unformatted+=("$file")
-  fi
+  [[ -f "$file" ]] && present+=("$file")
 done
+# One run over every file (a run per file took most of a minute); each
+# finding names its file at the start of a line.
+findings=$("$formatter" --style=file --dry-run --Werror "${present[@]}" 2>&1) && clean=1 || clean=0
+mapfile -t unformatted < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$findings" | sort -u)
+if ((!clean && ${#unformatted[@]} == 0)); then
+  echo "$findings"
+  echo "clang-format failed"
+  exit 1
+fi
 
 if ((${#unformatted[@]})); then
   echo "clang-format would change ${#unformatted[@]} of ${#files[@]} C++ files:"

@@ -4,8 +4,9 @@
 # the format checks (clang-format, Prettier, ESLint), the client's unit
 # tests (Vitest) and the end-to-end tests (Playwright driving Debian's
 # Chromium, and the model checks); then the same process and API suites
-# against the Windows build under Wine. Exits non-zero on any failure, and
-# ends with the time each part took.
+# against the Windows build under Wine, side by side with the sanitized
+# tests and the fuzz targets. Exits non-zero on any failure, and ends with
+# the time each part took.
 #
 #   bash scripts/test.sh                        # everything (what CI runs)
 #   MAVREL_SKIP_WINDOWS=1 bash scripts/test.sh  # leave out the Windows build
@@ -13,58 +14,67 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-status=0
-timings=()
-# step NAME COMMAND...: runs one part, notes its time and whether it passed.
+timings=$(mktemp)
+failed=$(mktemp)
+trap 'rm -f "$timings" "$failed"' EXIT
+# step NAME COMMAND...: runs one part and notes its time and whether it
+# passed (in files, so that parts run side by side note theirs too).
 step() {
   local name=$1 started=$SECONDS result=passed
   shift
   echo "=== $name"
-  "$@" || { result=FAILED; status=1; }
-  timings+=("$(printf '%-34s %6ss  %s' "$name" $((SECONDS - started)) "$result")")
+  "$@" || { result=FAILED; echo "$name" >>"$failed"; }
+  printf '%-34s %6ss  %s\n' "$name" $((SECONDS - started)) "$result" >>"$timings"
 }
-# Two parts side by side; each one's output is shown when both are done.
+# side_by_side FUNCTION_A FUNCTION_B: runs two lanes of steps at once, one
+# per core; each lane's output is shown when both are done.
 side_by_side() {
-  local name_a=$1 cmd_a=$2 name_b=$3 cmd_b=$4 log_a log_b pid_a started=$SECONDS
+  local log_a log_b pid_a started=$SECONDS
   log_a=$(mktemp) log_b=$(mktemp)
-  bash -c "$cmd_a" >"$log_a" 2>&1 &
+  "$1" >"$log_a" 2>&1 &
   pid_a=$!
-  local result_b=passed result_a=passed
-  bash -c "$cmd_b" >"$log_b" 2>&1 || { result_b=FAILED; status=1; }
-  wait "$pid_a" || { result_a=FAILED; status=1; }
-  echo "=== $name_a" && cat "$log_a"
-  echo "=== $name_b" && cat "$log_b"
+  "$2" >"$log_b" 2>&1
+  wait "$pid_a"
+  cat "$log_a" "$log_b"
   rm -f "$log_a" "$log_b"
-  timings+=("$(printf '%-34s %6ss  %s' "$name_a | $name_b" $((SECONDS - started)) "$result_a | $result_b")")
+  printf '%-34s %6ss\n' "(the two lanes above, together)" $((SECONDS - started)) >>"$timings"
+}
+finish() {
+  echo "=== time per part"
+  cat "$timings"
+  echo "total ${SECONDS}s"
+  if [[ -s "$failed" ]]; then
+    echo "SOME TESTS FAILED"
+    exit 1
+  fi
+  echo "ALL TESTS PASSED"
 }
 
 step "install packages" bash scripts/install-deps.sh --test
 step "build" bash scripts/build.sh
-if ((status)); then
-  printf '%s\n' "${timings[@]}"
-  echo "SOME TESTS FAILED"
-  exit 1
-fi
+[[ -s "$failed" ]] && finish
 step "C++ formatting" bash scripts/check-format.sh
+
 # The C++ suites wait on disk and locks much of the time; the client's unit
 # tests fill that time.
-side_by_side "ctest" "ctest --test-dir build --output-on-failure" \
-  "client unit tests" "cd web && npm test"
-step "ctest under ASan and UBSan" bash scripts/sanitize.sh
-step "fuzz targets, 20 s each" bash scripts/fuzz.sh 20
-step "end-to-end suites" bash -c "cd e2e && npm ci --no-audit --no-fund && npm test"
-if [[ "${MAVREL_SKIP_WINDOWS:-}" == 1 ]]; then
-  echo "MAVREL_SKIP_WINDOWS=1: the Windows build and its Wine suites are left out"
-else
-  step "Windows build and Wine suites" bash scripts/test-windows.sh
-fi
+unit_tests() { step "ctest" ctest --test-dir build --output-on-failure; }
+client_tests() { step "client unit tests" bash -c "cd web && npm test"; }
+side_by_side unit_tests client_tests
 
-echo "=== time per part"
-printf '%s\n' "${timings[@]}"
-echo "total ${SECONDS}s"
-if ((status)); then
-  echo "SOME TESTS FAILED"
-else
-  echo "ALL TESTS PASSED"
-fi
-exit "$status"
+step "end-to-end suites" bash -c "cd e2e && npm ci --no-audit --no-fund && npm test"
+
+# The Wine suites wait on Wine's start of each server much of the time; the
+# sanitized tests and the fuzz targets, which need no port, fill it.
+windows() {
+  if [[ "${MAVREL_SKIP_WINDOWS:-}" == 1 ]]; then
+    echo "MAVREL_SKIP_WINDOWS=1: the Windows build and its Wine suites are left out"
+  else
+    step "Windows build and Wine suites" bash scripts/test-windows.sh
+  fi
+}
+sanitized() {
+  step "ctest under ASan and UBSan" bash scripts/sanitize.sh
+  MAVREL_FUZZ_JOBS=1 step "fuzz targets, 20 s each" bash scripts/fuzz.sh 20
+}
+side_by_side windows sanitized
+finish

@@ -2,10 +2,9 @@
 // (through the shared harness), Debian's Chromium through playwright-core,
 // and a small JSON client for seeding data.
 import assert from 'node:assert/strict'
-import fs from 'node:fs'
-import os from 'node:os'
-import path from 'node:path'
 import { createRequire } from 'node:module'
+import fs from 'node:fs'
+import { after } from 'node:test'
 import { chromium } from 'playwright-core'
 import { startServer } from '../lib/server.mjs'
 
@@ -27,26 +26,30 @@ export async function startApp(t) {
   return server.url.replace(/\/$/, '')
 }
 
-// openBrowser starts Chromium with the browser's zone fixed and closes it
-// when the test ends. Page errors fail the test at its end.
+// One Chromium per test file, started by the first test that needs it and
+// closed after the file's last test; each test gets a fresh context of its
+// own (its own storage, zone, width and scheme), so no test sees another's.
+let chromiumOnce = null
+after(async () => {
+  if (chromiumOnce) await (await chromiumOnce).close()
+})
+
+// openBrowser opens a page in a fresh context with the browser's zone fixed
+// and closes it when the test ends. Page errors fail the test at its end.
 export async function openBrowser(t, { timezoneId = 'Asia/Shanghai', width = 1280, colorScheme = 'light' } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mavrel-chromium-'))
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
+  chromiumOnce ??= chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS })
+  const context = await (await chromiumOnce).newContext({
     timezoneId,
     locale: 'zh-CN',
     acceptDownloads: true,
     viewport: { width, height: 900 },
     colorScheme,
-    args: CHROMIUM_ARGS,
   })
-  const page = context.pages()[0] ?? (await context.newPage())
+  const page = await context.newPage()
   const errors = []
   page.on('pageerror', (e) => errors.push(e.message))
   t.after(async () => {
     await context.close()
-    fs.rmSync(profile, { recursive: true, force: true })
     if (errors.length > 0) {
       throw new Error(`errors in the page: ${errors.join('; ')}`)
     }

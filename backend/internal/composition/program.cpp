@@ -192,8 +192,8 @@ struct ObjectGraph {
   const api::RecurringEndpoints recurring_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
-  std::optional<BackupSchedule> backup_schedule;
-  std::optional<RecurringSchedule> recurring_schedule;
+  std::optional<HourlyTask> backup_schedule;
+  std::optional<HourlyTask> recurring_schedule;
 };
 
 Program::Program(infrastructure::db::Database& db, const Settings& settings)
@@ -217,7 +217,7 @@ void Program::ConfigureServer(http::HttpServer& server) {
 
 void Program::StartBackups(const http::Logger& logger) {
   if (graph_->backup_schedule) return;
-  graph_->backup_schedule.emplace(graph_->backups, logger);
+  graph_->backup_schedule.emplace(BackupCheck(graph_->backups, logger));
   graph_->backup_schedule->Start();
 }
 
@@ -227,7 +227,8 @@ void Program::StopBackups() {
 
 void Program::StartRecurring(const http::Logger& logger) {
   if (graph_->recurring_schedule) return;
-  graph_->recurring_schedule.emplace(graph_->recurring_catch_up, *graph_->health, logger);
+  graph_->recurring_schedule.emplace(
+      RecurringCatchUpRun(graph_->recurring_catch_up, *graph_->health, logger));
   graph_->recurring_schedule->Start();
 }
 

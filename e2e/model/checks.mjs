@@ -2,6 +2,7 @@
 // entry per resource read, each drawing a few random queries. A new read
 // is one more entry here and one more function in plain.mjs.
 import { ACCOUNT_CHECKS } from './accounts.mjs'
+import { BUDGET_CHECKS } from './budgets.mjs'
 import * as plain from './plain.mjs'
 import { AMOUNT_CAP, NOTE_SEARCHES, day } from './values.mjs'
 
@@ -40,6 +41,7 @@ const ok = (body) => ({ status: 200, body })
 
 export const CHECKS = [
   ...ACCOUNT_CHECKS,
+  ...BUDGET_CHECKS,
   {
     name: 'list',
     reads: (ctx) =>

@@ -23,7 +23,7 @@ export async function openModel({ zone, seed }) {
     shell: openShell(server.dbPath),
     rng: seededRandom(seed),
     api: { get: send('GET'), post: send('POST'), put: send('PUT'), del: send('DELETE') },
-    state: { categories: [], entries: [], gone: [], lastEntryId: 0, named: 0, accounts: [], transfers: [] },
+    state: { categories: [], entries: [], gone: [], lastEntryId: 0, named: 0, accounts: [], transfers: [], budgetSettings: [] },
     log: [],
     done: 0,
     async close() {

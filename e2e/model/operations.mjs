@@ -4,6 +4,7 @@
 // adds its operations here.
 import assert from 'node:assert/strict'
 import { ACCOUNT_OPERATIONS } from './accounts.mjs'
+import { BUDGET_OPERATIONS } from './budgets.mjs'
 import { randomFilter } from './checks.mjs'
 import * as plain from './plain.mjs'
 import { literal } from './shell.mjs'
@@ -105,6 +106,7 @@ async function sendBatch(ctx, selection, { type, ...change }) {
 
 export const OPERATIONS = [
   ...ACCOUNT_OPERATIONS,
+  ...BUDGET_OPERATIONS,
   {
     name: 'create an entry',
     weight: 25,

@@ -108,6 +108,14 @@ class FakeImports final : public domain::repository::ImportRepository {
                           const Time&) const override {
     return {};
   }
+  base::Result<std::vector<bool>> FindImportedTransfers(
+      const base::Context&, std::string_view, std::span<const std::string> keys) const override {
+    return std::vector<bool>(keys.size());
+  }
+  base::Error NoteImportedTransfer(const base::Context&, int64_t, std::string_view,
+                                   std::string_view) const override {
+    return {};
+  }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
                         const domain::repository::ImportBatches& batches) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);

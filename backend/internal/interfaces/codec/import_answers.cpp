@@ -68,6 +68,44 @@ void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
   json.EndObject();
 }
 
+void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount>& counts) {
+  json.BeginArray();
+  for (const application::TextCount& c : counts) {
+    json.BeginObject();
+    json.Key("text");
+    json.String(c.text);
+    json.Key("rows");
+    json.Int(c.rows);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void AppendTransfers(JsonWriter& json, const application::ImportPlan& plan) {
+  json.BeginArray();
+  for (const application::PlannedTransfer& t : plan.transfers) {
+    json.BeginObject();
+    json.Key("line");
+    json.Int(t.line);
+    json.Key("from_account_id");
+    json.Int(t.from_account_id);
+    json.Key("to_account_id");
+    json.Int(t.to_account_id);
+    json.Key("amount");
+    json.Int(t.amount);
+    json.Key("fee");
+    json.Int(t.fee);
+    json.Key("note");
+    json.String(t.note);
+    json.Key("happened_at");
+    json.Time(t.happened_at);
+    json.Key("duplicate");
+    json.Bool(t.duplicate);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 }  // namespace
 
 void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
@@ -142,6 +180,14 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   json.Int(plan.possible_duplicates);
   json.Key("rules_version");
   json.Int(plan.rules_version);
+  json.Key("payment_methods");
+  AppendTextCounts(json, plan.payment_methods);
+  json.Key("counterparts");
+  AppendTextCounts(json, plan.counterparts);
+  json.Key("transfers");
+  AppendTransfers(json, plan);
+  json.Key("transfer_count");
+  json.Int(plan.transfer_count);
   json.EndObject();
 }
 
@@ -153,6 +199,10 @@ void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome) {
   json.Int(outcome.categories_created);
   json.Key("rows_skipped");
   json.Int(outcome.rows_skipped);
+  if (outcome.transfers_created) {
+    json.Key("transfers_created");
+    json.Int(*outcome.transfers_created);
+  }
   json.EndObject();
 }
 

@@ -26,6 +26,10 @@ function previewAnswer({ shown, entryCount, importable, duplicates = 0 }) {
     errors: [],
     new_categories: [],
     duplicates,
+    payment_methods: [],
+    counterparts: [],
+    transfers: [],
+    transfer_count: 0,
   }
 }
 
@@ -47,6 +51,7 @@ afterEach(() => {
 describe('the import preview', () => {
   test('shows the server’s counts, not its own, and asks again when duplicates are let in', async () => {
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: [] }
       const skip = new URL(url, 'http://host').searchParams.get('skip_duplicates') === '1'
       return {
@@ -97,7 +102,11 @@ describe('the import preview', () => {
       true,
     ],
   ])('%s', async (_, answer, text, button, disabled) => {
-    stubApi((url) => (url.startsWith('/api/categories') ? { body: [] } : { body: previewAnswer(answer) }))
+    stubApi((url) =>
+      url.startsWith('/api/categories') || url.startsWith('/api/accounts')
+        ? { body: [] }
+        : { body: previewAnswer(answer) },
+    )
     view = mountView(ImportView)
     await pickFile(view.el)
     await vi.waitFor(() => expect(caption(view.el)).toBe(text))
@@ -115,6 +124,7 @@ describe('mapping a bill category', () => {
       { id: 9, name: '转出', type: 'expense', icon: '' },
     ]
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: cats }
       const answer = previewAnswer({ shown: 2, entryCount: 2, importable: 2 })
       answer.new_categories = [
@@ -164,6 +174,7 @@ describe('what the preview learns and asks', () => {
   function server(entries, extra = {}) {
     const made = []
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: cats }
       if (url.startsWith('/api/rules')) {
         const last = fetchMock.mock.calls.at(-1)

@@ -68,6 +68,44 @@ void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
   json.EndObject();
 }
 
+// The plan's first entries, each as the preview shows it.
+void AppendEntries(JsonWriter& json, const application::ImportPlan& plan) {
+  json.BeginArray();
+  for (const application::PlannedEntry& e : plan.entries) {
+    json.BeginObject();
+    json.Key("line");
+    json.Int(e.line);
+    json.Key("type");
+    json.String(e.txn.type);
+    json.Key("amount");
+    json.Int(e.txn.amount);
+    json.Key("category");
+    json.String(e.category);
+    json.Key("category_id");
+    if (e.new_category) {
+      json.Null();
+    } else {
+      json.Int(e.txn.category_id);
+    }
+    json.Key("note");
+    json.String(e.txn.note);
+    json.Key("happened_at");
+    json.Time(e.txn.happened_at);
+    json.Key("duplicate");
+    json.Bool(e.duplicate);
+    json.Key("rule_id");
+    if (e.rule_id) {
+      json.Int(*e.rule_id);
+    } else {
+      json.Null();
+    }
+    AppendPossibleDuplicate(json, e);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// Texts of the file with their rows.
 void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount>& counts) {
   json.BeginArray();
   for (const application::TextCount& c : counts) {
@@ -81,6 +119,7 @@ void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount
   json.EndArray();
 }
 
+// The plan's first transfers.
 void AppendTransfers(JsonWriter& json, const application::ImportPlan& plan) {
   json.BeginArray();
   for (const application::PlannedTransfer& t : plan.transfers) {
@@ -120,39 +159,7 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   for (const auto& row : plan.sample) AppendTexts(json, row);
   json.EndArray();
   json.Key("entries");
-  json.BeginArray();
-  for (const application::PlannedEntry& e : plan.entries) {
-    json.BeginObject();
-    json.Key("line");
-    json.Int(e.line);
-    json.Key("type");
-    json.String(e.txn.type);
-    json.Key("amount");
-    json.Int(e.txn.amount);
-    json.Key("category");
-    json.String(e.category);
-    json.Key("category_id");
-    if (e.new_category) {
-      json.Null();
-    } else {
-      json.Int(e.txn.category_id);
-    }
-    json.Key("note");
-    json.String(e.txn.note);
-    json.Key("happened_at");
-    json.Time(e.txn.happened_at);
-    json.Key("duplicate");
-    json.Bool(e.duplicate);
-    json.Key("rule_id");
-    if (e.rule_id) {
-      json.Int(*e.rule_id);
-    } else {
-      json.Null();
-    }
-    AppendPossibleDuplicate(json, e);
-    json.EndObject();
-  }
-  json.EndArray();
+  AppendEntries(json, plan);
   json.Key("entry_count");
   json.Int(plan.entry_count);
   json.Key("importable");

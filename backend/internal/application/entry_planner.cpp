@@ -69,6 +69,41 @@ const Category* EntryPlanner::Mapped(std::string_view name, EntryType type) cons
   return nullptr;
 }
 
+std::optional<int64_t> EntryPlanner::MappedAccount(std::string_view text) const {
+  if (text.empty()) return std::nullopt;
+  const auto found = accounts_.find(text);
+  if (found == accounts_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<PlannedTransfer> EntryPlanner::PlanTransfer(import::NeutralRow&& row,
+                                                          import::IssueLog& skipped,
+                                                          import::IssueLog& errors) {
+  const auto from = MappedAccount(row.sides.from);
+  const auto to = MappedAccount(row.sides.to);
+  if (!from || !to) {
+    skipped.Add(row.line, std::string(import::kNeutralRowLeftOut));
+    return std::nullopt;
+  }
+  if (*from == *to) {
+    skipped.Add(row.line, "转出和转入是同一个账户，不记为转账");
+    return std::nullopt;
+  }
+  const auto happened_at = Resolve(row.happened_at);
+  if (!happened_at) {
+    errors.Add(row.line, "时间在本地时区中无法换算");
+    return std::nullopt;
+  }
+  return PlannedTransfer{.line = row.line,
+                         .from_account_id = *from,
+                         .to_account_id = *to,
+                         .amount = row.amount,
+                         .fee = row.fee,
+                         .note = std::move(row.note),
+                         .happened_at = *happened_at,
+                         .key = std::move(row.key)};
+}
+
 const domain::entity::Rule* EntryPlanner::FirstRule(const import::FileRow& row,
                                                     PlannedEntry& e) const {
   const RuleSubject subject{
@@ -121,7 +156,9 @@ std::optional<PlannedEntry> EntryPlanner::Plan(import::FileRow&& row, import::Is
   e.txn.amount = row.amount;
   e.txn.note = std::move(row.note);
   e.txn.happened_at = *happened_at;
-  if (rule) e.txn.account_id = rule->account_id;
+  // A rule names the rows it matches one by one, a mapping every row paid
+  // one way: the rule, being the more specific, wins.
+  e.txn.account_id = rule && rule->account_id ? rule->account_id : MappedAccount(row.payment);
   e.origin = {layout_,
               std::move(row.party),
               std::move(row.item),

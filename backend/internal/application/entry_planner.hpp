@@ -31,6 +31,24 @@ struct PlannedEntry : domain::repository::ImportEntry {
   std::optional<domain::repository::Resembling> possible_duplicate;
 };
 
+// A neutral row of the file as the transfer it becomes between two of the
+// person's accounts.
+struct PlannedTransfer {
+  int64_t line = 0;
+  int64_t from_account_id = 0;
+  int64_t to_account_id = 0;
+  int64_t amount = 0;  // fen
+  int64_t fee = 0;     // fen, spent from the source account
+  std::string note;
+  domain::entity::Time happened_at;
+  std::string key;         // what tells the row from every other of its layout
+  bool duplicate = false;  // written from this row by an earlier import, or an earlier row
+};
+
+// The person's accounts by the payment texts of a file: the rows paid that
+// way are booked on them.
+using AccountMap = std::map<std::string, int64_t, std::less<>>;
+
 // A category the import would create.
 struct NewCategory {
   std::string name;
@@ -44,7 +62,9 @@ struct NewCategory {
 // type, else a new one (or leaves the row out when new ones are not wanted);
 // a name that only tells the kind of payment is booked as kUncategorised
 // unless mapped. A mapping never books a row under a category of the other
-// type: the first such row stops the plan with refusal(). It reads
+// type: the first such row stops the plan with refusal(). A row goes on the
+// account its first matching rule names, else on the one its payment text
+// is mapped to, else on none. It reads
 // its wall clock in the local zone unless the file wrote an offset. The same
 // row always becomes the same entry.
 class EntryPlanner {
@@ -62,10 +82,18 @@ class EntryPlanner {
   base::Error Map(const std::string& name, int64_t id,
                   std::optional<domain::entity::EntryType> type = std::nullopt);
 
+  // Books the rows of each payment text of `accounts` on its account.
+  void MapAccounts(AccountMap accounts) { accounts_ = std::move(accounts); }
+
   // The entry `row` becomes, or nullopt with the reason added to `skipped`
   // or `errors`, or with refusal() set.
   std::optional<PlannedEntry> Plan(import::FileRow&& row, import::IssueLog& skipped,
                                    import::IssueLog& errors);
+  // The transfer a neutral row becomes when both its sides are mapped to
+  // two accounts; else nullopt with the reason added to `skipped`, or to
+  // `errors` when its time does not exist in the local zone.
+  std::optional<PlannedTransfer> PlanTransfer(import::NeutralRow&& row, import::IssueLog& skipped,
+                                              import::IssueLog& errors);
 
   // Books the planned row under the stored category `id` the person chose
   // for it by hand: ErrTxnCategoryNotFound wrapped with the id when none has
@@ -82,6 +110,8 @@ class EntryPlanner {
   std::optional<domain::entity::Time> Resolve(const import::WallTime& wall);
   const domain::entity::Category* Mapped(std::string_view name,
                                          domain::entity::EntryType type) const;
+  // The account mapped to a payment text; nullopt for none.
+  std::optional<int64_t> MappedAccount(std::string_view text) const;
   // The first rule matching `row`, its id noted on `e`; null for none.
   const domain::entity::Rule* FirstRule(const import::FileRow& row, PlannedEntry& e) const;
 
@@ -94,6 +124,7 @@ class EntryPlanner {
   std::map<std::pair<std::string_view, std::string_view>, const domain::entity::Category*> by_name_;
   Mapping mapped_;             // for rows of either type
   Mapping mapped_by_type_[2];  // indexed by EntryType
+  AccountMap accounts_;
   std::map<std::pair<std::string, std::string>, size_t> new_index_;
   std::vector<NewCategory> new_categories_;
   base::Error refusal_;

@@ -27,6 +27,15 @@ base::Error RowError(const import::RowIssue& issue) {
                            fmt::format("第 {} 行: {}", issue.line, issue.reason));
 }
 
+// Most rows first, then by text.
+std::vector<TextCount> ByRows(const std::map<std::string, int64_t, std::less<>>& counts) {
+  std::vector<TextCount> out;
+  for (const auto& [text, rows] : counts) out.push_back({text, rows});
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TextCount& a, const TextCount& b) { return a.rows > b.rows; });
+  return out;
+}
+
 std::vector<std::string> Shown(std::vector<std::string> cells) {
   for (std::string& cell : cells) {
     cell.resize(import::FirstCharacters(cell, import::kShownCellCharacters).size());
@@ -54,6 +63,9 @@ struct ImportApp::Pass {
   std::optional<import::BillSummary> summary;
   int64_t rules_version = 0;
   Sameness sameness = Sameness::kStoredTime;
+  std::vector<PlannedTransfer> transfers;
+  std::map<std::string, int64_t, std::less<>> neutral_payments;
+  std::map<std::string, int64_t, std::less<>> counterparts;
 };
 
 ImportApp::ImportApp(const domain::repository::CategoryRepository& cat_repo,
@@ -79,6 +91,7 @@ base::Error ImportApp::Begin(const base::Context& ctx, const ImportChoices& choi
   for (const CategoryMapping& m : choices.map) {
     if (auto err = pass.planner->Map(m.name, m.id, m.type)) return err;
   }
+  pass.planner->MapAccounts(choices.accounts);
   if (pass.layout.header_too_wide) return ErrImportTooManyColumns();
   if (pass.layout.open_quote_line) pass.errors.Add(*pass.layout.open_quote_line, "引号未闭合");
   pass.summary = pass.layout.summary;
@@ -110,6 +123,21 @@ base::Error ImportApp::CheckBatch(const base::Context& ctx, Pass& pass, SeenEntr
       batch[i].possible_duplicate = std::move((*resembling)[i]);
       ++pass.possible_duplicates;
     }
+  }
+  return {};
+}
+
+base::Error ImportApp::CheckTransfers(const base::Context& ctx, Pass& pass) const {
+  if (pass.transfers.empty()) return {};
+  std::vector<std::string> keys;
+  for (const PlannedTransfer& t : pass.transfers) keys.push_back(t.key);
+  auto stored =
+      import_repo_.FindImportedTransfers(ctx, import::LayoutName(pass.layout.layout), keys);
+  if (!stored) return stored.error();
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < pass.transfers.size(); ++i) {
+    const bool first_time = seen.insert(pass.transfers[i].key).second;
+    pass.transfers[i].duplicate = (*stored)[i] || !first_time;
   }
   return {};
 }
@@ -146,18 +174,31 @@ base::Error ImportApp::Walk(const base::Context& ctx, std::string_view text,
       [&](import::RowIssue&& issue) { pass.skipped.Add(issue.line, issue.reason); },
       [&](import::RowIssue&& issue) { pass.errors.Add(issue.line, issue.reason); },
       [&](const import::BillSummary& summary) { pass.summary = summary; },
+      [&](import::NeutralRow&& row) {
+        if (!row.payment.empty()) ++pass.neutral_payments[row.payment];
+        // The sides the payment column does not name are the texts the
+        // person maps for transfers alone.
+        for (const std::string* side : {&row.sides.from, &row.sides.to}) {
+          if (!side->empty() && *side != row.payment) ++pass.counterparts[*side];
+        }
+        auto t = pass.planner->PlanTransfer(std::move(row), pass.skipped, pass.errors);
+        if (t) pass.transfers.push_back(std::move(*t));
+      },
   };
   const auto* columns = choices.columns ? &*choices.columns : nullptr;
   if (pass.layout.layout != import::Layout::kUnknown) ReadRows(csv, pass.layout, columns, sinks);
   flush();
-  return failed;
+  if (failed) return failed;
+  return CheckTransfers(ctx, pass);
 }
 
 base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::string_view text,
                                             const ImportChoices& choices) const {
   Pass pass;
   ImportPlan plan;
+  auto& payments = pass.neutral_payments;
   auto err = Walk(ctx, text, choices, pass, [&](PlannedEntry&& e) {
+    if (!e.origin.payment.empty()) ++payments[e.origin.payment];
     ++plan.entry_count;
     if (!choices.Skips(e)) ++plan.importable;
     if (e.txn.type == domain::entity::EntryTypeName(domain::entity::EntryType::kExpense)) {
@@ -177,6 +218,12 @@ base::Result<ImportPlan> ImportApp::Preview(const base::Context& ctx, std::strin
   plan.possible_duplicates = pass.possible_duplicates;
   plan.bill_summary = pass.summary;
   plan.rules_version = pass.rules_version;
+  plan.payment_methods = ByRows(payments);
+  plan.counterparts = ByRows(pass.counterparts);
+  for (PlannedTransfer& t : pass.transfers) {
+    if (!t.duplicate) ++plan.transfer_count;
+    if (plan.transfers.size() < ImportPlan::kShownEntries) plan.transfers.push_back(std::move(t));
+  }
   return plan;
 }
 
@@ -218,11 +265,16 @@ base::Result<ImportOutcome> ImportApp::Import(const base::Context& ctx, std::str
   if (newest_first) {
     std::reverse(offsets.begin(), offsets.end());
     std::reverse(chosen.begin(), chosen.end());
+    std::reverse(pass.transfers.begin(), pass.transfers.end());
   }
   if (auto werr = Write(ctx, text, choices, pass, {offsets, chosen}, used)) {
     return base::Fail(werr);
   }
   outcome.entries_created = static_cast<int64_t>(offsets.size());
+  outcome.layout = pass.layout.layout;
+  for (PlannedTransfer& t : pass.transfers) {
+    if (!t.duplicate) outcome.transfers.push_back(std::move(t));
+  }
   outcome.categories_created = static_cast<int64_t>(std::count(used.begin(), used.end(), true));
   return outcome;
 }

@@ -49,11 +49,20 @@ struct ImportChoices {
   std::set<int64_t> skip_rows;
   // The stored category the person chose by hand for a row, by its line.
   std::map<int64_t, int64_t> line_categories;
+  // The account each payment text of the file books its rows on; a neutral
+  // row whose two sides are both here becomes a transfer.
+  AccountMap accounts;
 
   // Whether the entry is left out: an exact duplicate when those are
   // skipped, a row chosen to be left out, and by default a row that
   // resembles a stored entry of the same order number, unless kept.
   bool Skips(const PlannedEntry& e) const;
+};
+
+// A text of the file and the rows that hold it.
+struct TextCount {
+  std::string text;
+  int64_t rows = 0;
 };
 
 // What an import of a file would do.
@@ -77,13 +86,26 @@ struct ImportPlan {
   std::optional<import::BillSummary> bill_summary;
   import::BillSummary counted;
   int64_t rules_version = 0;  // the version of the rules the plan used
+  // The payment texts of the entries and neutral rows, and the other sides
+  // of the neutral rows that could become transfers: most rows first.
+  std::vector<TextCount> payment_methods;
+  std::vector<TextCount> counterparts;
+  std::vector<PlannedTransfer> transfers;  // the first kShownEntries, in file order
+  int64_t transfer_count = 0;              // the transfers an import would write
 };
 
 // What an import did.
 struct ImportOutcome {
+  import::Layout layout = import::Layout::kUnknown;
   int64_t entries_created = 0;
   int64_t categories_created = 0;
   int64_t rows_skipped = 0;
+  // The transfers still to write, in the order the entries were written:
+  // ImportApp leaves them to the writer of transfers.
+  std::vector<PlannedTransfer> transfers;
+  // The transfers written; nullopt when no payment text was mapped to an
+  // account, so that none could be.
+  std::optional<int64_t> transfers_created;
 };
 
 // Reads a CSV file of entries (this program's export, a payment app's bill,
@@ -121,8 +143,11 @@ class ImportApp {
   // row, and those that resemble a stored entry of another source.
   base::Error CheckBatch(const base::Context& ctx, Pass& pass, SeenEntries& seen,
                          std::vector<PlannedEntry>& batch) const;
+  // Marks the transfers that an earlier import wrote from the same row, or
+  // that repeat an earlier row.
+  base::Error CheckTransfers(const base::Context& ctx, Pass& pass) const;
   // Reads the file once, handing each planned entry, its duplicate flag set,
-  // to `visit` in file order.
+  // to `visit` in file order; the planned transfers stay in `pass`.
   base::Error Walk(const base::Context& ctx, std::string_view text, const ImportChoices& choices,
                    Pass& pass, const std::function<void(PlannedEntry&&)>& visit) const;
   // Writes the entries whose rows begin at `offsets`, in that order, and

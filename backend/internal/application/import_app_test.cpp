@@ -108,6 +108,18 @@ class FakeImports final : public domain::repository::ImportRepository {
                           const Time&) const override {
     return {};
   }
+  // Keys of the rows an earlier import wrote transfers from.
+  std::set<std::string> transfer_keys;
+  base::Result<std::vector<bool>> FindImportedTransfers(
+      const base::Context&, std::string_view, std::span<const std::string> keys) const override {
+    std::vector<bool> found;
+    for (const std::string& key : keys) found.push_back(transfer_keys.contains(key));
+    return found;
+  }
+  base::Error NoteImportedTransfer(const base::Context&, int64_t, std::string_view,
+                                   std::string_view) const override {
+    return {};
+  }
   base::Error InsertAll(const base::Context&, std::vector<Category>& cats,
                         const domain::repository::ImportBatches& batches) const override {
     for (size_t i = 0; i < cats.size(); ++i) cats[i].id = 100 + static_cast<int64_t>(i);
@@ -467,6 +479,60 @@ TEST_F(ImportAppTest, PossibleDuplicatesFromOtherSources) {
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(c.written, done->entries_created);
   }
+}
+
+// Rows go on the account their payment method is mapped to unless a rule
+// names one; a neutral row between two mapped accounts becomes a transfer
+// whose way its kind tells, and is written once however often it appears.
+TEST_F(ImportAppTest, AccountsBookRowsAndNeutralRowsBecomeTransfers) {
+  constexpr std::string_view kBill =
+      "交易时间,交易分类,交易对方,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号,备注\n"
+      "2024-05-03 12:00:00,餐饮,面馆,午饭,支出,20.00,余额,交易成功,B1,\n"
+      "2024-05-03 13:00:00,餐饮,便利店,水,支出,3.00,余额,交易成功,B2,\n"
+      "2024-05-03 14:00:00,投资理财,天弘基金,余额宝-转出到余额,不计收支,50.00,余额,交易成功,B3,\n"
+      "2024-05-03 15:00:00,转账红包,建设银行,提现-实时提现,不计收支,30.00,余额,交易成功,B4,"
+      "服务费¥0.03\n"
+      "2024-05-03 15:00:00,转账红包,建设银行,提现-实时提现,不计收支,30.00,余额,交易成功,B4,"
+      "服务费¥0.03\n"
+      "2024-05-03 16:00:00,转账红包,建设银行,提现-实时提现,不计收支,10.00,余额,交易成功,B5,\n"
+      "2024-05-03 17:00:00,转账红包,工商银行,提现-实时提现,不计收支,10.00,余额,交易成功,B6,\n";
+  auto shop = MakeRule(9, domain::entity::RuleField::kCounterparty, domain::entity::RuleOp::kEquals,
+                       "便利店");
+  shop.account_id = 7;
+  rules_.book = {{shop}, 1};
+  imports_.transfer_keys = {"B5"};
+  ImportChoices choices;
+  choices.accounts = {{"余额", 1}, {"余额宝", 2}, {"建设银行", 3}};
+
+  const auto plan = app_.Preview(ctx_, kBill, choices);
+  ASSERT_TRUE(plan.has_value()) << plan.error().Text();
+  std::vector<std::optional<int64_t>> accounts;
+  for (const PlannedEntry& e : plan->entries) accounts.push_back(e.txn.account_id);
+  EXPECT_EQ((std::vector<std::optional<int64_t>>{1, 7}), accounts);
+  std::vector<std::string> transfers;
+  for (const PlannedTransfer& t : plan->transfers) {
+    transfers.push_back(fmt::format("{} {}→{} {}+{}{}", t.line, t.from_account_id, t.to_account_id,
+                                    t.amount, t.fee, t.duplicate ? " again" : ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"4 2→1 5000+0", "5 1→3 3000+3", "6 1→3 3000+3 again",
+                                      "7 1→3 1000+0 again"}),
+            transfers);
+  EXPECT_EQ(2, plan->transfer_count);
+  // 工商银行 is mapped to no account: its row stays left out.
+  ASSERT_EQ(1u, plan->skipped.size());
+  EXPECT_EQ(8, plan->skipped.First().line);
+  std::vector<std::string> counterparts;
+  for (const TextCount& c : plan->counterparts)
+    counterparts.push_back(fmt::format("{} {}", c.text, c.rows));
+  EXPECT_EQ((std::vector<std::string>{"建设银行 3", "余额宝 1", "工商银行 1"}), counterparts);
+
+  const auto done = app_.Import(ctx_, kBill, choices);
+  ASSERT_TRUE(done.has_value()) << done.error().Text();
+  ASSERT_EQ(2u, done->transfers.size());
+  // Oldest first, as the bill lists them, to be written after the entries.
+  EXPECT_EQ("B3", done->transfers[0].key);
+  EXPECT_EQ("B4", done->transfers[1].key);
+  EXPECT_EQ(2, done->entries_created);
 }
 
 TEST(ImportAppTimes, OffsetFollowsTheZoneWithinAnHourAndWrittenOffsetsStay) {

@@ -31,4 +31,9 @@ const base::Error& ErrImportRulesChanged() {
   return kErr;
 }
 
+const base::Error& ErrImportAccountArchived() {
+  static const base::Error kErr = base::Error::New("已归档的账户不能再记账");
+  return kErr;
+}
+
 }  // namespace mavrel::application

@@ -20,4 +20,8 @@ const base::Error& ErrImportTypeMismatch();
 // used another version of the rules.
 const base::Error& ErrImportRulesChanged();
 
+// "已归档的账户不能再记账" (400), wrapped as "已归档的账户不能再记账: <id>": an
+// import that maps a payment text to an archived account.
+const base::Error& ErrImportAccountArchived();
+
 }  // namespace mavrel::application

@@ -7,6 +7,7 @@
 #include "application/category_app.hpp"
 #include "application/change_watch.hpp"
 #include "application/export_app.hpp"
+#include "application/import_accounts_app.hpp"
 #include "application/import_app.hpp"
 #include "application/net_worth_app.hpp"
 #include "application/recurring_app.hpp"
@@ -107,6 +108,7 @@ struct ObjectGraph {
         budgets(budget_repo, category_repo, writes, clock),
         accounts(account_repo, writes, clock),
         transfers({transfer_repo, account_repo, transaction_repo, category_repo, writes}, clock),
+        import_accounts({imports, transfers, account_repo, import_repo, writes}),
         net_worth(account_repo, clock),
         recurring_catch_up(recurring_repo, transaction_repo, writes, clock),
         recurring(recurring_repo, category_repo, account_repo, transaction_repo, writes,
@@ -117,7 +119,7 @@ struct ObjectGraph {
         transaction_endpoints(transactions, kept, clock),
         statistics_endpoints(statistics, kept, clock),
         export_endpoint(csv_export, clock),
-        import_endpoints(imports),
+        import_endpoints(import_accounts),
         rule_endpoints(rules, rule_apply, clock),
         backup_endpoint(backups),
         restore_endpoints(restores, kept, restore_gate, *health),
@@ -172,6 +174,7 @@ struct ObjectGraph {
   const application::BudgetApp budgets;
   const application::AccountApp accounts;
   const application::TransferApp transfers;
+  const application::ImportAccountsApp import_accounts;
   const application::NetWorthApp net_worth;
   const application::RecurringCatchUp recurring_catch_up;
   const application::RecurringApp recurring;

@@ -24,6 +24,15 @@ describe('importQuery', () => {
       '?map_income=%E8%BD%AC%E8%B4%A6%3A4&map_expense=%E8%BD%AC%E8%B4%A6%3A9',
     ],
     [{ columns: ['time', '-', 'amount'] }, '?columns=time%2C-%2Camount'],
+    [
+      {
+        accountMap: [
+          ['零钱', 2],
+          ['招商:信用卡', '5'],
+        ],
+      },
+      '?account_map=%E9%9B%B6%E9%92%B1%3A2&account_map=%E6%8B%9B%E5%95%86%3A%E4%BF%A1%E7%94%A8%E5%8D%A1%3A5',
+    ],
   ])('%j', (choices, query) => {
     expect(importQuery(choices)).toBe(query)
   })

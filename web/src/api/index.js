@@ -176,8 +176,10 @@ export const applyRule = (id, range) =>
 // or map_expense for a mapping [name, id, type] of one type's rows only),
 // columns as the roles joined by commas, one line_category=<line>:<id> per
 // row recategorised by hand, keep_rows and skip_rows as the lines of the
-// possible duplicates the person kept or skipped, and rules_version: the rules the preview
-// used, which the import then uses whatever changed since.
+// possible duplicates the person kept or skipped, one account_map=<payment
+// text>:<account id> per way of paying booked on an account, and
+// rules_version: the rules the preview used, which the import then uses
+// whatever changed since.
 export function importQuery({
   createCategories,
   skipDuplicates,
@@ -185,6 +187,7 @@ export function importQuery({
   columns,
   lineCategories = [],
   duplicateChoices = [],
+  accountMap = [],
   rulesVersion,
 } = {}) {
   const pairs = new URLSearchParams()
@@ -197,6 +200,7 @@ export function importQuery({
     const lines = duplicateChoices.filter(([, chosen]) => chosen === choice).map(([line]) => line)
     if (lines.length > 0) pairs.append(`${choice}_rows`, lines.join(','))
   }
+  for (const [text, id] of accountMap) pairs.append('account_map', `${text}:${id}`)
   if (rulesVersion !== undefined) pairs.append('rules_version', String(rulesVersion))
   const query = pairs.toString()
   return query === '' ? '' : `?${query}`

@@ -26,6 +26,10 @@ function previewAnswer({ shown, entryCount, importable, duplicates = 0 }) {
     errors: [],
     new_categories: [],
     duplicates,
+    payment_methods: [],
+    counterparts: [],
+    transfers: [],
+    transfer_count: 0,
   }
 }
 
@@ -47,6 +51,7 @@ afterEach(() => {
 describe('the import preview', () => {
   test('shows the server’s counts, not its own, and asks again when duplicates are let in', async () => {
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: [] }
       const skip = new URL(url, 'http://host').searchParams.get('skip_duplicates') === '1'
       return {
@@ -97,7 +102,11 @@ describe('the import preview', () => {
       true,
     ],
   ])('%s', async (_, answer, text, button, disabled) => {
-    stubApi((url) => (url.startsWith('/api/categories') ? { body: [] } : { body: previewAnswer(answer) }))
+    stubApi((url) =>
+      url.startsWith('/api/categories') || url.startsWith('/api/accounts')
+        ? { body: [] }
+        : { body: previewAnswer(answer) },
+    )
     view = mountView(ImportView)
     await pickFile(view.el)
     await vi.waitFor(() => expect(caption(view.el)).toBe(text))
@@ -115,6 +124,7 @@ describe('mapping a bill category', () => {
       { id: 9, name: '转出', type: 'expense', icon: '' },
     ]
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: cats }
       const answer = previewAnswer({ shown: 2, entryCount: 2, importable: 2 })
       answer.new_categories = [
@@ -164,6 +174,7 @@ describe('what the preview learns and asks', () => {
   function server(entries, extra = {}) {
     const made = []
     const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: [] }
       if (url.startsWith('/api/categories')) return { body: cats }
       if (url.startsWith('/api/rules')) {
         const last = fetchMock.mock.calls.at(-1)
@@ -277,5 +288,56 @@ describe('what the preview learns and asks', () => {
       `账单自带的合计：支出2笔，131.77元；预览计入：支出1笔，${agrees ? '131.77' : '41.93'}元。`,
     )
     expect(view.el.querySelector('.summary-differs') !== null).toBe(marked)
+  })
+})
+
+describe('booking a bill on accounts', () => {
+  test('accounts kept from an earlier bill map the next one; a choice is sent and kept', async () => {
+    localStorage.clear()
+    localStorage.setItem('mavrel.importAccounts', JSON.stringify({ 零钱: 2, 旧卡: 9 }))
+    const accounts = [
+      { id: 2, name: '微信零钱', archived: false },
+      { id: 3, name: '工商银行卡', archived: false },
+      { id: 9, name: '旧卡', archived: true },
+    ]
+    const fetchMock = stubApi((url) => {
+      if (url.startsWith('/api/accounts')) return { body: accounts }
+      if (url.startsWith('/api/categories')) return { body: [] }
+      const mapped = new URL(url, 'http://host').searchParams.getAll('account_map')
+      return {
+        body: {
+          ...previewAnswer({ shown: 1, entryCount: 1, importable: 1 }),
+          payment_methods: [
+            { text: '零钱', rows: 2 },
+            { text: '旧卡', rows: 1 },
+          ],
+          counterparts: [{ text: '工行', rows: 1 }],
+          transfer_count: mapped.length === 2 ? 1 : 0,
+        },
+      }
+    })
+    const previews = () =>
+      fetchMock.mock.calls
+        .map(([url]) => decodeURIComponent(url))
+        .filter((u) => u.startsWith('/api/import/preview'))
+    view = mountView(ImportView)
+    await pickFile(view.el)
+
+    // The archived account kept for 旧卡 is not offered again.
+    await vi.waitFor(() => expect(previews().at(-1)).toMatch(/account_map=零钱:2$/))
+    await vi.waitFor(() => expect(view.el.querySelector('#method-0').value).toBe('2'))
+    expect(view.el.querySelector('#method-1').value).toBe('')
+    expect([...view.el.querySelector('#method-1').options].map((o) => o.textContent.trim())).toEqual([
+      '不记入账户',
+      '微信零钱',
+      '工商银行卡',
+    ])
+
+    const counterpart = view.el.querySelector('#counterpart-0')
+    counterpart.value = '3'
+    counterpart.dispatchEvent(new Event('change'))
+    await vi.waitFor(() => expect(importButton(view.el).textContent.trim()).toBe('导入 1 条流水和 1 笔转账'))
+    expect(previews().at(-1)).toMatch(/account_map=零钱:2&account_map=工行:3$/)
+    expect(JSON.parse(localStorage.getItem('mavrel.importAccounts'))).toEqual({ 零钱: 2, 旧卡: 9, 工行: 3 })
   })
 })

@@ -9,12 +9,12 @@ namespace mavrel::application::import {
 namespace {
 
 // A bill's column names in the order of BillColumns' fields: the six every
-// bill has, then status, payment and order number, each empty when the
-// bill has none (a named status is required, payment and order are read
-// when present).
+// bill has, then status, payment, order number and remark, each empty when
+// the bill has none (a named status is required, the others are read when
+// present).
 struct BillNames {
   Layout layout;
-  std::array<std::string_view, 9> names;
+  std::array<std::string_view, 10> names;
   bool category_names_kind;
   RefundStyle refunds;
 };
@@ -22,16 +22,17 @@ struct BillNames {
 constexpr BillNames kBills[] = {
     {Layout::kAlipay,
      {"交易时间", "交易分类", "交易对方", "商品说明", "收/支", "金额", "交易状态", "收/付款方式",
-      "交易订单号"},
+      "交易订单号", "备注"},
      false,
      RefundStyle::kLinkedRows},
     {Layout::kWeChat,
-     {"交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", "", "支付方式", "交易单号"},
+     {"交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", "", "支付方式", "交易单号",
+      "备注"},
      true,
      RefundStyle::kOwnRows},
     {Layout::kJd,
      {"交易时间", "交易分类", "商户名称", "交易说明", "收/支", "金额", "交易状态", "收/付款方式",
-      "交易订单号"},
+      "交易订单号", "备注"},
      false,
      RefundStyle::kInAmount},
 };
@@ -45,7 +46,7 @@ std::optional<size_t> FindColumn(const std::vector<std::string>& header, std::st
 
 // The columns named by `names`; nullopt when the header lacks a needed one.
 std::optional<BillColumns> Find(const std::vector<std::string>& header,
-                                const std::array<std::string_view, 9>& names) {
+                                const std::array<std::string_view, 10>& names) {
   if (header.empty() || Trim(header[0]) != names[0]) return std::nullopt;
   BillColumns c;
   size_t* slots[] = {&c.time, &c.category, &c.party, &c.goods, &c.direction, &c.amount};
@@ -63,6 +64,7 @@ std::optional<BillColumns> Find(const std::vector<std::string>& header,
   // Optional columns are read only from rows long enough to hold them.
   c.payment = FindColumn(header, names[7]);
   c.order = FindColumn(header, names[8]);
+  c.remark = FindColumn(header, names[9]);
   return c;
 }
 

@@ -29,6 +29,7 @@ struct BillColumns {
   std::optional<size_t> status;      // Alipay and JD: rows whose money never moved are no entries
   std::optional<size_t> payment;     // the way it was paid, when the bill has the column
   std::optional<size_t> order;       // the bill's own order number, when it has the column
+  std::optional<size_t> remark;      // the bill's remark (a withdrawal's fee), when it has it
   size_t needed = 0;                 // cells a row must have
   bool category_names_kind = false;  // WeChat: the category column is the kind of payment
   RefundStyle refunds = RefundStyle::kOwnRows;

@@ -8,7 +8,7 @@ namespace mavrel::application::import {
 
 base::Result<std::vector<ColumnRole>> ParseColumnRoles(std::string_view text) {
   std::vector<ColumnRole> roles;
-  int times = 0, amounts = 0, types = 0, categories = 0;
+  int times = 0, amounts = 0, types = 0, categories = 0, accounts = 0;
   while (true) {
     const size_t comma = text.find(',');
     const std::string_view name = Trim(text.substr(0, comma));
@@ -24,6 +24,9 @@ base::Result<std::vector<ColumnRole>> ParseColumnRoles(std::string_view text) {
     } else if (name == "category") {
       roles.push_back(ColumnRole::kCategory);
       ++categories;
+    } else if (name == "account") {
+      roles.push_back(ColumnRole::kAccount);
+      ++accounts;
     } else if (name == "note") {
       roles.push_back(ColumnRole::kNote);
     } else if (name == "-" || name.empty()) {
@@ -40,6 +43,7 @@ base::Result<std::vector<ColumnRole>> ParseColumnRoles(std::string_view text) {
   if (types > 1 || categories > 1) {
     return base::Fail(base::Error::New("类型和分类各最多一列"));
   }
+  if (accounts > 1) return base::Fail(base::Error::New("账户最多一列"));
   return roles;
 }
 

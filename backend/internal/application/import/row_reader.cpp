@@ -118,7 +118,7 @@ bool RowReader::Type(FileRow& row, std::string_view cell) {
       row.type = EntryType::kExpense;
       return true;
     case Direction::kNeither:
-      Skip(row.line, "不是收入也不是支出（如转账、提现）");
+      Skip(row.line, std::string(kNeutralRowLeftOut));
       return false;
     case Direction::kUnreadable:
       break;
@@ -181,6 +181,34 @@ bool RowReader::TakeRefund(FileRow& row, int64_t refunded, std::string_view brac
   return true;
 }
 
+bool RowReader::Neutral(const FileRow& row, const CsvRecord& r, const BillColumns& c) {
+  const std::string_view counterpart = row.party.empty() || row.party == "/" ? row.item : row.party;
+  auto sides = FindMoveSides(row.bill_category, row.item, row.payment,
+                             counterpart == "/" ? std::string_view() : counterpart);
+  if (!sides || (c.status && !StatusMovedMoney(Cell(r, c.status)))) return false;
+  // An amount or time that cannot be read leaves the row out as before.
+  const std::string_view time = Trim(r.fields[c.time]);
+  const auto fen = ParseYuan(Trim(r.fields[c.amount]));
+  const auto when = ParseWallTime(time);
+  if (!fen || *fen <= 0 || !when || when->civil.year < kFirstYear || when->civil.year > kLastYear) {
+    return false;
+  }
+  NeutralRow move{.line = row.line,
+                  .amount = *fen,
+                  .fee = ReadServiceFee(Cell(r, c.remark)),
+                  .happened_at = *when,
+                  .payment = row.payment,
+                  .sides = std::move(*sides),
+                  .note = JoinNote({row.bill_category, row.party, row.item}),
+                  .key = row.order};
+  // Without an order number, the row's own cells tell it apart.
+  if (move.key.empty()) {
+    move.key = fmt::format("{}|{}|{}|{}", time, *fen, move.sides.from, move.sides.to);
+  }
+  sinks_.neutral(std::move(move));
+  return true;
+}
+
 void RowReader::Bill(const CsvRecord& r, const BillColumns& c, const RefundLinks& links) {
   FileRow row{.line = r.line, .offset = r.offset};
   row.party = Cell(r, c.party);
@@ -202,6 +230,10 @@ void RowReader::Bill(const CsvRecord& r, const BillColumns& c, const RefundLinks
     if (status.find("退款") != std::string_view::npos) {
       return Skip(r.line, "退款已计入原交易的金额");
     }
+  }
+  if (sinks_.neutral && c.refunds != RefundStyle::kInAmount &&
+      ReadDirection(direction) == Direction::kNeither && Neutral(row, r, c)) {
+    return;
   }
   if (!Type(row, direction)) return;
   if (c.status && !StatusMovedMoney(status)) {
@@ -242,6 +274,9 @@ void RowReader::Columns(const CsvRecord& r, const std::vector<ColumnRole>& roles
         break;
       case ColumnRole::kNote:
         notes.push_back(cell);
+        break;
+      case ColumnRole::kAccount:
+        row.payment = cell;
         break;
       case ColumnRole::kIgnore:
         break;

@@ -9,6 +9,7 @@
 #include "application/import/bill_summary.hpp"
 #include "application/import/column_roles.hpp"
 #include "application/import/csv_reader.hpp"
+#include "application/import/neutral_moves.hpp"
 #include "application/import/refund_links.hpp"
 #include "application/import/wall_time.hpp"
 #include "domain/entity/entry_type.hpp"
@@ -19,6 +20,9 @@ namespace mavrel::application::import {
 inline constexpr std::string_view kUncategorised = "未分类";
 // The income category of a refund whose purchase is not in the file.
 inline constexpr std::string_view kRefundCategory = "退款";
+
+// The reason a row that is neither income nor expense is left out for.
+inline constexpr std::string_view kNeutralRowLeftOut = "不是收入也不是支出（如转账、提现）";
 
 // A row of the file read as an entry.
 struct FileRow {
@@ -54,6 +58,9 @@ struct RowSinks {
   std::function<void(RowIssue&& issue)> error;    // rows that cannot be read
   // A bill's spending line among its closing lines; may be empty.
   std::function<void(const BillSummary& summary)> summary = nullptr;
+  // A neutral bill row that moves money between the person's own accounts;
+  // when empty, such a row is left out like every other neutral row.
+  std::function<void(NeutralRow&& row)> neutral = nullptr;
 };
 
 // Reads one record of the file as a row, by one layout's rules, and hands
@@ -77,6 +84,10 @@ class RowReader {
   // income under 退款.
   void LinkedRefund(FileRow row, const CsvRecord& r, const BillColumns& c,
                     const RefundLinks& links);
+  // Hands a neutral row that moves money between own accounts, and whose
+  // money moved, to the neutral sink; false for any other row, which is
+  // then read as today.
+  bool Neutral(const FileRow& row, const CsvRecord& r, const BillColumns& c);
   // Takes what came back off a kept purchase; false when nothing is left.
   bool TakeRefund(FileRow& row, int64_t refunded, std::string_view bracket);
   void Keep(FileRow row);

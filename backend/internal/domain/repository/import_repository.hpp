@@ -91,7 +91,8 @@ class ImportRepository {
   // is written. Sets the ids of the categories and of each batch's entries
   // before asking for the next batch; an entry with `new_category` (an index
   // into `categories`) gets that category's id. Each entry's origin is
-  // stored beside it.
+  // stored beside it. Under the context of a WriteTransaction run it joins
+  // that transaction, which then commits or rolls back all of it.
   virtual base::Error InsertAll(const base::Context& ctx, std::vector<entity::Category>& categories,
                                 const ImportBatches& batches) const = 0;
 
@@ -102,6 +103,17 @@ class ImportRepository {
       const base::Context& ctx, const std::optional<entity::Time>& start,
       const std::optional<entity::Time>& end,
       const std::function<void(ImportedEntry&& entry)>& visit) const = 0;
+  // For each key, whether a stored transfer was written from the row of
+  // that key (NeutralRow's key) of a file of layout `layout`. A transfer
+  // deleted since counts as none.
+  virtual base::Result<std::vector<bool>> FindImportedTransfers(
+      const base::Context& ctx, std::string_view layout,
+      std::span<const std::string> keys) const = 0;
+  // Notes that the transfer `transfer_id` was written from the row `key` of
+  // a file of layout `layout`.
+  virtual base::Error NoteImportedTransfer(const base::Context& ctx, int64_t transfer_id,
+                                           std::string_view layout, std::string_view key) const = 0;
+
   // Books the entries `ids` under `category_id`, setting their updated-at.
   virtual base::Error SetCategory(const base::Context& ctx, std::span<const int64_t> ids,
                                   int64_t category_id, const entity::Time& updated_at) const = 0;

@@ -151,6 +151,7 @@ Error Database::ReadSnapshot(const Context& ctx, const std::function<Error(const
 }
 
 Error Database::WithWriter(const Context& ctx, const std::function<Error(sqlite3*)>& work) {
+  if (Connection* held = HeldBy(ctx)) return work(held->handle());
   auto lease = writer_.Acquire(ctx);
   if (!lease) return lease.error();
   return work(lease->conn().handle());

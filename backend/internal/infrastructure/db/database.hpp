@@ -67,9 +67,12 @@ class Database {
   // Runs `work` on the writer, held for the whole run: for work of many
   // statements that prepares once and steps many times. The context
   // interrupts the work once cancelled. `work` must leave no transaction
-  // open.
+  // open. Under the context of a WriteTransaction run, `work` runs inside
+  // that transaction.
   base::Error WithWriter(const base::Context& ctx,
                          const std::function<base::Error(sqlite3* handle)>& work);
+  // Whether `ctx` is the context of a WriteTransaction run.
+  bool HoldsWriter(const base::Context& ctx) const { return ctx.Value(&writer_) != nullptr; }
   // The same on a reader (the writer when there are none): `work` only reads.
   base::Error WithReader(const base::Context& ctx,
                          const std::function<base::Error(sqlite3* handle)>& work);

@@ -236,6 +236,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kRecurringTables), ""},
       {std::string(kImportOrigins), ""},
       {std::string(kRules) + ChangeCount("rule_changes", "rules"), kBuildRuleChanges},
+      {std::string(kImportTransfers), ""},
   };
 }
 

@@ -44,4 +44,17 @@ CREATE TABLE IF NOT EXISTS rules (
 inline constexpr std::string_view kBuildRuleChanges =
     "INSERT OR IGNORE INTO rule_changes(id, changes) VALUES (1, 0);";
 
+// The transfers an import wrote, by the row of the file each came from
+// (data, kept on a restore): an import of the same file again writes none
+// twice. A transfer deleted since no longer counts: lookups join the
+// transfers.
+inline constexpr std::string_view kImportTransfers = R"(
+CREATE TABLE IF NOT EXISTS import_transfers (
+    transfer_id INTEGER PRIMARY KEY,
+    layout      TEXT    NOT NULL,
+    row_key     TEXT    NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_import_transfers_row ON import_transfers(layout, row_key);
+)";
+
 }  // namespace mavrel::infrastructure::db

@@ -164,8 +164,11 @@ Error ImportRepo::InsertAll(const base::Context& ctx,
   // Once begun, the write runs to its commit or rollback whatever happens to
   // the request: an interrupted ROLLBACK would leave the transaction open.
   // The request's cancellation is looked at between statements instead.
-  return db_.WithWriter(base::Context(), [&](sqlite3* handle) -> Error {
-    return db::InWriteTransaction(handle, [&]() -> Error {
+  // Inside the caller's write transaction the entries join it, and that
+  // one's end rolls back whatever an interruption left.
+  const bool joined = db_.HoldsWriter(ctx);
+  return db_.WithWriter(joined ? ctx : base::Context(), [&](sqlite3* handle) -> Error {
+    const auto insert = [&]() -> Error {
       if (auto err = InsertCategories(handle, categories)) return err;
       std::optional<BatchInserts> full;
       for (auto batch = batches(); !batch.empty(); batch = batches()) {
@@ -182,7 +185,8 @@ Error ImportRepo::InsertAll(const base::Context& ctx,
         }
       }
       return ctx.ErrorIfCancelled();
-    });
+    };
+    return joined ? insert() : db::InWriteTransaction(handle, insert);
   });
 }
 

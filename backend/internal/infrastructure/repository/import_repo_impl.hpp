@@ -24,6 +24,12 @@ class ImportRepo final : public domain::repository::ImportRepository {
       const base::Context& ctx, const std::optional<domain::entity::Time>& start,
       const std::optional<domain::entity::Time>& end,
       const std::function<void(domain::repository::ImportedEntry&& entry)>& visit) const override;
+  // In imported_transfers.cpp.
+  base::Result<std::vector<bool>> FindImportedTransfers(
+      const base::Context& ctx, std::string_view layout,
+      std::span<const std::string> keys) const override;
+  base::Error NoteImportedTransfer(const base::Context& ctx, int64_t transfer_id,
+                                   std::string_view layout, std::string_view key) const override;
   base::Error SetCategory(const base::Context& ctx, std::span<const int64_t> ids,
                           int64_t category_id,
                           const domain::entity::Time& updated_at) const override;

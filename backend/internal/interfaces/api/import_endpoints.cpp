@@ -129,6 +129,23 @@ bool ReadLineCategories(httpserver::ResponseWriter& w, const codec::Query& q,
   return true;
 }
 
+// Each account_map=<payment text>:<account id> into `accounts`; the text
+// may itself hold colons. On a bad one it has answered 400.
+bool ReadAccountMap(httpserver::ResponseWriter& w, const codec::Query& q,
+                    application::AccountMap* accounts) {
+  for (const std::string& pair : q.GetAll("account_map")) {
+    const size_t colon = pair.rfind(':');
+    const ParsedInt id =
+        colon == std::string::npos ? ParsedInt{} : ParseDecimalParam(pair.substr(colon + 1));
+    if (!id.ok() || colon == 0) {
+      WriteErrorBody(w, 400, fmt::format("非法 account_map 参数: {}", pair));
+      return false;
+    }
+    (*accounts)[pair.substr(0, colon)] = id.value;
+  }
+  return true;
+}
+
 // The person's choices from the query; on a bad one it has answered 400.
 std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter& w,
                                                       const httpserver::Request& r) {
@@ -159,6 +176,7 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
     }
   }
   if (!ReadLineCategories(w, q, &choices.line_categories)) return std::nullopt;
+  if (!ReadAccountMap(w, q, &choices.accounts)) return std::nullopt;
   if (const std::string columns = q.Get("columns"); !columns.empty()) {
     auto roles = application::import::ParseColumnRoles(columns);
     if (!roles) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/import_app.hpp"
+#include "application/import_accounts_app.hpp"
 #include "interfaces/httpserver/request.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 #include "interfaces/httpserver/serve_mux.hpp"
@@ -12,7 +12,7 @@ namespace mavrel::interfaces::api {
 // case must outlive this object.
 class ImportEndpoints {
  public:
-  explicit ImportEndpoints(const application::ImportApp& imports) : imports_(imports) {}
+  explicit ImportEndpoints(const application::ImportAccountsApp& imports) : imports_(imports) {}
 
   ImportEndpoints(const ImportEndpoints&) = delete;
   ImportEndpoints& operator=(const ImportEndpoints&) = delete;
@@ -29,7 +29,7 @@ class ImportEndpoints {
   void Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
 
  private:
-  const application::ImportApp& imports_;
+  const application::ImportAccountsApp& imports_;
 };
 
 }  // namespace mavrel::interfaces::api

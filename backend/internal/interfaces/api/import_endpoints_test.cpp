@@ -39,7 +39,8 @@ TEST_F(ImportEndpointsTest, PreviewAnswersThePlanAndWritesNothing) {
           "\"entry_count\":3,\"importable\":2,\"skipped\":[],\"errors\":[{\"line\":5,\"reason\":"
           "\"金额无法识别: x\"}],"
           "\"new_categories\":[{\"name\":\"红包\",\"type\":\"income\"}],\"duplicates\":1,"
-          "\"bill_summary\":null,\"possible_duplicates\":0,\"rules_version\":0}\n",
+          "\"bill_summary\":null,\"possible_duplicates\":0,\"rules_version\":0,"
+          "\"payment_methods\":[],\"counterparts\":[],\"transfers\":[],\"transfer_count\":0}\n",
       a.body);
   EXPECT_EQ(1, Count("categories"));
   EXPECT_EQ(0, Count("transactions"));

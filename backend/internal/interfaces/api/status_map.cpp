@@ -78,7 +78,9 @@ int StatusForImportError(const base::Error& err) {
       err.Is(application::ErrImportRowUnreadable()) ||
       err.Is(application::ErrImportTooManyColumns()) ||
       err.Is(application::ErrImportTypeMismatch()) ||
-      err.Is(application::ErrTxnCategoryNotFound())) {
+      err.Is(application::ErrTxnCategoryNotFound()) ||
+      err.Is(application::ErrTxnAccountNotFound()) ||
+      err.Is(application::ErrImportAccountArchived())) {
     return 400;
   }
   if (err.Is(application::ErrImportRulesChanged())) return 409;

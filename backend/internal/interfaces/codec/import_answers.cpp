@@ -68,20 +68,8 @@ void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
   json.EndObject();
 }
 
-}  // namespace
-
-void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
-                const std::function<void()>& spill) {
-  json.BeginObject();
-  json.Key("layout");
-  json.String(application::import::LayoutName(plan.layout));
-  json.Key("header");
-  AppendTexts(json, plan.header);
-  json.Key("sample");
-  json.BeginArray();
-  for (const auto& row : plan.sample) AppendTexts(json, row);
-  json.EndArray();
-  json.Key("entries");
+// The plan's first entries, each as the preview shows it.
+void AppendEntries(JsonWriter& json, const application::ImportPlan& plan) {
   json.BeginArray();
   for (const application::PlannedEntry& e : plan.entries) {
     json.BeginObject();
@@ -115,6 +103,63 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
     json.EndObject();
   }
   json.EndArray();
+}
+
+// Texts of the file with their rows.
+void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount>& counts) {
+  json.BeginArray();
+  for (const application::TextCount& c : counts) {
+    json.BeginObject();
+    json.Key("text");
+    json.String(c.text);
+    json.Key("rows");
+    json.Int(c.rows);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// The plan's first transfers.
+void AppendTransfers(JsonWriter& json, const application::ImportPlan& plan) {
+  json.BeginArray();
+  for (const application::PlannedTransfer& t : plan.transfers) {
+    json.BeginObject();
+    json.Key("line");
+    json.Int(t.line);
+    json.Key("from_account_id");
+    json.Int(t.from_account_id);
+    json.Key("to_account_id");
+    json.Int(t.to_account_id);
+    json.Key("amount");
+    json.Int(t.amount);
+    json.Key("fee");
+    json.Int(t.fee);
+    json.Key("note");
+    json.String(t.note);
+    json.Key("happened_at");
+    json.Time(t.happened_at);
+    json.Key("duplicate");
+    json.Bool(t.duplicate);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
+                const std::function<void()>& spill) {
+  json.BeginObject();
+  json.Key("layout");
+  json.String(application::import::LayoutName(plan.layout));
+  json.Key("header");
+  AppendTexts(json, plan.header);
+  json.Key("sample");
+  json.BeginArray();
+  for (const auto& row : plan.sample) AppendTexts(json, row);
+  json.EndArray();
+  json.Key("entries");
+  AppendEntries(json, plan);
   json.Key("entry_count");
   json.Int(plan.entry_count);
   json.Key("importable");
@@ -142,6 +187,14 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   json.Int(plan.possible_duplicates);
   json.Key("rules_version");
   json.Int(plan.rules_version);
+  json.Key("payment_methods");
+  AppendTextCounts(json, plan.payment_methods);
+  json.Key("counterparts");
+  AppendTextCounts(json, plan.counterparts);
+  json.Key("transfers");
+  AppendTransfers(json, plan);
+  json.Key("transfer_count");
+  json.Int(plan.transfer_count);
   json.EndObject();
 }
 
@@ -153,6 +206,10 @@ void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome) {
   json.Int(outcome.categories_created);
   json.Key("rows_skipped");
   json.Int(outcome.rows_skipped);
+  if (outcome.transfers_created) {
+    json.Key("transfers_created");
+    json.Int(*outcome.transfers_created);
+  }
   json.EndObject();
 }
 

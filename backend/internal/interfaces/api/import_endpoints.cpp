@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "interfaces/api/file_bodies.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
 #include "interfaces/api/route.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 // The import routes take whole files as their bodies.
 constexpr size_t kImportBodyBytes = 64 * 1024 * 1024;
-constexpr std::string_view kImportPaths[] = {"/api/import", "/api/import/preview"};
 
 // A preview of a file of many unreadable rows answers megabytes: written in
 // slices as the answer is built, so that the server never holds it whole.
@@ -196,13 +196,8 @@ void ImportEndpoints::Register(httpserver::ServeMux& mux) const {
 }
 
 void ImportEndpoints::AllowFileBodies(httpserver::HttpServer& server) {
-  std::string too_large;
-  codec::JsonWriter json(too_large);
-  codec::AppendJson(json, codec::ErrorBody{"文件过大：导入的文件不能超过 64 MiB"});
-  too_large += '\n';
-  for (const std::string_view path : kImportPaths) {
-    server.AllowLargeBody(std::string(path), kImportBodyBytes, too_large);
-  }
+  api::AllowFileBodies(server, {"/api/import", "/api/import/preview"}, kImportBodyBytes,
+                       "文件过大：导入的文件不能超过 64 MiB");
 }
 
 void ImportEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const {

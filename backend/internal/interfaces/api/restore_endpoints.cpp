@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interfaces/api/file_bodies.hpp"
 #include "interfaces/api/responses.hpp"
 #include "interfaces/api/route.hpp"
 #include "interfaces/codec/json_answers.hpp"
@@ -13,7 +14,6 @@ namespace {
 using domain::repository::LedgerFacts;
 
 constexpr size_t kBackupBodyBytes = size_t{512} * 1024 * 1024;
-constexpr std::string_view kRestorePaths[] = {"/api/restore/preview", "/api/restore"};
 
 // A refused file is the sender's fault; anything else is the server's.
 int StatusForRestoreError(const base::Error& err) {
@@ -61,13 +61,8 @@ void RestoreEndpoints::Register(httpserver::ServeMux& mux) const {
 }
 
 void RestoreEndpoints::AllowFileBodies(httpserver::HttpServer& server) {
-  std::string too_large;
-  codec::JsonWriter json(too_large);
-  codec::AppendJson(json, codec::ErrorBody{"文件过大：备份文件不能超过 512 MiB"});
-  too_large += '\n';
-  for (const std::string_view path : kRestorePaths) {
-    server.AllowLargeBody(std::string(path), kBackupBodyBytes, too_large);
-  }
+  api::AllowFileBodies(server, {"/api/restore/preview", "/api/restore"}, kBackupBodyBytes,
+                       "文件过大：备份文件不能超过 512 MiB");
 }
 
 void RestoreEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const {

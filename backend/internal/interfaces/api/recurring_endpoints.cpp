@@ -25,7 +25,8 @@ void Send(httpserver::ResponseWriter& w, int status, const T& value) {
   std::string body;
   codec::JsonWriter json(body);
   codec::AppendJson(json, value);
-  WriteJsonText(w, status, body + '\n');
+  body += '\n';
+  WriteJsonText(w, status, body);
 }
 
 void SendError(httpserver::ResponseWriter& w, const base::Error& err) {

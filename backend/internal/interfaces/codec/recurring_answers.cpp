@@ -59,6 +59,18 @@ void AppendRuleMembers(JsonWriter& json, const domain::entity::RecurringRule& ru
   json.Time(rule.updated_at);
 }
 
+// One date of a rule: {"rule_id", "date", then the entry's fields}.
+void AppendDate(JsonWriter& json, const domain::entity::RecurringRule& rule,
+                domain::entity::CalendarDate date) {
+  json.BeginObject();
+  json.Key("rule_id");
+  json.Int(rule.id);
+  json.Key("date");
+  json.String(FormatCalendarDate(date));
+  AppendEntryFields(json, rule);
+  json.EndObject();
+}
+
 }  // namespace
 
 void AppendJson(JsonWriter& json, const domain::entity::RecurringRule& rule) {
@@ -83,15 +95,13 @@ void AppendJson(JsonWriter& json, const application::SavedRule& saved) {
 
 void AppendJson(JsonWriter& json, const std::vector<domain::repository::PendingOccurrence>& dates) {
   json.BeginArray();
-  for (const auto& due : dates) {
-    json.BeginObject();
-    json.Key("rule_id");
-    json.Int(due.rule.id);
-    json.Key("date");
-    json.String(FormatCalendarDate(due.date));
-    AppendEntryFields(json, due.rule);
-    json.EndObject();
-  }
+  for (const auto& due : dates) AppendDate(json, due.rule, due.date);
+  json.EndArray();
+}
+
+void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming) {
+  json.BeginArray();
+  for (const auto& due : upcoming.dates) AppendDate(json, upcoming.rules[due.rule], due.date);
   json.EndArray();
 }
 

@@ -20,5 +20,7 @@ void AppendJson(JsonWriter& json, const application::SavedRule& saved);
 // Dates of rules, pending or to come, as an array of {"rule_id", "date",
 // "type", "amount", "category_id", "account_id", "note"}.
 void AppendJson(JsonWriter& json, const std::vector<domain::repository::PendingOccurrence>& dates);
+// The dates to come, in the same form.
+void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming);
 
 }  // namespace mavrel::interfaces::codec

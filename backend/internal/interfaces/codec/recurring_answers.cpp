@@ -1,6 +1,8 @@
 #include "interfaces/codec/recurring_answers.hpp"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mavrel::interfaces::codec {
 namespace {
@@ -99,9 +101,26 @@ void AppendJson(JsonWriter& json, const std::vector<domain::repository::PendingO
   json.EndArray();
 }
 
-void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming) {
+void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming,
+                const std::function<void()>& spill) {
+  // A rule's entry fields are written once, then repeated for each of its
+  // dates: a daily rule has hundreds.
+  std::vector<std::string> fields(upcoming.rules.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    JsonWriter rule_json(fields[i]);
+    AppendEntryFields(rule_json, upcoming.rules[i]);
+  }
   json.BeginArray();
-  for (const auto& due : upcoming.dates) AppendDate(json, upcoming.rules[due.rule], due.date);
+  for (const auto& due : upcoming.dates) {
+    json.BeginObject();
+    json.Key("rule_id");
+    json.Int(upcoming.rules[due.rule].id);
+    json.Key("date");
+    json.String(FormatCalendarDate(due.date));
+    json.Members(fields[due.rule]);
+    json.EndObject();
+    if (spill) spill();
+  }
   json.EndArray();
 }
 

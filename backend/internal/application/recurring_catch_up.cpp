@@ -77,8 +77,9 @@ Result<std::vector<domain::repository::DateRecord>> RecurringCatchUp::Due(
   }
   std::vector<domain::entity::Transaction> entries;
   entries.reserve(dates.size());
-  for (const CalendarDate date : dates)
+  for (const CalendarDate date : dates) {
     entries.push_back(RuleEntry(clock_, rule, date, rule.amount));
+  }
   if (Error created = txns_.CreateAll(tx, entries)) return Fail(Refused(created, rule));
   for (size_t i = 0; i < dates.size(); ++i) {
     records.push_back({dates[i], OccurrenceState::kWritten, entries[i].id});

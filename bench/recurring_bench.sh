@@ -4,7 +4,11 @@
 #   weekly, 50 monthly, 20 yearly), each request right after a write
 #   (POST /api/transactions); median of 9 single requests (curl).
 # - The catch-up at start of 100 daily rules that missed 365 days (36,500
-#   entries, one transaction per rule), as the server logs it.
+#   entries, one transaction per rule), as the server logs it, beside its
+#   floor: the same rows (the entries and the records of their dates)
+#   written by the sqlite3 shell on a copy of the same file, through the same
+#   triggers, in 100 transactions of one INSERT ... SELECT each.
+# Goals: upcoming <= 10 ms, catch-up <= 2 s.
 #
 #   bash bench/recurring_bench.sh            # uses build/mavrel
 #   MAVREL_EXE=path/to/mavrel ROWS=100000 bash bench/recurring_bench.sh
@@ -55,7 +59,7 @@ for i in $(seq 1 9); do
   times+=("$(curl -fs -o /dev/null -w '%{time_total}' "$BASE/api/recurring/upcoming?days=400")")
 done
 ms="$(printf '%s\n' "${times[@]}" | median | awk '{printf "%.2f", $1 * 1000}')"
-echo "upcoming?days=400, 100 rules, $items dates, right after a write: median $ms ms"
+echo "upcoming?days=400, 100 rules, $items dates, right after a write: median $ms ms (goal <= 10 ms)"
 stop
 
 echo "== catch-up of 100 daily rules missing 365 days"
@@ -66,6 +70,7 @@ sqlite3 "$WORK/mavrel.db" "delete from recurring_rules;
   select 'expense', 100 + value, 1 + value % 50, NULL, '补记 ' || value, '$first', 1, 'day', NULL, NULL,
          'auto', '09:00', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' from generate_series(1, 100);"
 : >"$WORK/stderr.log"
+cp "$WORK/mavrel.db" "$WORK/floor.db"
 start "$WORK"
 for _ in $(seq 600); do
   if grep -q '\[周期记账\] 已补记' "$WORK/stderr.log"; then break; fi
@@ -74,3 +79,28 @@ done
 grep '\[周期记账\]' "$WORK/stderr.log"
 stop
 echo "entries now: $(sqlite3 "$WORK/mavrel.db" 'select count(*) from transactions')"
+
+# The floor: per rule, one transaction of two statements, as the server
+# runs with foreign keys on and every commit synced.
+{
+  echo "pragma foreign_keys=1; pragma synchronous=full;"
+  for rule in $(sqlite3 "$WORK/floor.db" 'select id from recurring_rules order by id'); do
+    cat <<SQL
+begin immediate;
+insert into transactions(type, amount, category_id, note, happened_at, created_at, updated_at)
+  select type, amount, category_id, note, date(start_date, '+' || value || ' days') || 'T09:00:00+08:00',
+         '2024-06-01T09:00:00+08:00', '2024-06-01T09:00:00+08:00'
+  from recurring_rules, generate_series(0, 364) where id = $rule;
+insert into recurring_occurrences(rule_id, date, state, txn_id)
+  select $rule, date('$first', '+' || (value - last_insert_rowid() + 364) || ' days'), 'written', value
+  from generate_series(last_insert_rowid() - 364, last_insert_rowid());
+commit;
+SQL
+  done
+} >"$WORK/floor.sql"
+begun=$(date +%s%N)
+sqlite3 "$WORK/floor.db" <"$WORK/floor.sql"
+floor_ms=$((($(date +%s%N) - begun) / 1000000))
+took="$(grep -o '用时 [0-9]* ms' "$WORK/stderr.log" | grep -o '[0-9]*')"
+echo "catch-up of 36,500 entries: $took ms (goal <= 2000 ms; floor, the same rows by sqlite3: $floor_ms ms," \
+  "$(sqlite3 "$WORK/floor.db" 'select count(*) from recurring_occurrences') dates)"

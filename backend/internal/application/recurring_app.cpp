@@ -109,27 +109,28 @@ Result<std::vector<PendingOccurrence>> RecurringApp::Pending(const Context& ctx)
   return rules_.ListPending(ctx);
 }
 
-Result<std::vector<PendingOccurrence>> RecurringApp::Upcoming(const Context& ctx,
-                                                              int64_t days) const {
+Result<UpcomingDates> RecurringApp::Upcoming(const Context& ctx, int64_t days) const {
   if (days < 1 || days > kMaxUpcomingDays) return Fail(ErrUpcomingDays());
   auto listed = rules_.List(ctx);
   if (!listed) return Fail(listed.error());
   const CalendarDate today = domain::LocalToday(clock_);
   const CalendarDate last{today.days + days};
-  std::vector<PendingOccurrence> due;
-  for (const auto& progress : *listed) {
-    // A named rule, not a structured binding: lambdas capture it everywhere.
-    const RecurringRule& rule = progress.rule;
-    const auto& decided = progress.last_decided;
+  UpcomingDates upcoming;
+  for (auto& [rule, decided] : *listed) {
     const CalendarDate from = decided ? std::max(today, CalendarDate{decided->days + 1}) : today;
+    const size_t before = upcoming.dates.size();
+    const size_t index = upcoming.rules.size();
     (void)domain::ForEachDate(rule.schedule, from, last, [&](CalendarDate date) {
-      due.push_back({rule, date});
+      upcoming.dates.push_back({index, date});
       return Error();
     });
+    // Each rule is held once, however many dates it has.
+    if (upcoming.dates.size() > before) upcoming.rules.push_back(std::move(rule));
   }
-  std::stable_sort(due.begin(), due.end(),
+  // The rules come by id, so a stable sort by date keeps the rule order within a date.
+  std::stable_sort(upcoming.dates.begin(), upcoming.dates.end(),
                    [](const auto& a, const auto& b) { return a.date < b.date; });
-  return due;
+  return upcoming;
 }
 
 Error RecurringApp::DecideOnce(

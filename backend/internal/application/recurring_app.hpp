@@ -26,6 +26,17 @@ struct SavedRule {
   int64_t written = 0;
 };
 
+// The dates to come: each rule that has one once, and the dates by date,
+// then rule id, each naming its rule by its place in `rules`.
+struct UpcomingDates {
+  struct Date {
+    size_t rule;
+    domain::entity::CalendarDate date;
+  };
+  std::vector<domain::entity::RecurringRule> rules;
+  std::vector<Date> dates;
+};
+
 // The rules for recurring entries: rules saved and caught up at once, the
 // dates awaiting a decision, and the dates to come. Refusals are the
 // entries' errors (type, amount, category: ErrTxnCategoryNotFound wrapped
@@ -62,8 +73,7 @@ class RecurringApp {
       const base::Context& ctx) const;
   // The dates not yet written or decided from today through `days` days
   // ahead (1..400, else ErrUpcomingDays), by date and then rule id.
-  base::Result<std::vector<domain::repository::PendingOccurrence>> Upcoming(
-      const base::Context& ctx, int64_t days) const;
+  base::Result<UpcomingDates> Upcoming(const base::Context& ctx, int64_t days) const;
   // Writes the pending date's entry, at `amount` when given; once only
   // (ErrOccurrenceDecided after a decision, ErrOccurrenceNotFound for a date
   // that is not pending).

@@ -254,8 +254,9 @@ TEST_F(RecurringAppTest, UpcomingListsTheUndecidedDatesOfTheComingDays) {
   auto upcoming = app_->Upcoming(ctx_, 40);
   ASSERT_TRUE(upcoming);
   std::string dates;
-  for (const auto& due : *upcoming) {
-    dates += domain::entity::FormatCalendarDate(due.date) + "/" + std::to_string(due.rule.id) + " ";
+  for (const auto& due : upcoming->dates) {
+    dates += domain::entity::FormatCalendarDate(due.date) + "/" +
+             std::to_string(upcoming->rules[due.rule].id) + " ";
   }
   EXPECT_EQ("2024-03-04/2 2024-03-11/2 2024-03-31/1 ", dates);
   for (const int64_t days : {0, 401}) {

@@ -58,6 +58,10 @@ class RecurringCatchUp {
   base::Result<CatchUpReport> CatchUpAll(const base::Context& ctx) const;
 
  private:
+  base::Result<std::vector<domain::repository::DateRecord>> Due(
+      const base::Context& tx, const domain::entity::RecurringRule& rule,
+      const std::vector<domain::entity::CalendarDate>& dates) const;
+
   const domain::repository::RecurringRepository& rules_;
   const domain::repository::TransactionRepository& txns_;
   const domain::repository::WriteTransaction& writes_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/context.hpp"
@@ -22,6 +23,14 @@ struct RuleProgress {
 struct PendingOccurrence {
   entity::RecurringRule rule;
   entity::CalendarDate date;
+};
+
+// What became of one date of a rule: `txn_id` is the entry written, when
+// one was.
+struct DateRecord {
+  entity::CalendarDate date;
+  entity::OccurrenceState state;
+  std::optional<int64_t> txn_id;
 };
 
 // Storage of recurring rules and of what became of each of their dates,
@@ -49,12 +58,10 @@ class RecurringRepository {
   // Every rule by id, each with its latest decided date.
   virtual base::Result<std::vector<RuleProgress>> List(const base::Context& ctx) const = 0;
 
-  // Records what became of a date that has no record yet (`txn_id` is the
-  // entry written, when one was). A second record of the same (rule, date)
-  // fails.
-  virtual base::Error Record(const base::Context& ctx, int64_t rule_id, entity::CalendarDate date,
-                             entity::OccurrenceState state,
-                             std::optional<int64_t> txn_id) const = 0;
+  // Records what became of dates of the rule that have no record yet. A
+  // second record of the same (rule, date) fails.
+  virtual base::Error Record(const base::Context& ctx, int64_t rule_id,
+                             std::span<const DateRecord> records) const = 0;
   // What became of the date; nullopt when nothing is recorded.
   virtual base::Result<std::optional<entity::OccurrenceState>> StateOf(
       const base::Context& ctx, int64_t rule_id, entity::CalendarDate date) const = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/context.hpp"
@@ -67,6 +68,12 @@ class TransactionRepository {
   // when no account has its account id, else ErrCategoryMissing when no
   // category has its category id.
   virtual base::Error Create(const base::Context& ctx, entity::Transaction& txn) const = 0;
+  // Inserts the entries in their order as new rows, all or none (inside the
+  // caller's write transaction, or one of its own), and sets each one's id.
+  // Fails as Create: ErrAccountMissing when an entry's account is missing,
+  // else ErrCategoryMissing when its category is.
+  virtual base::Error CreateAll(const base::Context& ctx,
+                                std::span<entity::Transaction> txns) const = 0;
   // Deletes the row with this id; no row with it is no error.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
   // The stored entry, or nullopt (and no error) when no row has the id.

@@ -1,5 +1,6 @@
 #include "infrastructure/repository/recurring_repo_impl.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace mavrel::infrastructure::repository {
@@ -30,8 +31,12 @@ constexpr std::string_view kListRules =
     "FROM recurring_rules AS r ORDER BY r.id";
 constexpr std::string_view kLastDecided =
     "SELECT MAX(date) FROM recurring_occurrences WHERE rule_id=?";
-constexpr std::string_view kRecord =
-    "INSERT INTO recurring_occurrences(rule_id, date, state, txn_id) VALUES(?,?,?,?)";
+constexpr std::string_view kRecordInto =
+    "INSERT INTO recurring_occurrences(rule_id, date, state, txn_id) VALUES";
+constexpr std::string_view kRecordValues = "(?,?,?,?)";
+// Dates go in by this many per statement, one statement per batch rather
+// than per date; full batches repeat one text, whose statement is kept.
+constexpr size_t kRecordsPerInsert = 200;
 constexpr std::string_view kStateOf =
     "SELECT state FROM recurring_occurrences WHERE rule_id=? AND date=?";
 constexpr std::string_view kDecide =
@@ -200,14 +205,26 @@ Result<std::vector<domain::repository::RuleProgress>> RecurringRepo::List(
   return list;
 }
 
-Error RecurringRepo::Record(const Context& ctx, int64_t rule_id, CalendarDate date,
-                            domain::entity::OccurrenceState state,
-                            std::optional<int64_t> txn_id) const {
-  auto done =
-      db_.Write(ctx, kRecord,
-                {rule_id, FormatCalendarDate(date),
-                 std::string(domain::entity::OccurrenceStateName(state)), db::NullableInt(txn_id)});
-  return done ? Error() : done.error();
+Error RecurringRepo::Record(const Context& ctx, int64_t rule_id,
+                            std::span<const domain::repository::DateRecord> records) const {
+  return db_.WriteTransaction(ctx, [&](const Context& tx) -> Error {
+    for (size_t begin = 0; begin < records.size(); begin += kRecordsPerInsert) {
+      const auto batch =
+          records.subspan(begin, std::min(kRecordsPerInsert, records.size() - begin));
+      std::string sql(kRecordInto);
+      std::vector<db::Value> args;
+      args.reserve(batch.size() * 4);
+      for (const auto& r : batch) {
+        if (&r != batch.data()) sql += ',';
+        sql += kRecordValues;
+        args.insert(args.end(), {rule_id, FormatCalendarDate(r.date),
+                                 std::string(domain::entity::OccurrenceStateName(r.state)),
+                                 db::NullableInt(r.txn_id)});
+      }
+      if (auto done = db_.Exec(tx, sql, args); !done) return done.error();
+    }
+    return {};
+  });
 }
 
 Result<std::optional<domain::entity::OccurrenceState>> RecurringRepo::StateOf(

@@ -25,9 +25,9 @@ class RecurringRepo final : public domain::repository::RecurringRepository {
   base::Result<std::vector<domain::repository::RuleProgress>> List(
       const base::Context& ctx) const override;
 
-  base::Error Record(const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date,
-                     domain::entity::OccurrenceState state,
-                     std::optional<int64_t> txn_id) const override;
+  // Many dates per INSERT.
+  base::Error Record(const base::Context& ctx, int64_t rule_id,
+                     std::span<const domain::repository::DateRecord> records) const override;
   base::Result<std::optional<domain::entity::OccurrenceState>> StateOf(
       const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date) const override;
   base::Error Decide(const base::Context& ctx, int64_t rule_id, domain::entity::CalendarDate date,

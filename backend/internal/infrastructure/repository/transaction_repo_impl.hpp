@@ -24,6 +24,9 @@ class TransactionRepo final : public domain::repository::TransactionRepository {
   base::Result<int64_t> CountByCategory(const base::Context& ctx,
                                         int64_t category_id) const override;
   base::Error Create(const base::Context& ctx, domain::entity::Transaction& txn) const override;
+  // Many rows per INSERT (transaction_create_all.cpp).
+  base::Error CreateAll(const base::Context& ctx,
+                        std::span<domain::entity::Transaction> txns) const override;
   base::Error Delete(const base::Context& ctx, int64_t id) const override;
   base::Result<std::optional<domain::entity::Transaction>> FindById(const base::Context& ctx,
                                                                     int64_t id) const override;

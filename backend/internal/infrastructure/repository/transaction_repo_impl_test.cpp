@@ -151,6 +151,56 @@ TEST_F(TransactionRepoTest, StorageRefusesUnknownCategory) {
   EXPECT_EQ(0, total);
 }
 
+// Entries written many at a time, in more statements than one: each gets
+// the next id in order, its account and its place in the note index; a
+// missing category or account in the last statement leaves none written.
+TEST_F(TransactionRepoTest, CreateAllWritesEveryEntryInOrderOrNone) {
+  ASSERT_TRUE(db().Exec(ctx_,
+                        "INSERT INTO accounts(id, name, kind, created_at, updated_at) "
+                        "VALUES (7, '现金', 'cash', 'x', 'x')"));
+  const int64_t before = Add("expense", 1, 1, "2024-05-01T10:00:00+08:00");
+  const auto Entries = [](size_t n) {
+    std::vector<Transaction> entries;
+    for (size_t i = 0; i < n; ++i) {
+      entries.push_back({0, "expense", static_cast<int64_t>(100 + i), 1,
+                         "房租 " + std::to_string(i), At("2024-06-01T09:00:00+08:00"), Time{},
+                         Time{}, i % 2 == 0 ? std::optional<int64_t>(7) : std::nullopt});
+    }
+    return entries;
+  };
+  std::vector<Transaction> entries = Entries(450);
+  ASSERT_EQ("OK", Status(repo().CreateAll(ctx_, entries)));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(before + 1 + static_cast<int64_t>(i), entries[i].id);
+    auto found = repo().FindById(ctx_, entries[i].id);
+    ASSERT_TRUE(found && *found);
+    EXPECT_EQ(entries[i].amount, (*found)->amount);
+    EXPECT_EQ(entries[i].account_id, (*found)->account_id);
+  }
+  auto indexed =
+      db().QueryRow(ctx_, "SELECT COUNT(*) FROM txn_note_search WHERE note MATCH '\"房租 44\"'");
+  int64_t matches = 0;
+  ASSERT_EQ("OK", Status(indexed.Scan(matches)));
+  EXPECT_EQ(11, matches);  // 44 and 440..449
+
+  struct Case {
+    int64_t category_id;
+    std::optional<int64_t> account_id;
+    const Error& want;
+  };
+  const Case refused[] = {{99, std::nullopt, domain::repository::ErrCategoryMissing()},
+                          {1, 98, domain::repository::ErrAccountMissing()}};
+  for (const Case& c : refused) {
+    std::vector<Transaction> more = Entries(250);
+    more.back().category_id = c.category_id;
+    more.back().account_id = c.account_id;
+    EXPECT_TRUE(repo().CreateAll(ctx_, more).Is(c.want)) << c.category_id;
+    int64_t total = -1;
+    IDs({}, &total);
+    EXPECT_EQ(451, total) << c.category_id;
+  }
+}
+
 TEST_F(TransactionRepoTest, NewestFirstWithTiesByLargerID) {
   Add("expense", 1, 1, "2024-05-01T10:00:00+08:00");  // 1
   Add("expense", 1, 1, "2024-05-01T09:00:00+08:00");  // 2

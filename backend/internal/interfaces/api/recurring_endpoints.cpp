@@ -18,6 +18,10 @@ namespace {
 constexpr std::string_view kBadRuleId = "非法周期记账ID";
 constexpr std::string_view kBadDate = "日期必须为 YYYY-MM-DD 格式的有效日期";
 constexpr int64_t kDefaultDays = 30;
+// The dates of 400 days of daily rules make most of a megabyte: written in
+// slices as the answer is built, small enough for the allocator to reuse
+// the same memory for each rather than map fresh pages for one large body.
+constexpr size_t kAnswerSlice = 32 * 1024;
 
 // `value` as one JSON answer; the recurring answers have writers of their own.
 template <class T>
@@ -25,7 +29,8 @@ void Send(httpserver::ResponseWriter& w, int status, const T& value) {
   std::string body;
   codec::JsonWriter json(body);
   codec::AppendJson(json, value);
-  WriteJsonText(w, status, body + '\n');
+  body += '\n';
+  WriteJsonText(w, status, body);
 }
 
 void SendError(httpserver::ResponseWriter& w, const base::Error& err) {
@@ -113,7 +118,20 @@ void RecurringEndpoints::Upcoming(httpserver::ResponseWriter& w,
   }
   auto upcoming = recurring_.Upcoming(r.context, days);
   if (!upcoming) return SendError(w, upcoming.error());
-  Send(w, 200, *upcoming);
+  std::string body;
+  bool gone = false;  // a peer that has gone gets nothing more
+  const auto send = [&] {
+    if (!gone) gone = static_cast<bool>(w.Write(body));
+    body.clear();
+  };
+  w.SetHeader("Content-Type", "application/json; charset=utf-8");
+  w.WriteHeader(200);
+  codec::JsonWriter json(body);
+  codec::AppendJson(json, *upcoming, [&] {
+    if (body.size() >= kAnswerSlice) send();
+  });
+  body += '\n';
+  send();
 }
 
 void RecurringEndpoints::Confirm(httpserver::ResponseWriter& w,

@@ -129,6 +129,11 @@ void JsonWriter::Number(double value) {
   out_ += fmt::format("{}", value);
 }
 
+void JsonWriter::Members(std::string_view members) {
+  Separate();
+  out_ += members;
+}
+
 void JsonWriter::Null() {
   Separate();
   out_ += "null";

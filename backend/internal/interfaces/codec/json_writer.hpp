@@ -36,6 +36,10 @@ class JsonWriter {
   void Bool(bool value);
   // The JSON time text, in double quotes.
   void Time(const domain::entity::Time& t);
+  // Members of an open object already written as JSON by another writer
+  // (`"a":1,"b":"x"`, not empty), as they are: for members repeated many
+  // times, written once.
+  void Members(std::string_view members);
 
  private:
   void Separate();

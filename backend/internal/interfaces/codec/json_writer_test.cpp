@@ -7,6 +7,7 @@
 
 #include "domain/entity/time.hpp"
 #include "interfaces/codec/json_answers.hpp"
+#include "interfaces/codec/recurring_answers.hpp"
 
 namespace mavrel::interfaces::codec {
 namespace {
@@ -51,6 +52,32 @@ TEST(JsonWriter, Escaping) {
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},         // U+FFFD itself stays raw
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, EncodeString(c.in)) << c.in;
+}
+
+// The dates to come repeat their rule's fields, written once per rule.
+TEST(JsonWriter, UpcomingDates) {
+  using domain::entity::CalendarDate;
+  application::UpcomingDates upcoming;
+  upcoming.rules.resize(2);
+  upcoming.rules[0].id = 4;
+  upcoming.rules[0].amount = 1500;
+  upcoming.rules[0].category_id = 2;
+  upcoming.rules[0].note = "房租 <月>";
+  upcoming.rules[1].id = 9;
+  upcoming.rules[1].type = domain::entity::EntryType::kIncome;
+  upcoming.rules[1].amount = 800000;
+  upcoming.rules[1].category_id = 5;
+  upcoming.rules[1].account_id = 3;
+  const CalendarDate first = domain::entity::ParseCalendarDate("2024-03-31").value();
+  upcoming.dates = {{1, first}, {0, first}, {0, CalendarDate{first.days + 30}}};
+  EXPECT_EQ(R"([{"rule_id":9,"date":"2024-03-31","type":"income","amount":800000,"category_id":5,)"
+            R"("account_id":3,"note":""},)"
+            R"({"rule_id":4,"date":"2024-03-31","type":"expense","amount":1500,"category_id":2,)"
+            R"("account_id":null,"note":"房租 \u003c月\u003e"},)"
+            R"({"rule_id":4,"date":"2024-04-30","type":"expense","amount":1500,"category_id":2,)"
+            R"("account_id":null,"note":"房租 \u003c月\u003e"}])",
+            Encode(upcoming));
+  EXPECT_EQ("[]", Encode(application::UpcomingDates{}));
 }
 
 TEST(JsonWriter, Category) {

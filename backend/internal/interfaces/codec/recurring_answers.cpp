@@ -1,6 +1,8 @@
 #include "interfaces/codec/recurring_answers.hpp"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mavrel::interfaces::codec {
 namespace {
@@ -59,6 +61,18 @@ void AppendRuleMembers(JsonWriter& json, const domain::entity::RecurringRule& ru
   json.Time(rule.updated_at);
 }
 
+// One date of a rule: {"rule_id", "date", then the entry's fields}.
+void AppendDate(JsonWriter& json, const domain::entity::RecurringRule& rule,
+                domain::entity::CalendarDate date) {
+  json.BeginObject();
+  json.Key("rule_id");
+  json.Int(rule.id);
+  json.Key("date");
+  json.String(FormatCalendarDate(date));
+  AppendEntryFields(json, rule);
+  json.EndObject();
+}
+
 }  // namespace
 
 void AppendJson(JsonWriter& json, const domain::entity::RecurringRule& rule) {
@@ -83,14 +97,29 @@ void AppendJson(JsonWriter& json, const application::SavedRule& saved) {
 
 void AppendJson(JsonWriter& json, const std::vector<domain::repository::PendingOccurrence>& dates) {
   json.BeginArray();
-  for (const auto& due : dates) {
+  for (const auto& due : dates) AppendDate(json, due.rule, due.date);
+  json.EndArray();
+}
+
+void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming,
+                const std::function<void()>& spill) {
+  // A rule's entry fields are written once, then repeated for each of its
+  // dates: a daily rule has hundreds.
+  std::vector<std::string> fields(upcoming.rules.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    JsonWriter rule_json(fields[i]);
+    AppendEntryFields(rule_json, upcoming.rules[i]);
+  }
+  json.BeginArray();
+  for (const auto& due : upcoming.dates) {
     json.BeginObject();
     json.Key("rule_id");
-    json.Int(due.rule.id);
+    json.Int(upcoming.rules[due.rule].id);
     json.Key("date");
     json.String(FormatCalendarDate(due.date));
-    AppendEntryFields(json, due.rule);
+    json.Members(fields[due.rule]);
     json.EndObject();
+    if (spill) spill();
   }
   json.EndArray();
 }

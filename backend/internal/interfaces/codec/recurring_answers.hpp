@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "application/recurring_app.hpp"
@@ -20,5 +21,10 @@ void AppendJson(JsonWriter& json, const application::SavedRule& saved);
 // Dates of rules, pending or to come, as an array of {"rule_id", "date",
 // "type", "amount", "category_id", "account_id", "note"}.
 void AppendJson(JsonWriter& json, const std::vector<domain::repository::PendingOccurrence>& dates);
+// The dates to come, in the same form. `spill`, when given, is called
+// between dates, where the caller may hand on and clear what the writer's
+// string holds so far.
+void AppendJson(JsonWriter& json, const application::UpcomingDates& upcoming,
+                const std::function<void()>& spill = nullptr);
 
 }  // namespace mavrel::interfaces::codec

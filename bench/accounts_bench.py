@@ -12,6 +12,7 @@ import datetime
 import json
 import multiprocessing
 import os
+import signal
 import sqlite3
 import statistics
 import sys
@@ -141,15 +142,17 @@ def one(path):
     return read
 
 
-def page_at_once():
+def page_at_once(pool):
     """The account's page: its five requests at once, as the browser sends
-    them; ms until the last answer."""
-    with concurrent.futures.ThreadPoolExecutor(len(PAGE_REQUESTS)) as pool:
+    them (over `pool`'s threads, started beforehand); ms until the last
+    answer."""
+    def read():
         began = time.perf_counter()
         answers = list(pool.map(lambda p: request("GET", p), PAGE_REQUESTS))
         took = time.perf_counter() - began
-    assert all(a[0] == 200 for a in answers), [a[0] for a in answers]
-    return took * 1000
+        assert all(a[0] == 200 for a in answers), [a[0] for a in answers]
+        return took * 1000
+    return read
 
 
 def row(name, measured, goal, floor, plain="", cpu=""):
@@ -170,7 +173,9 @@ def new_reads(server, args):
         plain = shell_ms(server.db, sql)
         row(name, f"{statistics.median(times):.2f}", "10", f"{floor:.2f}", f"{plain:.1f}",
             f"{cpu:.1f}")
-    times, cpu = after_writes(server, writer, page_at_once)
+    with concurrent.futures.ThreadPoolExecutor(len(PAGE_REQUESTS)) as pool:
+        list(pool.map(lambda p: request("GET", p), PAGE_REQUESTS))
+        times, cpu = after_writes(server, writer, page_at_once(pool))
     row("account page: its 5 requests at once", f"{statistics.median(times):.2f}", "10",
         f"{floor:.2f}", "", f"{cpu:.1f}")
     print("  (sqlite3: the same answer as plain SQL over the rows, median of 3; CPU: the "
@@ -178,8 +183,8 @@ def new_reads(server, args):
 
 
 def bare_worker(db, seconds, counts):
-    conn = sqlite3.connect(db, isolation_level=None, timeout=5)
-    for pragma in ("busy_timeout=5000", "foreign_keys=1", "synchronous=FULL"):
+    conn = sqlite3.connect(db, isolation_level=None, timeout=60)
+    for pragma in ("busy_timeout=60000", "foreign_keys=1", "synchronous=FULL"):
         conn.execute("pragma " + pragma)
     now = "2025-01-01T09:00:00+08:00"
     args = (TRANSFER["from_account_id"], TRANSFER["to_account_id"], TRANSFER["amount"],
@@ -187,17 +192,23 @@ def bare_worker(db, seconds, counts):
     n = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
-        conn.execute(INSERT_TRANSFER, args)
-        n += 1
+        try:
+            conn.execute(INSERT_TRANSFER, args)
+            n += 1
+        except sqlite3.OperationalError as e:
+            # SQLite's busy wait has no queue: a writer can starve past its
+            # timeout while the others commit. It tries again.
+            if "locked" not in str(e):
+                raise
     counts.put(n)
 
 
-def bare_inserts(db, seconds):
-    """Rows per second of CLIENTS processes, each its own connection, one
+def bare_inserts(db, seconds, writers):
+    """Rows per second of `writers` processes, each its own connection, one
     commit per row (WAL, synchronous FULL, as the program writes)."""
     counts = multiprocessing.Queue()
     procs = [multiprocessing.Process(target=bare_worker, args=(db, seconds, counts))
-             for _ in range(CLIENTS)]
+             for _ in range(writers)]
     for p in procs:
         p.start()
     total = sum(counts.get() for _ in procs)
@@ -211,19 +222,24 @@ def transfer_posts(server, args):
     with open(lua, "w") as f:
         f.write('wrk.method = "POST"\nwrk.headers["Content-Type"] = "application/json"\n'
                 f"wrk.body = '{json.dumps(TRANSFER, ensure_ascii=False)}'\n")
-    posts, bares = [], []
+    posts, bares, singles = [], [], []
     # Alternating rounds: other load on the machine touches both sides alike.
     for _ in range(args.rounds):
         posts.append(rate(wrk("/api/transfers", args.duration, CLIENTS, 2, lua)))
-        bares.append(bare_inserts(server.db, args.duration))
-    post, bare = statistics.median(posts), statistics.median(bares)
+        bares.append(bare_inserts(server.db, args.duration, CLIENTS))
+        singles.append(bare_inserts(server.db, args.duration, 1))
+    post = statistics.median(posts)
     print(f"== POST /api/transfers, {CLIENTS} clients, {args.duration} s a round, median of "
           f"{args.rounds} ({load()})")
     row("", "req/s", "goal", "floor/s", "ratio")
-    row("POST /api/transfers vs bare INSERTs", f"{post:.0f}", ">= 0.8x", f"{bare:.0f}",
-        f"{post / bare:.2f}x")
-    print(f"  rounds: POST {', '.join(f'{p:.0f}' for p in posts)}; "
-          f"bare {', '.join(f'{b:.0f}' for b in bares)}")
+    for name, floors in ((f"vs bare INSERTs, {CLIENTS} writers", bares),
+                         ("vs bare INSERTs, 1 writer", singles)):
+        floor = statistics.median(floors)
+        row(f"POST /api/transfers {name}", f"{post:.0f}", ">= 0.8x", f"{floor:.0f}",
+            f"{post / floor:.2f}x")
+    print(f"  rounds: POST {', '.join(f'{p:.0f}' for p in posts)}; {CLIENTS} writers "
+          f"{', '.join(f'{b:.0f}' for b in bares)}; 1 writer "
+          f"{', '.join(f'{b:.0f}' for b in singles)}")
 
 
 def side_by_side(servers, args):
@@ -261,6 +277,8 @@ def main():
     parser.add_argument("--duration", type=int, default=5, help="seconds per wrk round")
     args = parser.parse_args()
     os.environ["MAVREL_NO_BROWSER"] = "1"
+    # Stopped from outside, the servers are still stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     servers = {"accounts": Server(args.exe, os.path.join(args.work, "accounts")),
                "plain": Server(args.exe, os.path.join(args.work, "plain"))}
     try:

@@ -12,9 +12,10 @@
 # - The all-time summary and the list (page 1, no filter) with accounts
 #   against the same on the file without accounts, in alternating rounds.
 #   Goal: within 10 %.
-# - POST /api/transfers with 8 clients (wrk) against 8 processes writing
-#   bare INSERTs into transfers (their triggers firing) at the program's
-#   durability: WAL, synchronous FULL, one commit per row. Goal: >= 0.8x.
+# - POST /api/transfers with 8 clients (wrk) against bare INSERTs into
+#   transfers (their triggers firing) at the program's durability (WAL,
+#   synchronous FULL, one commit per row), by 8 processes and by one, in
+#   alternating rounds. Goal: >= 0.8x.
 #
 #   bash bench/accounts_bench.sh            # uses build/mavrel
 #   MAVREL_EXE=path/to/mavrel ROWS=100000 ROUNDS=1 bash bench/accounts_bench.sh

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scale_bench import Server, rate, request, shell_ms, wrk  # noqa: E402
 
 RUNS = 11
+SIDE_RUNS = 21  # per round, for the comparison of the two files
 ACCOUNTS = 6
 PAGE_ACCOUNT = 2  # a bank account: the one whose page and balance are read
 CLIENTS = 8
@@ -88,8 +89,16 @@ def load():
 
 
 def cpu_ms(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+    """The CPU time the server's threads have run, in ms: the scheduler's
+    nanoseconds, fine enough for one read (clock ticks are 10 ms)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total / 1e6
 
 
 def started(server):
@@ -122,16 +131,16 @@ class Writer:
         assert status == 201, status
 
 
-def after_writes(server, writer, read):
-    """(wall ms of each read, server CPU ms per read) of RUNS reads, each
-    right after a write; `read` gives the ms of one read."""
-    times, cpu = [], 0.0
-    for _ in range(RUNS):
+def after_writes(server, writer, read, runs=RUNS):
+    """(wall ms of each read, server CPU ms of each read) of `runs` reads,
+    each right after a write; `read` gives the ms of one read."""
+    times, cpu = [], []
+    for _ in range(runs):
         writer.write()
         before = cpu_ms(server.proc.pid)
         times.append(read())
-        cpu += cpu_ms(server.proc.pid) - before
-    return times, cpu / RUNS
+        cpu.append(cpu_ms(server.proc.pid) - before)
+    return times, cpu
 
 
 def one(path):
@@ -172,14 +181,14 @@ def new_reads(server, args):
         times, cpu = after_writes(server, writer, one(path))
         plain = shell_ms(server.db, sql)
         row(name, f"{statistics.median(times):.2f}", "10", f"{floor:.2f}", f"{plain:.1f}",
-            f"{cpu:.1f}")
+            f"{statistics.median(cpu):.2f}")
     with concurrent.futures.ThreadPoolExecutor(len(PAGE_REQUESTS)) as pool:
         list(pool.map(lambda p: request("GET", p), PAGE_REQUESTS))
         times, cpu = after_writes(server, writer, page_at_once(pool))
     row("account page: its 5 requests at once", f"{statistics.median(times):.2f}", "10",
-        f"{floor:.2f}", "", f"{cpu:.1f}")
+        f"{floor:.2f}", "", f"{statistics.median(cpu):.2f}")
     print("  (sqlite3: the same answer as plain SQL over the rows, median of 3; CPU: the "
-          "server's, per read)")
+          "server's for the read, median)")
 
 
 def bare_worker(db, seconds, counts):
@@ -251,21 +260,21 @@ def side_by_side(servers, args):
             started(server)
             writer = Writer(on_accounts=side == "accounts")
             for path in (SUMMARY, LIST):
-                times, cpu = after_writes(server, writer, one(path))
+                times, cpu = after_writes(server, writer, one(path), SIDE_RUNS)
                 samples[side, path][0].extend(times)
-                samples[side, path][1].append(cpu)
+                samples[side, path][1].extend(cpu)
             server.stop()
-    print(f"== with accounts vs without, median of {RUNS} x {args.rounds} rounds, each right "
-          f"after a write ({load()})")
-    row("request", "ms", "goal", "floor ms", "ratio", "CPU ms")
+    print(f"== with accounts vs without, median of {SIDE_RUNS} x {args.rounds} rounds, each "
+          f"right after a write ({load()})")
+    row("request", "ms", "goal", "floor ms", "ratio", "")
     for name, path in (("summary, all time", SUMMARY), ("list page 1 (size 15)", LIST)):
-        ours, cpu = samples["accounts", path]
-        plain, plain_cpu = samples["plain", path]
-        m, f = statistics.median(ours), statistics.median(plain)
-        row(name, f"{m:.2f}", "<= 1.10x", f"{f:.2f}", f"{m / f:.2f}x",
-            f"{statistics.mean(cpu):.1f}/{statistics.mean(plain_cpu):.1f}")
-    print("  (floor: the same request on the file without accounts; CPU: the server's per read, "
-          "with/without)")
+        for unit, index in (("", 0), ("  server CPU", 1)):
+            m = statistics.median(samples["accounts", path][index])
+            f = statistics.median(samples["plain", path][index])
+            row(f"{unit}{name if not unit else ''}", f"{m:.2f}", "<= 1.10x", f"{f:.2f}",
+                f"{m / f:.2f}x")
+    print("  (floor: the same request on the file without accounts; server CPU: its threads' "
+          "time for the read)")
 
 
 def main():

@@ -270,10 +270,10 @@ export const ACCOUNT_CHECKS = [
   {
     name: "an account's transfers",
     reads: ({ rng, state, shell, zone }) =>
-      state.accounts.slice(0, 2).map((id) => {
-        const f = { account_id: id, page: rng.pick([1, 1, 2, 3]), size: rng.pick([1, 3, 10]) }
-        if (rng.chance(0.3)) f.start = day(rng)
-        if (rng.chance(0.3)) f.end = day(rng)
+      state.accounts.map((id) => {
+        const f = { account_id: id, page: rng.pick([1, 1, 1, 2, 3]), size: rng.pick([2, 5, 50]) }
+        if (rng.chance(0.2)) f.start = day(rng)
+        if (rng.chance(0.2)) f.end = day(rng)
         const query = new URLSearchParams(Object.entries(f).map(([k, v]) => [k, String(v)]))
         return {
           path: `/api/transfers?${query}`,

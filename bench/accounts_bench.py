@@ -282,7 +282,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--first-day", required=True)
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--duration", type=int, default=5, help="seconds per wrk round")
     args = parser.parse_args()
     os.environ["MAVREL_NO_BROWSER"] = "1"

@@ -94,4 +94,4 @@ SQL
 echo "  side rows and transfers written in $(($(date +%s) - began)) s"
 
 python3 "$ROOT/bench/accounts_bench.py" --exe "$EXE" --work "$WORK" --first-day "$FIRST_DAY" \
-  --rounds "${ROUNDS:-3}" --duration "${DURATION:-5}"
+  --rounds "${ROUNDS:-5}" --duration "${DURATION:-5}"

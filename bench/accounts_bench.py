@@ -103,7 +103,10 @@ def cpu_ms(pid):
 
 def started(server):
     """The server started and done with its start's background work (the
-    first backup, the file's check)."""
+    first backup, the file's check), on a machine whose disk has written
+    what the last server left (its closing checkpoint would otherwise be
+    written back during the reads)."""
+    os.sync()
     server.start()
     for _ in range(600):
         before = cpu_ms(server.proc.pid)
@@ -251,30 +254,62 @@ def transfer_posts(server, args):
           f"{', '.join(f'{b:.0f}' for b in singles)}")
 
 
+def again(path):
+    """The same request read a second time, with a parameter the server
+    ignores, so that nothing kept answers it: the cost without the write
+    just before it."""
+    return one(path + ("&" if "?" in path else "?") + f"_={time.monotonic_ns()}")
+
+
+def one_side(server, on_accounts):
+    """{(path, kind): (wall ms, server CPU ms)} of one server's reads, each
+    right after a write ("after") and then once more ("again")."""
+    writer = Writer(on_accounts)
+    out = {}
+    for path in (SUMMARY, LIST):
+        walls = {"after": [], "again": []}
+        cpus = {"after": [], "again": []}
+        for _ in range(SIDE_RUNS):
+            writer.write()
+            for kind, read in (("after", one(path)), ("again", again(path))):
+                before = cpu_ms(server.proc.pid)
+                walls[kind].append(read())
+                cpus[kind].append(cpu_ms(server.proc.pid) - before)
+        for kind in walls:
+            out[path, kind] = (walls[kind], cpus[kind])
+    return out
+
+
 def side_by_side(servers, args):
-    """Summary and list on both files, in alternating rounds; the server
-    runs on one file at a time (one port)."""
-    samples = {(side, path): ([], []) for side in servers for path in (SUMMARY, LIST)}
-    for _ in range(args.rounds):
-        for side, server in servers.items():
-            started(server)
-            writer = Writer(on_accounts=side == "accounts")
-            for path in (SUMMARY, LIST):
-                times, cpu = after_writes(server, writer, one(path), SIDE_RUNS)
-                samples[side, path][0].extend(times)
-                samples[side, path][1].extend(cpu)
+    """Summary and list on both files, in alternating rounds (the server
+    runs on one file at a time: one port). Each ratio is the median of the
+    rounds' ratios, each round's two halves close in time: the load of other
+    programs drifts between rounds more than within one."""
+    rounds = []
+    for number in range(args.rounds):
+        round_ = {}
+        # Each file first in every other round: neither always meets the
+        # machine as the other left it.
+        for side in sorted(servers, reverse=number % 2 == 1):
+            server = started(servers[side])
+            round_[side] = one_side(server, on_accounts=side == "accounts")
             server.stop()
-    print(f"== with accounts vs without, median of {SIDE_RUNS} x {args.rounds} rounds, each "
-          f"right after a write ({load()})")
+        rounds.append(round_)
+    print(f"== with accounts vs without, {SIDE_RUNS} reads x {args.rounds} rounds ({load()})")
     row("request", "ms", "goal", "floor ms", "ratio", "")
     for name, path in (("summary, all time", SUMMARY), ("list page 1 (size 15)", LIST)):
-        for unit, index in (("", 0), ("  server CPU", 1)):
-            m = statistics.median(samples["accounts", path][index])
-            f = statistics.median(samples["plain", path][index])
-            row(f"{unit}{name if not unit else ''}", f"{m:.2f}", "<= 1.10x", f"{f:.2f}",
-                f"{m / f:.2f}x")
-    print("  (floor: the same request on the file without accounts; server CPU: its threads' "
-          "time for the read)")
+        for kind, label in (("after", name + ", after a write"), ("again", "  read again")):
+            for index, shown in ((0, label), (1, "    server CPU")):
+                figure = [statistics.median(sum((r[side][path, kind][index] for r in rounds), []))
+                          for side in ("accounts", "plain")]
+                ratios = [statistics.median(r["accounts"][path, kind][index]) /
+                          statistics.median(r["plain"][path, kind][index]) for r in rounds]
+                row(shown, f"{figure[0]:.2f}",
+                    "<= 1.10x", f"{figure[1]:.2f}", f"{statistics.median(ratios):.2f}x")
+                if index == 0:
+                    print(f"      rounds: {', '.join(f'{x:.2f}x' for x in ratios)}")
+    print("  (floor: the same request on the file without accounts; ratio: median of the "
+          "rounds'; server CPU: its threads' time for the read)")
 
 
 def main():
@@ -282,7 +317,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--first-day", required=True)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=4)
     parser.add_argument("--duration", type=int, default=5, help="seconds per wrk round")
     args = parser.parse_args()
     os.environ["MAVREL_NO_BROWSER"] = "1"

@@ -10,8 +10,10 @@
 #   Goal: at most 10 ms each. Floor: GET / on the same server; beside it the
 #   plain SQL of the same answer over the rows in the sqlite3 shell.
 # - The all-time summary and the list (page 1, no filter) with accounts
-#   against the same on the file without accounts, in alternating rounds.
-#   Goal: within 10 %.
+#   against the same on the file without accounts, each right after a write
+#   and read once more (nothing kept answering it), 21 reads in each of
+#   alternating rounds; a ratio is the median of the rounds'. Goal: within
+#   10 %.
 # - POST /api/transfers with 8 clients (wrk) against bare INSERTs into
 #   transfers (their triggers firing) at the program's durability (WAL,
 #   synchronous FULL, one commit per row), by 8 processes and by one, in
@@ -94,4 +96,4 @@ SQL
 echo "  side rows and transfers written in $(($(date +%s) - began)) s"
 
 python3 "$ROOT/bench/accounts_bench.py" --exe "$EXE" --work "$WORK" --first-day "$FIRST_DAY" \
-  --rounds "${ROUNDS:-5}" --duration "${DURATION:-5}"
+  --rounds "${ROUNDS:-4}" --duration "${DURATION:-5}"

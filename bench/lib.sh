@@ -2,7 +2,9 @@
 # bench_setup PREFIX TOOL...: checks that each tool is installed and that
 # port 18080 is free, makes the scratch folder $WORK (removed on exit).
 # start DIR runs DIR/mavrel (a copy of $EXE put there first if it has none)
-# and waits until it answers; stop ends the server whose PID is in $PID.
+# and waits until it answers (START_TRIES times 50 ms, 200 unless set: the
+# first start on a large file builds its derived tables first); stop ends
+# the server whose PID is in $PID.
 
 bench_setup() {
   local prefix="$1" tool
@@ -35,7 +37,7 @@ start() {
   fi
   MAVREL_NO_BROWSER=1 "$dir/mavrel" 2>>"$dir/stderr.log" &
   PID=$!
-  for _ in $(seq 200); do
+  for _ in $(seq "${START_TRIES:-200}"); do
     if curl -fs -o /dev/null "http://127.0.0.1:18080/api/categories"; then return; fi
     sleep 0.05
   done

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict'
 import { literal } from './shell.mjs'
 import { day, happenedAt } from './values.mjs'
-import { endText } from './zone.mjs'
+import { endText, startText } from './zone.mjs'
 
 const KINDS = ['cash', 'bank', 'credit', 'ewallet', 'other']
 
@@ -52,6 +52,20 @@ async function netWorth(shell, start, end) {
     months.push({ month, assets, liabilities, net: assets - liabilities })
   }
   return months
+}
+
+// One page of an account's transfers as the listing gives it: { ids, total }.
+async function transferPage(shell, zone, f) {
+  const terms = [`(from_account_id = ${f.account_id} OR to_account_id = ${f.account_id})`]
+  if (f.start !== undefined) terms.push(`happened_at >= ${literal(startText(zone, f.start))}`)
+  if (f.end !== undefined) terms.push(`happened_at <= ${literal(endText(zone, f.end))}`)
+  const where = terms.join(' AND ')
+  const [{ total }] = await shell.rows(`SELECT COUNT(*) AS total FROM transfers WHERE ${where}`)
+  const rows = await shell.rows(
+    `SELECT id FROM transfers WHERE ${where} ORDER BY happened_at DESC, id DESC
+     LIMIT ${f.size} OFFSET ${(f.page - 1) * f.size}`,
+  )
+  return { ids: rows.map((r) => r.id), total }
 }
 
 const hasAccounts = (n) => ({ state }) => state.accounts.length >= n
@@ -206,6 +220,9 @@ export const ACCOUNT_OPERATIONS = [
            VALUES (${from}, ${to}, ${rng.int(1, 90000)}, ${at}, '2024-12-01T08:00:00Z', '2024-12-01T08:00:00Z')`,
         `INSERT INTO account_adjustments(account_id, amount, happened_at, created_at)
            VALUES (${from}, ${rng.int(-900, 900)}, ${at}, '2024-12-01T08:00:00Z')`,
+        // The API refuses a transfer from an account to itself; another program may not.
+        `INSERT INTO transfers(from_account_id, to_account_id, amount, happened_at, created_at, updated_at)
+           VALUES (${from}, ${from}, ${rng.int(1, 90000)}, ${at}, '2024-12-01T08:00:00Z', '2024-12-01T08:00:00Z')`,
         `UPDATE transfers SET amount = amount + 1, to_account_id = ${to}, from_account_id = ${from}
            WHERE id = (SELECT MAX(id) FROM transfers WHERE fee_transaction_id IS NULL)`,
         `DELETE FROM account_adjustments WHERE id = (SELECT MIN(id) FROM account_adjustments)`,
@@ -247,6 +264,21 @@ export const ACCOUNT_CHECKS = [
             const row = (await balances(shell, endText(zone, at))).find((b) => b.id === id)
             return ok({ account_id: id, at, balance: row.balance })
           },
+        }
+      }),
+  },
+  {
+    name: "an account's transfers",
+    reads: ({ rng, state, shell, zone }) =>
+      state.accounts.map((id) => {
+        const f = { account_id: id, page: rng.pick([1, 1, 1, 2, 3]), size: rng.pick([2, 5, 50]) }
+        if (rng.chance(0.2)) f.start = day(rng)
+        if (rng.chance(0.2)) f.end = day(rng)
+        const query = new URLSearchParams(Object.entries(f).map(([k, v]) => [k, String(v)]))
+        return {
+          path: `/api/transfers?${query}`,
+          want: async () => ok(await transferPage(shell, zone, f)),
+          pick: (body) => ({ ids: body.items.map((t) => t.id), total: body.total }),
         }
       }),
   },

@@ -132,21 +132,26 @@ constexpr Mover kMovers[] = {
      "account_id, amount, happened_at", ""},
 };
 
-std::string TotalsTriggers(const Mover& m) {
+// "OLD.a IS NOT NEW.a OR …" over `columns` ("a, b, …").
+std::string AnyChanged(std::string_view columns) {
   std::string changed;
-  for (std::string_view rest = m.columns; !rest.empty();) {
+  for (std::string_view rest = columns; !rest.empty();) {
     const size_t comma = rest.find(", ");
     if (!changed.empty()) changed += " OR ";
     changed += fmt::format("OLD.{0} IS NOT NEW.{0}", rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
   }
+  return changed;
+}
+
+std::string TotalsTriggers(const Mover& m) {
   return fmt::format(
       "\nCREATE TRIGGER IF NOT EXISTS {0}_insert AFTER INSERT ON {1} BEGIN{2}\nEND;\n"
       "\nCREATE TRIGGER IF NOT EXISTS {0}_delete AFTER DELETE ON {1} BEGIN{3}{6}\nEND;\n"
       "\nCREATE TRIGGER IF NOT EXISTS {0}_update AFTER UPDATE OF {4} ON {1}\nWHEN {5}\n"
       "BEGIN{3}{2}\nEND;\n",
       m.trigger, m.table, Apply(m.moves, "NEW", "+"), Apply(m.moves, "OLD", "-"), m.columns,
-      changed, m.after_delete);
+      AnyChanged(m.columns), m.after_delete);
 }
 
 // A change of an entry's account changes what a listing filtered by
@@ -181,6 +186,69 @@ INSERT INTO account_month_totals(account_id, month, amount)
   SELECT account_id, substr(day, 1, 7), SUM(amount) FROM account_day_totals GROUP BY 1, 2;
 )";
 
+// How many entries and transfers each account holds, so that a page of
+// either, filtered by the account alone, counts its total with one seek.
+// A transfer from an account to itself counts once, as the listing finds it
+// once.
+constexpr std::string_view kCountsTable = R"(
+CREATE TABLE IF NOT EXISTS account_counts (
+    account_id INTEGER PRIMARY KEY,
+    entries    INTEGER NOT NULL,
+    transfers  INTEGER NOT NULL
+);
+)";
+
+// Adds (sign "+") or takes back (sign "-") a row of `row` (NEW or OLD).
+std::string CountEntry(std::string_view row, std::string_view sign) {
+  return fmt::format(R"(
+  INSERT INTO account_counts(account_id, entries, transfers) VALUES ({0}.account_id, {1}1, 0)
+    ON CONFLICT DO UPDATE SET entries = entries + excluded.entries;)",
+                     row, sign);
+}
+
+std::string CountTransfer(std::string_view row, std::string_view sign) {
+  return fmt::format(R"(
+  INSERT INTO account_counts(account_id, entries, transfers)
+    SELECT {0}.from_account_id, 0, {1}1
+    UNION ALL SELECT {0}.to_account_id, 0, {1}1 WHERE {0}.to_account_id IS NOT {0}.from_account_id
+    ON CONFLICT DO UPDATE SET transfers = transfers + excluded.transfers;)",
+                     row, sign);
+}
+
+struct Counted {
+  std::string_view table;
+  std::string_view trigger;
+  std::string_view columns;  // an update of these moves the counts
+  std::string (*count)(std::string_view row, std::string_view sign);
+};
+
+constexpr Counted kCounted[] = {
+    {"entry_accounts", "account_entry_counts", "account_id", CountEntry},
+    {"transfers", "account_transfer_counts", "from_account_id, to_account_id", CountTransfer},
+};
+
+std::string CountTriggers(const Counted& c) {
+  return fmt::format(
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_insert AFTER INSERT ON {1} BEGIN{2}\nEND;\n"
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_delete AFTER DELETE ON {1} BEGIN{3}\nEND;\n"
+      "\nCREATE TRIGGER IF NOT EXISTS {0}_update AFTER UPDATE OF {4} ON {1}\nWHEN {5}\n"
+      "BEGIN{3}{2}\nEND;\n",
+      c.trigger, c.table, c.count("NEW", "+"), c.count("OLD", "-"), c.columns,
+      AnyChanged(c.columns));
+}
+
+// Fills the counts from the rows; emptied first, so it may run again.
+constexpr std::string_view kBuildCounts = R"(
+DELETE FROM account_counts;
+INSERT INTO account_counts(account_id, entries, transfers)
+  SELECT account_id, SUM(entries), SUM(transfers) FROM (
+    SELECT account_id, COUNT(*) AS entries, 0 AS transfers FROM entry_accounts GROUP BY 1
+    UNION ALL SELECT from_account_id, 0, COUNT(*) FROM transfers GROUP BY 1
+    UNION ALL SELECT to_account_id, 0, COUNT(*) FROM transfers
+      WHERE to_account_id IS NOT from_account_id GROUP BY 1)
+  GROUP BY 1;
+)";
+
 }  // namespace
 
 AccountStep AccountSchemaStep() {
@@ -190,8 +258,19 @@ AccountStep AccountSchemaStep() {
   return {std::move(schema), kBuildTotals};
 }
 
+AccountStep AccountCountsStep() {
+  std::string schema(kCountsTable);
+  for (const Counted& c : kCounted) schema += CountTriggers(c);
+  return {std::move(schema), kBuildCounts};
+}
+
 std::string DropAccountDerived() {
   std::string drop;
+  for (const Counted& c : kCounted) {
+    for (const std::string_view event : {"insert", "delete", "update"}) {
+      drop += fmt::format("DROP TRIGGER IF EXISTS {}_{};", c.trigger, event);
+    }
+  }
   for (const Mover& m : kMovers) {
     for (const std::string_view event : {"insert", "delete", "update"}) {
       drop += fmt::format("DROP TRIGGER IF EXISTS {}_{};", m.trigger, event);
@@ -201,7 +280,8 @@ std::string DropAccountDerived() {
     drop += fmt::format("DROP TRIGGER IF EXISTS entry_accounts_changes_{};", event);
   }
   return drop +
-         "DROP TABLE IF EXISTS account_day_totals;DROP TABLE IF EXISTS account_month_totals;";
+         "DROP TABLE IF EXISTS account_day_totals;DROP TABLE IF EXISTS account_month_totals;"
+         "DROP TABLE IF EXISTS account_counts;";
 }
 
 }  // namespace mavrel::infrastructure::db

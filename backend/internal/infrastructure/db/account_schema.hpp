@@ -17,8 +17,12 @@ struct AccountStep {
 };
 AccountStep AccountSchemaStep();
 
-// Drops the derived objects of the step (totals and their triggers), never
-// its data tables.
+// A later step: each account's number of entries and of transfers
+// (account_counts), kept by triggers on entry_accounts and transfers.
+AccountStep AccountCountsStep();
+
+// Drops the derived objects of the steps (totals, counts and their
+// triggers), never their data tables.
 std::string DropAccountDerived();
 
 }  // namespace mavrel::infrastructure::db

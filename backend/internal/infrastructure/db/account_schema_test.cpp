@@ -102,6 +102,55 @@ TEST(AccountSchemaTest, TotalsFollowEveryWriterAndMatchARebuild) {
   EXPECT_EQ(kept, Lines(db, std::string(kKeptDays)));
 }
 
+// Each account's entries and transfers counted straight from the rows, as
+// the listings filtered by the account count them (a transfer to itself
+// once).
+constexpr std::string_view kPlainCounts =
+    "SELECT a.id,"
+    " (SELECT COUNT(*) FROM entry_accounts WHERE account_id = a.id),"
+    " (SELECT COUNT(*) FROM transfers WHERE from_account_id = a.id OR to_account_id = a.id)"
+    " FROM accounts AS a ORDER BY 1";
+constexpr std::string_view kKeptCounts =
+    "SELECT a.id, COALESCE(c.entries, 0), COALESCE(c.transfers, 0)"
+    " FROM accounts AS a LEFT JOIN account_counts AS c ON c.account_id = a.id ORDER BY 1";
+
+// The counts follow every change another program might make, a transfer
+// from an account to itself included, and a rebuild gives the same.
+TEST(AccountSchemaTest, CountsFollowEveryWriterAndMatchARebuild) {
+  TempDir tmp;
+  auto store = OpenMigrated(tmp);
+  ASSERT_TRUE(store);
+  Database& db = store->DB();
+  const Context ctx;
+  ASSERT_TRUE(db.Exec(ctx, "PRAGMA foreign_keys=OFF"));
+  ASSERT_TRUE(db.Exec(ctx, kSetup));
+  EXPECT_EQ("1 1 0\n2 1 1\n3 1 1\n", Lines(db, std::string(kKeptCounts)));
+  const char* changes[] = {
+      "INSERT INTO transfers(from_account_id, to_account_id, amount, happened_at, created_at,"
+      " updated_at) VALUES (1, 1, 5, '2024-04-03T00:00:00Z', 'x', 'x'),"
+      " (3, 1, 7, '2024-04-04T00:00:00Z', 'x', 'x')",
+      "UPDATE transfers SET to_account_id = 2 WHERE from_account_id = 1",
+      "UPDATE transfers SET from_account_id = 2 WHERE id = 1",
+      "UPDATE transfers SET amount = 9, note = 'n'",
+      "UPDATE entry_accounts SET account_id = 2 WHERE transaction_id = 1",
+      "UPDATE entry_accounts SET transaction_id = 9 WHERE transaction_id = 2",
+      "DELETE FROM transactions WHERE id = 3",
+      "DELETE FROM transfers WHERE to_account_id = 2",
+      "INSERT INTO entry_accounts VALUES (3, 3)",
+      "DELETE FROM entry_accounts",
+  };
+  for (const char* change : changes) {
+    ASSERT_TRUE(db.Exec(ctx, change)) << change;
+    EXPECT_EQ(Lines(db, std::string(kPlainCounts)), Lines(db, std::string(kKeptCounts))) << change;
+  }
+  ASSERT_TRUE(db.Exec(ctx, "INSERT INTO entry_accounts VALUES (1, 3), (2, 3)"));
+  const std::string kept = Lines(db, std::string(kKeptCounts));
+  ASSERT_EQ("OK", Status(DropDerived(db)));
+  ASSERT_TRUE(AddDerived(db));
+  EXPECT_EQ(kept, Lines(db, std::string(kKeptCounts)));
+  EXPECT_EQ(Lines(db, std::string(kPlainCounts)), kept);
+}
+
 // A deleted fee entry no longer counts as a transfer's fee; the data
 // tables survive a rebuild of the derived objects.
 TEST(AccountSchemaTest, AFeeEntryThatGoesUnlinksItsTransfer) {

@@ -35,7 +35,11 @@ Result<Lease> ConnectionPool::Acquire(const Context& ctx) {
   std::unique_lock<std::mutex> lock(mu_);
   while (true) {
     if (closed_) return Fail(ErrClosed());
-    if (ctx.Cancelled()) return Fail(ctx.ErrorIfCancelled());
+    if (ctx.Cancelled()) {
+      // Woken for a connection it no longer takes, it passes the wake on.
+      if (!free_.empty()) freed_.notify_one();
+      return Fail(ctx.ErrorIfCancelled());
+    }
     if (!free_.empty()) break;
     freed_.wait_for(lock, kWaitPoll);
   }
@@ -47,11 +51,20 @@ Result<Lease> ConnectionPool::Acquire(const Context& ctx) {
 }
 
 void ConnectionPool::Give(Connection* conn) {
+  bool closing = false;
   {
     const std::lock_guard<std::mutex> lock(mu_);
     free_.push_back(conn);
+    closing = closed_;
   }
-  freed_.notify_all();
+  // One connection back is one waiter served: waking them all would only
+  // put the others back to sleep (many writes queue for the one writer).
+  // Close waits for every connection, so it hears of each.
+  if (closing) {
+    freed_.notify_all();
+  } else {
+    freed_.notify_one();
+  }
 }
 
 Error ConnectionPool::Close() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "infrastructure/db/test_support.hpp"
 
@@ -131,6 +132,42 @@ TEST_F(DatabaseTest, CancelledContextFailsBeforeAndWhileWaiting) {
   const auto result = blocked.get();
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().Is(Context::CanceledError()));
+}
+
+// Writes queued for the one writer each get it in turn once it is free, a
+// waiter that gives up on the way included; Close waits for the writer
+// still held while another write waits, and that write is refused.
+TEST_F(DatabaseTest, QueuedWritesEachGetTheWriterAndCloseWaitsForIt) {
+  auto holding = db().Query(ctx_, "INSERT INTO t(n) VALUES(1) RETURNING n");
+  ASSERT_TRUE(holding.has_value());
+  const Context leaving = Context::WithCancel();
+  auto gives_up = std::async(std::launch::async,
+                             [&] { return db().Exec(leaving, "INSERT INTO t(n) VALUES(1000)"); });
+  std::vector<std::future<base::Result<int64_t>>> queued;
+  for (int i = 0; i < 6; ++i) {
+    queued.push_back(std::async(std::launch::async,
+                                [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(2)"); }));
+  }
+  EXPECT_EQ(std::future_status::timeout, queued[0].wait_for(std::chrono::milliseconds(50)));
+  leaving.Cancel();
+  EXPECT_TRUE(gives_up.get().error().Is(Context::CanceledError()));
+  while (holding->Next()) {
+  }
+  for (auto& write : queued) EXPECT_TRUE(write.get().has_value());
+  int64_t sum = 0;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT SUM(n) FROM t").Scan(sum)));
+  EXPECT_EQ(13, sum);
+
+  auto held = db().Query(ctx_, "INSERT INTO t(n) VALUES(1) RETURNING n");
+  ASSERT_TRUE(held.has_value());
+  auto waiting =
+      std::async(std::launch::async, [&] { return db().Exec(ctx_, "INSERT INTO t(n) VALUES(3)"); });
+  auto closing = std::async(std::launch::async, [&] { return store_->Close(); });
+  EXPECT_EQ(std::future_status::timeout, closing.wait_for(std::chrono::milliseconds(100)));
+  while (held->Next()) {
+  }
+  EXPECT_EQ("OK", Status(closing.get()));
+  EXPECT_EQ("sql: database is closed", Status(waiting.get().error()));
 }
 
 TEST_F(DatabaseTest, KeptStatementsRunAgainWithFreshArguments) {

@@ -223,6 +223,7 @@ struct DerivedStep {
 
 std::vector<DerivedStep> DerivedSteps() {
   AccountStep accounts = AccountSchemaStep();
+  AccountStep counts = AccountCountsStep();
   return {
       {std::string(kDerivedTables) + Triggers(kPeriodTotals) + Triggers(kNoteSearch),
        kBuildDerived},
@@ -237,6 +238,7 @@ std::vector<DerivedStep> DerivedSteps() {
       {std::string(kImportOrigins), ""},
       {std::string(kRules) + ChangeCount("rule_changes", "rules"), kBuildRuleChanges},
       {std::string(kImportTransfers), ""},
+      {std::move(counts.schema), counts.build},
   };
 }
 

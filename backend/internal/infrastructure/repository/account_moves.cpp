@@ -16,14 +16,16 @@ constexpr std::string_view kAllMoves =
 // ?1 the account, ?2 the bound's month, ?3 its day, ?4 the bound: the
 // months before the bound's, the days of its month before its day, and the
 // rows of its day up to the bound (texts of that day are those from the
-// day's own text up).
+// day's own text up). The day's entries are found by time and then tested
+// for the account (CROSS JOIN keeps that order): the other way round walks
+// every entry the account ever had.
 constexpr std::string_view kMovesUpTo =
     "SELECT (SELECT COALESCE(SUM(amount), 0) FROM account_month_totals"
     "   WHERE account_id=?1 AND month<?2)"
     " + (SELECT COALESCE(SUM(amount), 0) FROM account_day_totals"
     "   WHERE account_id=?1 AND day>=?2 AND day<?3)"
     " + (SELECT COALESCE(SUM(CASE t.type WHEN 'income' THEN t.amount ELSE -t.amount END), 0)"
-    "   FROM transactions AS t JOIN entry_accounts AS a ON a.transaction_id=t.id"
+    "   FROM transactions AS t CROSS JOIN entry_accounts AS a ON a.transaction_id=t.id"
     "   WHERE a.account_id=?1 AND t.happened_at>=?3 AND t.happened_at<=?4)"
     " + (SELECT COALESCE(SUM(CASE WHEN to_account_id=?1 THEN amount ELSE -amount END), 0)"
     "   FROM transfers WHERE (from_account_id=?1 OR to_account_id=?1)"

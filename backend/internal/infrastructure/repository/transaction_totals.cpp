@@ -73,7 +73,7 @@ constexpr std::string_view kByCategoryFromRows =
     "WHERE t.happened_at=g.newest AND t.category_id=g.category_id{1}) DESC";
 
 constexpr std::string_view kCountAccountEntries =
-    "SELECT COUNT(*) FROM entry_accounts WHERE account_id=?";
+    "SELECT COALESCE((SELECT entries FROM account_counts WHERE account_id=?), 0)";
 constexpr std::string_view kCountNoteMatches =
     "SELECT COUNT(*) FROM txn_note_search WHERE txn_note_search MATCH ?";
 
@@ -181,7 +181,7 @@ Result<int64_t> TransactionRepo::CountMatching(const Context& ctx,
                                                const TransactionFilter& filter) const {
   const bool no_key_or_range =
       filter.type.empty() && !filter.category_id && !filter.start && !filter.end;
-  // An account alone is counted in its index, without a row.
+  // An account alone: the count the triggers keep.
   if (filter.account_id && no_key_or_range && !filter.min_amount && !filter.max_amount &&
       filter.note_contains.empty()) {
     int64_t count = 0;

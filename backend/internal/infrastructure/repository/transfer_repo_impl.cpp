@@ -21,7 +21,18 @@ constexpr std::string_view kUpdateTransfer =
     "note=?, happened_at=?, updated_at=? WHERE id=?";
 constexpr std::string_view kDeleteTransfer = "DELETE FROM transfers WHERE id=?";
 constexpr std::string_view kCountTransfers = "SELECT COUNT(*) FROM transfers";
+constexpr std::string_view kCountOfAccount =
+    "SELECT COALESCE((SELECT transfers FROM account_counts WHERE account_id=?), 0)";
 constexpr std::string_view kPage = " ORDER BY happened_at DESC, id DESC LIMIT {} OFFSET {}";
+// An account's transfers out, then in (a transfer to itself is found once,
+// as out): each side read newest first from its own index, only as far as
+// the page reaches ({0}: the time conditions; {1}: the rows a side gives).
+constexpr std::string_view kAccountSides =
+    " WHERE id IN ("
+    "SELECT id FROM (SELECT id FROM transfers WHERE from_account_id=?{0}"
+    " ORDER BY happened_at DESC, id DESC LIMIT {1})"
+    " UNION ALL SELECT id FROM (SELECT id FROM transfers WHERE to_account_id=?"
+    " AND from_account_id<>?{0} ORDER BY happened_at DESC, id DESC LIMIT {1}))";
 constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
 
@@ -53,15 +64,51 @@ Result<Transfer> ScanTransfer(db::RowScanner& row) {
   return t;
 }
 
+Conditions TimeConditions(const TransferFilter& filter) {
+  Conditions c;
+  if (filter.start) c.Add("happened_at>=?", FormatStored(*filter.start));
+  if (filter.end) c.Add("happened_at<=?", FormatStored(*filter.end));
+  return c;
+}
+
 Conditions TransferConditions(const TransferFilter& filter) {
   Conditions c;
   if (filter.account_id) {
     c.terms.emplace_back("(from_account_id=? OR to_account_id=?)");
     c.args.insert(c.args.end(), {*filter.account_id, *filter.account_id});
   }
-  if (filter.start) c.Add("happened_at>=?", FormatStored(*filter.start));
-  if (filter.end) c.Add("happened_at<=?", FormatStored(*filter.end));
+  c.Append(TimeConditions(filter));
   return c;
+}
+
+// The condition and arguments that pick the rows of a page ending `reach`
+// rows down the list.
+std::pair<std::string, std::vector<db::Value>> PageRows(const TransferFilter& filter,
+                                                        int64_t reach) {
+  if (!filter.account_id) {
+    const Conditions c = TimeConditions(filter);
+    return {c.Where(), c.args};
+  }
+  const Conditions time = TimeConditions(filter);
+  const int64_t account = *filter.account_id;
+  std::vector<db::Value> args{account};
+  args.insert(args.end(), time.args.begin(), time.args.end());
+  args.insert(args.end(), {account, account});
+  args.insert(args.end(), time.args.begin(), time.args.end());
+  return {fmt::format(kAccountSides, time.And(), reach), std::move(args)};
+}
+
+Result<int64_t> CountTransfers(db::Database& db, const Context& ctx, const TransferFilter& filter) {
+  int64_t total = 0;
+  Error err;
+  if (filter.account_id && !filter.start && !filter.end) {
+    err = db.QueryRow(ctx, kCountOfAccount, {*filter.account_id}).Scan(total);
+  } else {
+    const Conditions cond = TransferConditions(filter);
+    err = db.QueryRow(ctx, std::string(kCountTransfers) + cond.Where(), cond.args).Scan(total);
+  }
+  if (err) return Fail(err);
+  return total;
 }
 
 }  // namespace
@@ -102,19 +149,17 @@ Result<std::optional<Transfer>> TransferRepo::FindById(const Context& ctx, int64
 }
 
 Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter& filter) const {
-  const Conditions cond = TransferConditions(filter);
   TransferPage page;
-  if (Error err = db_.QueryRow(ctx, std::string(kCountTransfers) + cond.Where(), cond.args)
-                      .Scan(page.total)) {
-    return Fail(err);
-  }
+  auto total = CountTransfers(db_, ctx, filter);
+  if (!total) return Fail(total.error());
+  page.total = *total;
   const int64_t size = filter.size <= 0 ? kDefaultSize : std::min(filter.size, kMaxSize);
   const int64_t number = filter.page <= 0 ? 1 : filter.page;
   int64_t offset = 0;
   if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;
+  const auto [where, args] = PageRows(filter, offset + size);
   auto rows = db_.Query(
-      ctx, std::string(kSelectTransfers) + cond.Where() + fmt::format(kPage, size, offset),
-      cond.args);
+      ctx, std::string(kSelectTransfers) + where + fmt::format(kPage, size, offset), args);
   if (!rows) return Fail(rows.error());
   while (rows->Next()) {
     auto transfer = ScanTransfer(*rows);

@@ -3,11 +3,12 @@
 // a CSV in this program's own export layout. The page's time runs from the
 // moment the file is picked, through the preview and the click on 导入 N
 // 条流水 (made as soon as the button can be pressed), to the list showing
-// "已导入 N 条流水…". The page's memory is the largest JSHeapUsedSize
-// (CDP Performance.getMetrics) sampled every 50 ms through the import.
-// Beside it, the renderer's own count: the peak resident memory (VmHWM in
-// /proc, reset before each run) of the browser's largest renderer process,
-// which holds what the JS heap does not (file bytes, blobs, the DOM).
+// "已导入 N 条流水…". The page's memory, held against the goal: the peak
+// resident memory (VmHWM in /proc, reset before each run) of the browser's
+// largest renderer process, which counts the file's bytes, blobs and the
+// DOM beside the JS heap. Beside it the largest JSHeapUsedSize (CDP
+// Performance.getMetrics, sampled every 50 ms): the page's thread answers
+// between its tasks, so a text that lives within one task is missed.
 // The API import alone is the same bytes POSTed to /api/import; beside it,
 // the page's two requests (preview, then import) made straight by fetch.
 // Each run starts a fresh server with an empty ledger. Median, min and max
@@ -198,11 +199,11 @@ try {
   console.log(`  page, pick to the list's result line: measured ${p.median} vs goal ${GOAL_MS} (${p.text})`)
   console.log(`  API import alone (floor):            ${summary(results.api).text}`)
   console.log(`  API preview + import (the page's requests): ${summary(results.both).text}`)
-  console.log(`  page's peak JSHeapUsedSize: measured ${m.median} MB vs goal ${GOAL_MB} MB (${m.text})`)
   const r = summary(results.rss)
   console.log(
     `  renderer's peak resident memory (VmHWM): measured ${r.median} MB vs goal ${GOAL_MB} MB (${r.text})`,
   )
+  console.log(`  page's largest JSHeapUsedSize sampled: ${m.text} MB`)
 } finally {
   for (const fn of cleanups.reverse()) await fn()
   fs.rmSync(folder, { recursive: true, force: true })

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The restore of a backup of 1,000,000 entries through POST /api/restore on
 # a running server, while one client keeps reading the list: the time of
-# the restore, and how the reader's answers went (200, 503, other).
+# the restore beside the goal (10 s) and beside its floor in the same run,
+# and how the reader's answers went (200, 503, other). The floor is what
+# the bare sqlite3 shell takes for the same work: copy the file, check it
+# (integrity_check), build the derived indexes, day totals and note index,
+# and write the result once with a sync. RUNS restores (3), each into a
+# fresh server, then the medians.
 #
 #   bash bench/restore_bench.sh            # uses build/mavrel
-#   MAVREL_EXE=path/to/mavrel ROWS=100000 bash bench/restore_bench.sh
+#   MAVREL_EXE=path/to/mavrel ROWS=100000 RUNS=1 bash bench/restore_bench.sh
 #
 # Needs curl and sqlite3. Uses port 18080: run it in its own network
 # namespace (unshare -n bash -c 'ip link set lo up; bash bench/restore_bench.sh').
@@ -13,6 +18,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 EXE="$(realpath "${MAVREL_EXE:-$ROOT/build/mavrel}")"
 ROWS="${ROWS:-1000000}"
+RUNS="${RUNS:-3}"
 BASE=http://127.0.0.1:18080
 
 source "$(dirname "$0")/lib.sh"
@@ -36,9 +42,39 @@ insert into transactions (type, amount, category_id, note, happened_at, created_
 SQL
 ls -l "$WORK/backup.db" | awk '{printf "backup file: %.1f MiB\n", $5 / 1048576}'
 
-start "$WORK/server"
-curl -fs -o /dev/null -X POST -H 'Content-Type: application/json' \
-  -d '{"name":"餐饮","type":"expense"}' "$BASE/api/categories"
+ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# The floor: the bare sqlite3 shell's copy, check, build and synced write.
+floor() {
+  local from copy check build sync
+  rm -f "$WORK/floor.db" "$WORK/floor-synced.db"
+  from=$(date +%s%N)
+  cp "$WORK/backup.db" "$WORK/floor.db"
+  copy=$(ms "$from")
+  from=$(date +%s%N)
+  sqlite3 "$WORK/floor.db" 'PRAGMA integrity_check(1)' >/dev/null
+  check=$(ms "$from")
+  from=$(date +%s%N)
+  sqlite3 "$WORK/floor.db" >/dev/null <<'SQL'
+PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;
+BEGIN;
+CREATE INDEX floor_range ON transactions(happened_at, type, amount, category_id);
+CREATE INDEX floor_category ON transactions(category_id, happened_at);
+CREATE TABLE floor_days AS
+  SELECT substr(happened_at, 1, 10) AS day, category_id, type, SUM(amount), COUNT(*)
+  FROM transactions GROUP BY 1, 2, 3;
+CREATE VIRTUAL TABLE floor_notes USING fts5(
+  note, content='transactions', content_rowid='id', tokenize='trigram');
+INSERT INTO floor_notes(floor_notes) VALUES ('rebuild');
+COMMIT;
+SQL
+  build=$(ms "$from")
+  from=$(date +%s%N)
+  dd if="$WORK/floor.db" of="$WORK/floor-synced.db" bs=4M conv=fsync status=none
+  sync=$(ms "$from")
+  FLOOR=$((copy + check + build + sync))
+  FLOOR_PARTS="copy $copy, integrity_check $check, bare sqlite3 build $build, synced write $sync"
+}
 
 # The reader: one request after another until told to stop.
 reader() {
@@ -46,23 +82,40 @@ reader() {
     curl -s -o /dev/null -w '%{http_code}\n' "$BASE/api/transactions?page_size=20" || echo 000
   done >"$WORK/codes"
 }
-reader &
-READER=$!
 
-from=$(date +%s%N)
-curl -s -o "$WORK/answer" -w '%{http_code}' -X POST --data-binary "@$WORK/backup.db" \
-  "$BASE/api/restore/preview" >/dev/null
-to=$(date +%s%N)
-echo "preview: $(((to - from) / 1000000)) ms: $(cat "$WORK/answer")"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-from=$(date +%s%N)
-status=$(curl -s -o "$WORK/answer" -w '%{http_code}' -X POST --data-binary "@$WORK/backup.db" \
-  "$BASE/api/restore")
-to=$(date +%s%N)
-touch "$WORK/stop"
-wait "$READER"
-echo "restore: $(((to - from) / 1000000)) ms, status $status: $(cat "$WORK/answer")"
-echo "reader: $(grep -c '^200$' "$WORK/codes" || true) × 200," \
-  "$(grep -c '^503$' "$WORK/codes" || true) × 503," \
-  "$(grep -vc '^\(200\|503\)$' "$WORK/codes" || true) other"
-echo "after: $(curl -s "$BASE/api/transactions?page_size=1" | grep -o '"total":[0-9]*')"
+for run in $(seq "$RUNS"); do
+  rm -rf "$WORK/server" "$WORK/stop"
+  start "$WORK/server"
+  curl -fs -o /dev/null -X POST -H 'Content-Type: application/json' \
+    -d '{"name":"餐饮","type":"expense"}' "$BASE/api/categories"
+  reader &
+  READER=$!
+
+  if [[ "$run" == 1 ]]; then
+    from=$(date +%s%N)
+    curl -s -o "$WORK/answer" -X POST --data-binary "@$WORK/backup.db" \
+      "$BASE/api/restore/preview"
+    echo "preview: $(ms "$from") ms: $(cat "$WORK/answer")"
+  fi
+
+  from=$(date +%s%N)
+  status=$(curl -s -o "$WORK/answer" -w '%{http_code}' -X POST --data-binary "@$WORK/backup.db" \
+    "$BASE/api/restore")
+  took=$(ms "$from")
+  touch "$WORK/stop"
+  wait "$READER"
+  total=$(curl -s "$BASE/api/transactions?page_size=1" | grep -o '"total":[0-9]*')
+  stop
+  floor
+  echo "run $run: restore measured $took ms vs goal 10000 ms (floor $FLOOR ms, same run:" \
+    "$FLOOR_PARTS), status $status, after: $total"
+  echo "  reader: $(grep -c '^200$' "$WORK/codes" || true) × 200," \
+    "$(grep -c '^503$' "$WORK/codes" || true) × 503," \
+    "$(grep -vc '^\(200\|503\)$' "$WORK/codes" || true) other"
+  echo "$took" >>"$WORK/took"
+  echo "$FLOOR" >>"$WORK/floors"
+done
+echo "median of $RUNS: restore $(median <"$WORK/took") ms vs goal 10000 ms" \
+  "(floor $(median <"$WORK/floors") ms)"

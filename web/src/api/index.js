@@ -206,16 +206,17 @@ export function importQuery({
   return query === '' ? '' : `?${query}`
 }
 
-function sendCsv(path, text, choices) {
+// The CSV goes as a Blob (readImportFile) or a text, in UTF-8 either way.
+function sendCsv(path, csv, choices) {
   return request(path + importQuery(choices), {
     method: 'POST',
-    body: text,
+    body: csv,
     headers: { 'Content-Type': 'text/csv; charset=utf-8' },
   })
 }
 
-export const previewImport = (text, choices) => sendCsv('/import/preview', text, choices)
-export const runImport = (text, choices) => sendCsv('/import', text, choices)
+export const previewImport = (csv, choices) => sendCsv('/import/preview', csv, choices)
+export const runImport = (csv, choices) => sendCsv('/import', csv, choices)
 
 function sendBytes(path, bytes) {
   return request(path, {

@@ -49,9 +49,9 @@ describe('a WeChat .xlsx bill', () => {
       ],
     ]
     const other = [['这张表不是账单'], ['x']]
-    const { text, encoding, kind } = await readImportFile(xlsxFile(xlsxBytes(bill, other)))
+    const { body, encoding, kind } = await readImportFile(xlsxFile(xlsxBytes(bill, other)))
     expect({ encoding, kind }).toEqual({ encoding: 'UTF-8', kind: 'xlsx' })
-    expect(text).toBe(
+    expect(await body.text()).toBe(
       [
         '微信支付账单明细',
         '',
@@ -108,12 +108,18 @@ describe('files the page refuses before sending anything', () => {
     await expect(read).rejects.toThrow(message)
   })
 
-  it('reads a CSV file as before', async () => {
-    expect(await readImportFile(new File(['交易时间,金额\n'], 'a.csv'))).toEqual({
-      text: '交易时间,金额\n',
-      encoding: 'UTF-8',
-      kind: 'csv',
-    })
+  // A UTF-8 file goes as it is (a byte-order mark too: the server drops
+  // it); a GBK one as the UTF-8 of its text.
+  it.each([
+    ['UTF-8', [0xe4, 0xba, 0xa4, 0x2c, 0x31, 0x0a], '交,1\n', 'UTF-8', true],
+    ['UTF-8 with a byte-order mark', [0xef, 0xbb, 0xbf, 0xe4, 0xba, 0xa4, 0x0a], '\ufeff交\n', 'UTF-8', true],
+    ['GBK', [0xbd, 0xbb, 0x2c, 0x31, 0x0a], '交,1\n', 'GB18030', false],
+  ])('reads a CSV file in %s', async (_, bytes, text, encoding, asItIs) => {
+    const file = new File([new Uint8Array(bytes)], 'a.csv')
+    const read = await readImportFile(file)
+    expect({ encoding: read.encoding, kind: read.kind }).toEqual({ encoding, kind: 'csv' })
+    expect(read.body === file).toBe(asItIs)
+    expect(new TextDecoder('utf-8', { ignoreBOM: true }).decode(await read.body.arrayBuffer())).toBe(text)
   })
 })
 

@@ -91,11 +91,16 @@ constexpr TriggerWork kNoteSearch = {
   INSERT INTO txn_note_search(rowid, note) VALUES (NEW.id, NEW.note);)",
 };
 
-// Fills the first version's objects from the rows present.
+// Fills the first version's objects from the rows present. The day totals
+// are added up entry by entry in the order of idx_txn_range (by time, and
+// the index holds every column read): each entry lands on the row the last
+// one touched or the next, which costs half of sorting a million entries
+// for a GROUP BY.
 constexpr std::string_view kBuildDerived = R"(
 INSERT INTO txn_day_totals(month, day, category_id, type, amount, entries)
-  SELECT substr(happened_at, 1, 7), substr(happened_at, 1, 10), category_id, type, SUM(amount),
-         COUNT(*) FROM transactions GROUP BY 1, 2, 3, 4;
+  SELECT substr(happened_at, 1, 7), substr(happened_at, 1, 10), category_id, type, amount, 1
+    FROM transactions INDEXED BY idx_txn_range WHERE true ORDER BY happened_at
+  ON CONFLICT DO UPDATE SET amount = amount + excluded.amount, entries = entries + 1;
 INSERT INTO txn_month_totals(month, category_id, type, amount, entries)
   SELECT month, category_id, type, SUM(amount), SUM(entries) FROM txn_day_totals GROUP BY 1, 2, 3;
 INSERT INTO txn_note_search(txn_note_search) VALUES ('rebuild');

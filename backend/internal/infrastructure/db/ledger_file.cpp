@@ -57,6 +57,11 @@ Error Classify(sqlite3* file, int rc) {
   return SqliteError(file, rc);
 }
 
+Error MapIntoMemory(sqlite3* file) {
+  const int rc = sqlite3_exec(file, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? Error() : Classify(file, rc);
+}
+
 Error CheckIntegrity(sqlite3* file) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(file, "PRAGMA integrity_check(1)", -1, &raw, nullptr);
@@ -107,12 +112,14 @@ base::Result<LedgerFacts> ReadFacts(sqlite3* file) {
 // The uploaded file is a scratch copy, thrown away if anything fails: it
 // is rebuilt without a journal or syncs, and given the live file's page
 // size, since SQLite's online backup cannot copy pages of another size
-// into a file in WAL mode.
+// into a file in WAL mode. A cache of 8 MiB: the index builds sort in runs
+// of the cache's size, and runs that fit the processor's caches sort
+// twice as fast as one run of 64 MiB.
 Error MakeScratch(Database& db, int64_t page_size) {
   const base::Context ctx;
   auto done = db.Exec(ctx,
                       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                      "PRAGMA cache_size=-65536;");
+                      "PRAGMA cache_size=-8192;");
   if (!done) return done.error();
   int64_t own_size = 0;
   if (Error err = db.QueryRow(ctx, "PRAGMA page_size").Scan(own_size)) return err;
@@ -126,6 +133,9 @@ Error MakeScratch(Database& db, int64_t page_size) {
 base::Result<LedgerFacts> InspectLedgerFile(const std::string& path) {
   auto file = OpenFile(path, SQLITE_OPEN_READONLY);
   if (!file) return base::Fail(file.error());
+  // The check reads every page, the indexes' in their own order: mapped
+  // into memory, they are read without a copy through the page cache.
+  if (Error err = MapIntoMemory(file->get())) return base::Fail(err);
   if (Error err = CheckIntegrity(file->get())) return base::Fail(err);
   if (Error err = CheckTables(file->get())) return base::Fail(err);
   return ReadFacts(file->get());

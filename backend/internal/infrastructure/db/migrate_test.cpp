@@ -265,6 +265,48 @@ TEST(MigrateTest, UpgradesAFileOfTheEarlierSchemaOnce) {
   EXPECT_FALSE(report.upgraded);
 }
 
+// The day totals are added up entry by entry in time order: whatever order
+// the entries were written in, each day, category and type gets one row
+// holding what a GROUP BY of the entries says, and the months follow.
+TEST(MigrateTest, TheBuiltTotalsEqualTheEntriesGroupedWhateverTheirOrder) {
+  TempDir tmp;
+  auto store = Open((tmp.path() / "mavrel.db").string());
+  ASSERT_TRUE(store.has_value());
+  Database& db = (*store)->DB();
+  const Context ctx;
+  ASSERT_TRUE(db.Exec(ctx, kSchema));
+  // 600 entries over 40 days, hours of the day up to 18, 3 categories and
+  // both types, written in an order unlike their time's (value * 7 mod 600).
+  ASSERT_TRUE(db.Exec(
+      ctx,
+      "INSERT INTO categories(name,type,sort_order,icon,created_at,updated_at) "
+      "VALUES ('c1','expense',0,'','t','t'), ('c2','expense',0,'','t','t'),"
+      " ('c3','expense',0,'','t','t');"
+      "WITH RECURSIVE n(value) AS (SELECT 0 UNION ALL SELECT value + 1 FROM n WHERE value < 599)"
+      "INSERT INTO transactions(type,amount,category_id,note,happened_at,created_at,updated_at) "
+      "SELECT CASE WHEN k % 5 = 0 THEN 'income' ELSE 'expense' END, 1 + k * 13 % 997, 1 + k % 3,"
+      " NULL, strftime('%Y-%m-%dT%H:00:00+08:00', '2024-01-20', '+' || (k % 40) || ' days',"
+      " '+' || (k % 7 * 3) || ' hours'), 't', 't'"
+      " FROM (SELECT value * 7 % 600 AS k FROM n)"));
+
+  ASSERT_EQ("OK", Status(Migrate(db)));
+  // "rows of `stored`, rows of `grouped` missing from it, rows of it
+  // missing from `grouped`".
+  const auto compare = [&](const std::string& stored, const std::string& grouped) {
+    return Lines(db, "SELECT (SELECT COUNT(*) FROM (" + stored + ")), (SELECT COUNT(*) FROM (" +
+                         grouped + " EXCEPT " + stored + ")), (SELECT COUNT(*) FROM (" + stored +
+                         " EXCEPT " + grouped + "))");
+  };
+  EXPECT_EQ("120 0 0\n",
+            compare("SELECT month, day, category_id, type, amount, entries FROM txn_day_totals",
+                    "SELECT substr(happened_at, 1, 7), substr(happened_at, 1, 10), category_id,"
+                    " type, SUM(amount), COUNT(*) FROM transactions GROUP BY 2, 3, 4"));
+  EXPECT_EQ("12 0 0\n",
+            compare("SELECT month, category_id, type, amount, entries FROM txn_month_totals",
+                    "SELECT substr(happened_at, 1, 7), category_id, type, SUM(amount), COUNT(*) "
+                    "FROM transactions GROUP BY 1, 2, 3"));
+}
+
 TEST(MigrateTest, AFileOfTheFirstDerivedVersionGetsTheLaterObjects) {
   TempDir tmp;
   auto store = testing::OpenMigrated(tmp);

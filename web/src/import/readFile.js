@@ -22,8 +22,9 @@ const startsWith = (bytes, magic) => magic.every((b, i) => bytes[i] === b)
 const csvBlob = (text) => new Blob([text], { type: 'text/csv' })
 
 // readImportFile gives { body, encoding, kind } of a picked File: body, the
-// Blob the import sends (for a UTF-8 CSV file the picked file itself, which
-// fetch sends from the disk without a copy in the page), encoding, the one
+// Blob the import sends (for a UTF-8 CSV file its bytes as they were read:
+// not the picked file itself, which the browser would refuse to read again
+// once the file changed on the disk after the preview), encoding, the one
 // the file was read in, and kind 'xlsx' for a spreadsheet, read as UTF-8,
 // else 'csv'. A file over the server's size, an encrypted or damaged one,
 // or a spreadsheet that is no WeChat bill is refused with ImportFileError
@@ -35,7 +36,11 @@ export async function readImportFile(file) {
   if (!startsWith(bytes, ZIP_MAGIC)) {
     if (/\.xlsx$/i.test(file.name)) throw new ImportFileError(DAMAGED_MESSAGE)
     const { text, encoding } = decodeImportFile(bytes)
-    return { body: encoding === 'UTF-8' ? file : csvBlob(text), encoding, kind: 'csv' }
+    return {
+      body: encoding === 'UTF-8' ? new Blob([bytes], { type: 'text/csv' }) : csvBlob(text),
+      encoding,
+      kind: 'csv',
+    }
   }
   let wechatCsv
   try {

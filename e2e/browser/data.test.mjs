@@ -83,6 +83,7 @@ for (const width of WIDTHS) {
       '收入/支出',
       '分类',
       '备注',
+      '付款方式',
     ])
     const widest = await page.evaluate(() => document.documentElement.scrollWidth)
     assert.ok(widest <= width, `the page is ${widest} px wide`)

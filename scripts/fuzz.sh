@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, ASan and UBSan into
 # build-fuzz/ and runs each one for SECONDS (default 20), as many at once as
-# there are cores (or $MAVREL_FUZZ_JOBS, when other work shares them). Each
-# starts from its committed seeds (fuzz/corpus/<target>);
+# there are cores. Each starts from its committed seeds (fuzz/corpus/<target>);
 # new inputs go to build-fuzz/corpus/<target>, and a finding is saved under
 # build-fuzz/findings/ and fails the run.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
@@ -40,4 +39,4 @@ run() {
   fi
 }
 export -f run
-printf '%s\n' "${targets[@]}" | xargs -P "${MAVREL_FUZZ_JOBS:-$(nproc)}" -I{} bash -c "run {} $seconds"
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c "run {} $seconds"

@@ -4,9 +4,8 @@
 # the format checks (clang-format, Prettier, ESLint), the client's unit
 # tests (Vitest) and the end-to-end tests (Playwright driving Debian's
 # Chromium, and the model checks); then the same process and API suites
-# against the Windows build under Wine, side by side with the sanitized
-# tests and the fuzz targets. Exits non-zero on any failure, and ends with
-# the time each part took.
+# against the Windows build under Wine. Exits non-zero on any failure, and
+# ends with the time each part took.
 #
 #   bash scripts/test.sh                        # everything (what CI runs)
 #   MAVREL_SKIP_WINDOWS=1 bash scripts/test.sh  # leave out the Windows build
@@ -63,18 +62,13 @@ side_by_side unit_tests client_tests
 
 step "end-to-end suites" bash -c "cd e2e && npm ci --no-audit --no-fund && npm test"
 
-# The Wine suites wait on Wine's start of each server much of the time; the
-# sanitized tests and the fuzz targets, which need no port, fill it.
-windows() {
-  if [[ "${MAVREL_SKIP_WINDOWS:-}" == 1 ]]; then
-    echo "MAVREL_SKIP_WINDOWS=1: the Windows build and its Wine suites are left out"
-  else
-    step "Windows build and Wine suites" bash scripts/test-windows.sh
-  fi
-}
-sanitized() {
-  step "ctest under ASan and UBSan" bash scripts/sanitize.sh
-  MAVREL_FUZZ_JOBS=1 step "fuzz targets, 20 s each" bash scripts/fuzz.sh 20
-}
-side_by_side windows sanitized
+if [[ "${MAVREL_SKIP_WINDOWS:-}" == 1 ]]; then
+  echo "MAVREL_SKIP_WINDOWS=1: the Windows build and its Wine suites are left out"
+else
+  step "Windows build and Wine suites" bash scripts/test-windows.sh
+fi
+# Each of these fills both cores (and the disk) by itself: beside the Wine
+# suites both lanes only went slower.
+step "ctest under ASan and UBSan" bash scripts/sanitize.sh
+step "fuzz targets, 20 s each" bash scripts/fuzz.sh 20
 finish

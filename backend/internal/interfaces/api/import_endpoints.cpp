@@ -27,20 +27,9 @@ constexpr size_t kAnswerSlice = 256 * 1024;
 
 // The preview's JSON answer.
 void WritePlanJson(httpserver::ResponseWriter& w, const application::ImportPlan& plan) {
-  std::string body;
-  bool gone = false;  // a peer that has gone gets nothing more
-  const auto send = [&] {
-    if (!gone) gone = static_cast<bool>(w.Write(body));
-    body.clear();
-  };
-  w.SetHeader("Content-Type", "application/json; charset=utf-8");
-  w.WriteHeader(200);
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, plan, [&] {
-    if (body.size() >= kAnswerSlice) send();
+  WriteJsonInSlices(w, kAnswerSlice, [&](codec::JsonWriter& json, const auto& spill) {
+    codec::AppendJson(json, plan, spill);
   });
-  body += '\n';
-  send();
 }
 
 // The page decodes a file (UTF-8 or GB18030) before sending it; other bytes

@@ -118,20 +118,9 @@ void RecurringEndpoints::Upcoming(httpserver::ResponseWriter& w,
   }
   auto upcoming = recurring_.Upcoming(r.context, days);
   if (!upcoming) return SendError(w, upcoming.error());
-  std::string body;
-  bool gone = false;  // a peer that has gone gets nothing more
-  const auto send = [&] {
-    if (!gone) gone = static_cast<bool>(w.Write(body));
-    body.clear();
-  };
-  w.SetHeader("Content-Type", "application/json; charset=utf-8");
-  w.WriteHeader(200);
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, *upcoming, [&] {
-    if (body.size() >= kAnswerSlice) send();
+  WriteJsonInSlices(w, kAnswerSlice, [&](codec::JsonWriter& json, const auto& spill) {
+    codec::AppendJson(json, *upcoming, spill);
   });
-  body += '\n';
-  send();
 }
 
 void RecurringEndpoints::Confirm(httpserver::ResponseWriter& w,

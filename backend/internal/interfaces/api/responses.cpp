@@ -9,6 +9,25 @@ void WriteJsonText(httpserver::ResponseWriter& w, int status, std::string_view b
   (void)w.Write(body);
 }
 
+void WriteJsonInSlices(
+    httpserver::ResponseWriter& w, size_t slice,
+    const std::function<void(codec::JsonWriter&, const std::function<void()>& spill)>& append) {
+  std::string body;
+  bool gone = false;
+  const auto send = [&] {
+    if (!gone) gone = static_cast<bool>(w.Write(body));
+    body.clear();
+  };
+  w.SetHeader("Content-Type", "application/json; charset=utf-8");
+  w.WriteHeader(200);
+  codec::JsonWriter json(body);
+  append(json, [&] {
+    if (body.size() >= slice) send();
+  });
+  body += '\n';
+  send();
+}
+
 void WriteErrorBody(httpserver::ResponseWriter& w, int status, std::string_view message) {
   WriteJson(w, status, codec::ErrorBody{message});
 }

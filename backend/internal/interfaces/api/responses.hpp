@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,14 @@ template <class T>
 void WriteJson(httpserver::ResponseWriter& w, int status, const T& value) {
   WriteJsonText(w, status, JsonBody(value));
 }
+
+// Sends a 200 JSON answer too large to hold whole: `append` writes it and
+// calls the spill it is given between elements, where what is written so far
+// goes out once it reaches `slice` bytes. A peer that has gone gets nothing
+// more.
+void WriteJsonInSlices(
+    httpserver::ResponseWriter& w, size_t slice,
+    const std::function<void(codec::JsonWriter&, const std::function<void()>& spill)>& append);
 
 // Sends the error body {"error": message} with `status`.
 void WriteErrorBody(httpserver::ResponseWriter& w, int status, std::string_view message);

@@ -1,6 +1,7 @@
 // Accounts, entries on them, transfers with fees, balances, reconciliation,
 // credit cards and net worth over real HTTP, in a fixed zone.
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { after, before, test } from 'node:test'
 import { startServer } from '../lib/server.mjs'
 import { client } from './client.mjs'
@@ -184,6 +185,15 @@ test('balance at a date, reconcile, credit figures and net worth', async () => {
   assert.equal(res.json.balance, -300)
   res = await api.get(`/api/accounts/${ids.bank}/balance?at=2024-13-01`)
   assert.equal(res.status, 400)
+  // Another program may write a transfer from an account to itself: on the
+  // bound's own day it moves nothing, as on any other day.
+  execFileSync('sqlite3', ['-cmd', '.timeout 5000', state.server.dbPath,
+    `INSERT INTO transfers(from_account_id, to_account_id, amount, happened_at, created_at, updated_at)
+     VALUES (${ids.bank}, ${ids.bank}, 999, '2024-01-06T08:00:00+08:00', '2024-12-01T08:00:00Z', '2024-12-01T08:00:00Z')`])
+  for (const at of ['2024-01-06', '2024-01-07']) {
+    res = await api.get(`/api/accounts/${ids.bank}/balance?at=${at}`)
+    assert.equal(res.json.balance, -300, at)
+  }
 
   res = await api.post(`/api/accounts/${ids.cash}/reconcile`, {
     balance: 5000, happened_at: '2024-01-08T00:00:00+08:00',

@@ -27,7 +27,7 @@ constexpr std::string_view kMovesUpTo =
     " + (SELECT COALESCE(SUM(CASE t.type WHEN 'income' THEN t.amount ELSE -t.amount END), 0)"
     "   FROM transactions AS t CROSS JOIN entry_accounts AS a ON a.transaction_id=t.id"
     "   WHERE a.account_id=?1 AND t.happened_at>=?3 AND t.happened_at<=?4)"
-    " + (SELECT COALESCE(SUM(CASE WHEN to_account_id=?1 THEN amount ELSE -amount END), 0)"
+    " + (SELECT COALESCE(SUM((to_account_id=?1) * amount - (from_account_id=?1) * amount), 0)"
     "   FROM transfers WHERE (from_account_id=?1 OR to_account_id=?1)"
     "   AND happened_at>=?3 AND happened_at<=?4)"
     " + (SELECT COALESCE(SUM(amount), 0) FROM account_adjustments"

@@ -5,20 +5,20 @@
 #include <string>
 
 #include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
 
 namespace mavrel::interfaces::api {
+namespace {
 
-void BackupEndpoint::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/backup", *this, &BackupEndpoint::Backup);
-}
+struct Uses {
+  const application::BackupApp& backups;
+};
 
-void BackupEndpoint::Backup(httpserver::ResponseWriter& w, const httpserver::Request&) const {
+void Backup(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request&) {
   // The headers go out with the first byte of the copy, so a failure before
   // it is still an ordinary JSON answer.
-  const std::string name = backups_.NameNow();
+  const std::string name = u.backups.NameNow();
   bool started = false;
-  auto err = backups_.Download([&](std::string_view bytes) {
+  auto err = u.backups.Download([&](std::string_view bytes) {
     if (!started) {
       started = true;
       w.SetHeader("Content-Type", "application/vnd.sqlite3");
@@ -27,6 +27,12 @@ void BackupEndpoint::Backup(httpserver::ResponseWriter& w, const httpserver::Req
     return w.Write(bytes);
   });
   if (err) WriteErrorBody(w, 500, err.Text());
+}
+
+}  // namespace
+
+BackupEndpoint::BackupEndpoint(const application::BackupApp& backups) {
+  Add("GET /api/backup", Uses{backups}, Backup);
 }
 
 }  // namespace mavrel::interfaces::api

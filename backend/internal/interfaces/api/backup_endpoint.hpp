@@ -1,28 +1,14 @@
 #pragma once
 
 #include "application/backup_app.hpp"
-#include "interfaces/httpserver/request.hpp"
-#include "interfaces/httpserver/response_writer.hpp"
-#include "interfaces/httpserver/serve_mux.hpp"
+#include "interfaces/api/route.hpp"
 
 namespace mavrel::interfaces::api {
 
-// A copy of the whole database as a download. The use case must outlive
-// this object.
-class BackupEndpoint {
+// GET /api/backup: a copy of the whole database as a download.
+class BackupEndpoint : public Routes {
  public:
-  explicit BackupEndpoint(const application::BackupApp& backups) : backups_(backups) {}
-
-  BackupEndpoint(const BackupEndpoint&) = delete;
-  BackupEndpoint& operator=(const BackupEndpoint&) = delete;
-
-  // Installs GET /api/backup. This object must outlive the multiplexer.
-  void Register(httpserver::ServeMux& mux) const;
-
-  void Backup(httpserver::ResponseWriter& w, const httpserver::Request& r) const;
-
- private:
-  const application::BackupApp& backups_;
+  explicit BackupEndpoint(const application::BackupApp& backups);
 };
 
 }  // namespace mavrel::interfaces::api

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "application/budget_errors.hpp"
-#include "interfaces/api/params.hpp"
-#include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
+#include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_reader.hpp"
 #include "interfaces/codec/query.hpp"
@@ -15,16 +13,12 @@ namespace {
 
 constexpr std::string_view kBadSettingId = "非法预算设置ID";
 
-}  // namespace
+struct Uses {
+  const application::BudgetApp& budgets;
+};
 
-void BudgetEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/budgets", *this, &BudgetEndpoints::Budgets);
-  Route(mux, "PUT /api/budgets", *this, &BudgetEndpoints::Set);
-  Route(mux, "GET /api/budgets/settings", *this, &BudgetEndpoints::Settings);
-  Route(mux, "DELETE /api/budgets/settings/{id}", *this, &BudgetEndpoints::Remove);
-}
-
-void BudgetEndpoints::Budgets(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+// ?month=YYYY-MM (this month when absent or empty): the month's budgets.
+void Budgets(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const codec::Query query(r.raw_query);
   const std::string text = query.Get("month");
   std::optional<domain::entity::Month> month;
@@ -32,33 +26,38 @@ void BudgetEndpoints::Budgets(httpserver::ResponseWriter& w, const httpserver::R
     month = domain::entity::Month::Parse(text);
     if (!month) return WriteErrorBody(w, 400, application::ErrBudgetMonthInvalid().Text());
   }
-  auto lines = budgets_.Budgets(r.context, month);
-  if (!lines) return WriteErrorBody(w, StatusForBudgetError(lines.error()), lines.error().Text());
-  WriteJson(w, 200, *lines);
+  Answer(w, 200, u.budgets.Budgets(r.context, month), StatusForBudgetError);
 }
 
-void BudgetEndpoints::Set(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+// Body {category_id, amount, from_month, rollover}; answers 200 with the
+// stored setting.
+void Set(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   application::dto::BudgetInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto stored = budgets_.Set(r.context, in);
-  if (!stored)
-    return WriteErrorBody(w, StatusForBudgetError(stored.error()), stored.error().Text());
-  WriteJson(w, 200, *stored);
+  if (!ReadBody(w, r, in, codec::DecodeJson)) return;
+  Answer(w, 200, u.budgets.Set(r.context, in), StatusForBudgetError);
 }
 
-void BudgetEndpoints::Settings(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  auto list = budgets_.Settings(r.context);
+void Settings(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  auto list = u.budgets.Settings(r.context);
   if (!list) return WriteErrorBody(w, 500, list.error().Text());
   WriteJson(w, 200, *list);
 }
 
-void BudgetEndpoints::Remove(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadSettingId);
-  if (auto err = budgets_.Remove(r.context, *id))
-    return WriteErrorBody(w, StatusForBudgetError(err), err.Text());
-  w.WriteHeader(204);
+// 204 when removed.
+void Remove(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadSettingId);
+  if (!id) return;
+  AnswerDone(w, u.budgets.Remove(r.context, *id), StatusForBudgetError);
+}
+
+}  // namespace
+
+BudgetEndpoints::BudgetEndpoints(const application::BudgetApp& budgets) {
+  const Uses uses{budgets};
+  Add("GET /api/budgets", uses, Budgets);
+  Add("PUT /api/budgets", uses, Set);
+  Add("GET /api/budgets/settings", uses, Settings);
+  Add("DELETE /api/budgets/settings/{id}", uses, Remove);
 }
 
 }  // namespace mavrel::interfaces::api

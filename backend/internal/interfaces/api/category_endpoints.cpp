@@ -2,81 +2,55 @@
 
 #include <string>
 
-#include "interfaces/api/params.hpp"
-#include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
+#include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_reader.hpp"
 
 namespace mavrel::interfaces::api {
-
-using application::dto::CategoryInput;
-using application::dto::CategoryMerge;
-
 namespace {
 
 constexpr std::string_view kBadCategoryId = "非法分类ID";
 constexpr std::string_view kBadIntoId = "into_id 必须为正整数";
 
-}  // namespace
+struct Uses {
+  const application::CategoryApp& categories;
+  const KeptReads& kept;
+};
 
-void CategoryEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/categories", *this, &CategoryEndpoints::List);
-  Route(mux, "POST /api/categories", *this, &CategoryEndpoints::Create);
-  Route(mux, "PUT /api/categories/{id}", *this, &CategoryEndpoints::Update);
-  Route(mux, "DELETE /api/categories/{id}", *this, &CategoryEndpoints::Delete);
-  Route(mux, "POST /api/categories/{id}/merge", *this, &CategoryEndpoints::Merge);
+void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  u.kept.SendJson(w, r, {}, [&] { return u.categories.List(r.context); });
 }
 
-void CategoryEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  kept_.Send(w, r, {}, [&]() -> base::Result<std::string> {
-    auto list = categories_.List(r.context);
-    if (!list) return base::Fail(list.error());
-    return JsonBody(*list);
-  });
+void Delete(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadCategoryId);
+  if (!id) return;
+  AnswerDone(w, u.categories.Delete(r.context, *id), StatusForCategoryDeleteError);
 }
 
-void CategoryEndpoints::Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  CategoryInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto created = categories_.Create(r.context, in);
-  if (!created)
-    return WriteErrorBody(w, StatusForSaveError(created.error()), created.error().Text());
-  WriteJson(w, 201, *created);
-}
-
-void CategoryEndpoints::Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
-  CategoryInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto updated = categories_.Update(r.context, *id, in);
-  if (!updated)
-    return WriteErrorBody(w, StatusForSaveError(updated.error()), updated.error().Text());
-  WriteJson(w, 200, *updated);
-}
-
-void CategoryEndpoints::Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
-  if (auto err = categories_.Delete(r.context, *id))
-    return WriteErrorBody(w, StatusForCategoryDeleteError(err), err.Text());
-  w.WriteHeader(204);
-}
-
-void CategoryEndpoints::Merge(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadCategoryId);
-  CategoryMerge in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+// Body {"into_id": n}, answer {"moved": n}.
+void Merge(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadCategoryId);
+  application::dto::CategoryMerge in;
+  if (!id || !ReadBody(w, r, in, codec::DecodeJson)) return;
   if (!in.into_id || *in.into_id <= 0)
     return WriteErrorBody(w, 400, std::string(kBadBody) + std::string(kBadIntoId));
-  auto moved = categories_.Merge(r.context, *id, *in.into_id);
+  auto moved = u.categories.Merge(r.context, *id, *in.into_id);
   if (!moved) return WriteErrorBody(w, StatusForSaveError(moved.error()), moved.error().Text());
   WriteJson(w, 200, codec::CountBody{"moved", *moved});
+}
+
+}  // namespace
+
+CategoryEndpoints::CategoryEndpoints(const application::CategoryApp& categories,
+                                     const KeptReads& kept) {
+  const Uses uses{categories, kept};
+  const RecordRoutes<application::CategoryApp, application::dto::CategoryInput> records{
+      .app = categories, .bad_id = kBadCategoryId, .status_for = StatusForSaveError};
+  Add("GET /api/categories", uses, List);
+  Add("POST /api/categories", records.Create());
+  Add("PUT /api/categories/{id}", records.Update());
+  Add("DELETE /api/categories/{id}", uses, Delete);
+  Add("POST /api/categories/{id}/merge", uses, Merge);
 }
 
 }  // namespace mavrel::interfaces::api

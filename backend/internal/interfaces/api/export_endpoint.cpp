@@ -7,7 +7,6 @@
 
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
 
 namespace mavrel::interfaces::api {
 namespace {
@@ -49,15 +48,14 @@ std::string ContentDisposition(const domain::repository::TransactionFilter& filt
                      PercentEncoded(fmt::format("mavrel-流水-{}.csv", range)));
 }
 
-}  // namespace
+struct Uses {
+  const application::ExportApp& csv_export;
+  const domain::Clock& clock;
+};
 
-void ExportEndpoint::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/export/csv", *this, &ExportEndpoint::ExportCsv);
-}
-
-void ExportEndpoint::ExportCsv(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+void ExportCsv(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   // A link starts the download: a bad parameter leaves its condition out.
-  const auto filter = ParseFilter(w, r, clock_, FilterRules::kLenient);
+  const auto filter = ParseFilter(w, r, u.clock, FilterRules::kLenient);
   if (!filter) return;
 
   // The download headers go out with the first byte of the file, so a
@@ -71,11 +69,18 @@ void ExportEndpoint::ExportCsv(httpserver::ResponseWriter& w, const httpserver::
     }
     return w.Write(bytes);
   };
-  if (auto err = csv_export_.WriteCsv(r.context, *filter, sink)) {
+  if (auto err = u.csv_export.WriteCsv(r.context, *filter, sink)) {
     // Once the file has started this cannot change the status; the server
     // ignores it and the peer keeps a truncated file.
     WriteErrorBody(w, 500, err.Text());
   }
+}
+
+}  // namespace
+
+ExportEndpoint::ExportEndpoint(const application::ExportApp& csv_export,
+                               const domain::Clock& clock) {
+  Add("GET /api/export/csv", Uses{csv_export, clock}, ExportCsv);
 }
 
 }  // namespace mavrel::interfaces::api

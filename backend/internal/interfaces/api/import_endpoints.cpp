@@ -9,7 +9,6 @@
 #include "interfaces/api/file_bodies.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/import_answers.hpp"
 #include "interfaces/codec/query.hpp"
@@ -177,38 +176,40 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
   return choices;
 }
 
+struct Uses {
+  const application::ImportAccountsApp& imports;
+};
+
+void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto choices = ReadChoices(w, r);
+  if (!choices) return;
+  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
+  auto plan = u.imports.Preview(r.context, r.body, *choices);
+  if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
+  WritePlanJson(w, *plan);
+}
+
+void Import(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto choices = ReadChoices(w, r);
+  if (!choices) return;
+  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
+  auto outcome = u.imports.Import(r.context, r.body, *choices);
+  if (!outcome)
+    return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
+  WriteJson(w, 200, *outcome);
+}
+
 }  // namespace
 
-void ImportEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "POST /api/import/preview", *this, &ImportEndpoints::Preview);
-  Route(mux, "POST /api/import", *this, &ImportEndpoints::Import);
+ImportEndpoints::ImportEndpoints(const application::ImportAccountsApp& imports) {
+  const Uses uses{imports};
+  Add("POST /api/import/preview", uses, Preview);
+  Add("POST /api/import", uses, Import);
 }
 
 void ImportEndpoints::AllowFileBodies(httpserver::HttpServer& server) {
   api::AllowFileBodies(server, {"/api/import", "/api/import/preview"}, kImportBodyBytes,
                        "文件过大：导入的文件不能超过 64 MiB");
-}
-
-void ImportEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto choices = ReadChoices(w, r);
-  if (!choices) return;
-  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
-  auto plan = imports_.Preview(r.context, r.body, *choices);
-  if (!plan) return WriteErrorBody(w, StatusForImportError(plan.error()), plan.error().Text());
-  WritePlanJson(w, *plan);
-}
-
-void ImportEndpoints::Import(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto choices = ReadChoices(w, r);
-  if (!choices) return;
-  if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
-  auto outcome = imports_.Import(r.context, r.body, *choices);
-  if (!outcome)
-    return WriteErrorBody(w, StatusForImportError(outcome.error()), outcome.error().Text());
-  std::string body;
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, *outcome);
-  WriteJsonText(w, 200, body + '\n');
 }
 
 }  // namespace mavrel::interfaces::api

@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "domain/repository/transaction_filter.hpp"
 #include "interfaces/api/kept_answers.hpp"
+#include "interfaces/api/responses.hpp"
 #include "interfaces/httpserver/request.hpp"
 #include "interfaces/httpserver/response_writer.hpp"
 
@@ -30,6 +31,16 @@ class KeptReads {
   void Send(httpserver::ResponseWriter& w, const httpserver::Request& r,
             const domain::repository::TransactionFilter& filter,
             const std::function<base::Result<std::string>()>& read) const;
+  // Send with the JSON of what `read` gives: a use case's base::Result.
+  template <class Read>
+  void SendJson(httpserver::ResponseWriter& w, const httpserver::Request& r,
+                const domain::repository::TransactionFilter& filter, const Read& read) const {
+    Send(w, r, filter, [&]() -> base::Result<std::string> {
+      auto value = read();
+      if (!value) return base::Fail(value.error());
+      return JsonBody(*value);
+    });
+  }
   // Drops every kept answer: for a ledger replaced as a whole, whose change
   // counts say nothing of the answers kept before.
   void Forget() const { kept_.Clear(); }

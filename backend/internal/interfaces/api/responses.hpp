@@ -15,12 +15,15 @@ namespace mavrel::interfaces::api {
 // and `body` in one write; a failed write is ignored.
 void WriteJsonText(httpserver::ResponseWriter& w, int status, std::string_view body);
 
-// `value` as one JSON answer followed by a line feed.
+// `value` as one JSON answer followed by a line feed. AppendJson is found
+// through the writer's namespace where this is used, so the writers of a
+// codec header included after this one (the rules', the recurring rules')
+// serve too.
 template <class T>
 std::string JsonBody(const T& value) {
   std::string body;
   codec::JsonWriter json(body);
-  codec::AppendJson(json, value);
+  AppendJson(json, value);
   body += '\n';
   return body;
 }

@@ -4,7 +4,6 @@
 
 #include "interfaces/api/file_bodies.hpp"
 #include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
 #include "interfaces/codec/json_answers.hpp"
 #include "interfaces/codec/json_writer.hpp"
 
@@ -23,14 +22,20 @@ int StatusForRestoreError(const base::Error& err) {
   return refused ? 400 : 500;
 }
 
+// Opens the answer object with the ledger's counts, which both answers start
+// with.
+void BeginCounts(codec::JsonWriter& json, int64_t entries, int64_t categories) {
+  json.BeginObject();
+  json.Key("entries");
+  json.Int(entries);
+  json.Key("categories");
+  json.Int(categories);
+}
+
 std::string FactsBody(const LedgerFacts& facts) {
   std::string body;
   codec::JsonWriter json(body);
-  json.BeginObject();
-  json.Key("entries");
-  json.Int(facts.entries);
-  json.Key("categories");
-  json.Int(facts.categories);
+  BeginCounts(json, facts.entries, facts.categories);
   json.Key("newest");
   facts.newest ? json.String(*facts.newest) : json.Null();
   json.Key("version");
@@ -42,50 +47,59 @@ std::string FactsBody(const LedgerFacts& facts) {
 std::string OutcomeBody(const application::RestoreOutcome& outcome) {
   std::string body;
   codec::JsonWriter json(body);
-  json.BeginObject();
-  json.Key("entries");
-  json.Int(outcome.entries);
-  json.Key("categories");
-  json.Int(outcome.categories);
+  BeginCounts(json, outcome.entries, outcome.categories);
   json.Key("backup");
   json.String(outcome.backup);
   json.EndObject();
   return body + '\n';
 }
 
+struct Uses {
+  const application::RestoreApp& restores;
+  const KeptReads& kept;
+  const RestoreGate& gate;
+  domain::StoreHealth& health;
+};
+
+// {"entries","categories","newest","version"} of the file.
+void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  auto facts = u.restores.Preview(r.body);
+  if (!facts) return WriteErrorBody(w, StatusForRestoreError(facts.error()), facts.error().Text());
+  WriteJsonText(w, 200, FactsBody(*facts));
+}
+
+// Replaces the ledger with the file, alone behind the gate; then every kept
+// answer is dropped, whatever the restored change counts say, and a file
+// found damaged at start counts as sound again.
+void Restore(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  // Checked and prepared while the other requests go on.
+  auto staged = u.restores.Stage(r.body);
+  if (!staged) {
+    return WriteErrorBody(w, StatusForRestoreError(staged.error()), staged.error().Text());
+  }
+  base::Result<application::RestoreOutcome> outcome;
+  u.gate.RunAlone([&] {
+    outcome = u.restores.Replace(**staged);
+    // Kept answers go by change counts, which a restored file may repeat.
+    u.kept.Forget();
+    if (outcome) u.health.MarkRestored();
+  });
+  if (!outcome) return WriteErrorBody(w, 500, outcome.error().Text());
+  WriteJsonText(w, 200, OutcomeBody(*outcome));
+}
+
 }  // namespace
 
-void RestoreEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "POST /api/restore/preview", *this, &RestoreEndpoints::Preview);
-  Route(mux, "POST /api/restore", *this, &RestoreEndpoints::Restore);
+RestoreEndpoints::RestoreEndpoints(const application::RestoreApp& restores, const KeptReads& kept,
+                                   const RestoreGate& gate, domain::StoreHealth& health) {
+  const Uses uses{restores, kept, gate, health};
+  Add("POST /api/restore/preview", uses, Preview);
+  Add("POST /api/restore", uses, Restore);
 }
 
 void RestoreEndpoints::AllowFileBodies(httpserver::HttpServer& server) {
   api::AllowFileBodies(server, {"/api/restore/preview", "/api/restore"}, kBackupBodyBytes,
                        "文件过大：备份文件不能超过 512 MiB");
-}
-
-void RestoreEndpoints::Preview(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  auto facts = restores_.Preview(r.body);
-  if (!facts) return WriteErrorBody(w, StatusForRestoreError(facts.error()), facts.error().Text());
-  WriteJsonText(w, 200, FactsBody(*facts));
-}
-
-void RestoreEndpoints::Restore(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  // Checked and prepared while the other requests go on.
-  auto staged = restores_.Stage(r.body);
-  if (!staged) {
-    return WriteErrorBody(w, StatusForRestoreError(staged.error()), staged.error().Text());
-  }
-  base::Result<application::RestoreOutcome> outcome;
-  gate_.RunAlone([&] {
-    outcome = restores_.Replace(**staged);
-    // Kept answers go by change counts, which a restored file may repeat.
-    kept_.Forget();
-    if (outcome) health_.MarkRestored();
-  });
-  if (!outcome) return WriteErrorBody(w, 500, outcome.error().Text());
-  WriteJsonText(w, 200, OutcomeBody(*outcome));
 }
 
 }  // namespace mavrel::interfaces::api

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "interfaces/api/params.hpp"
+#include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/query.hpp"
 #include "interfaces/codec/rule_json.hpp"
@@ -14,15 +14,11 @@ namespace {
 
 constexpr std::string_view kBadRuleId = "非法规则ID";
 
-// A rule or the list as one JSON answer: built here, the rules' writers
-// being their codec's own.
-template <class T>
-std::string RuleBody(const T& value) {
-  std::string body;
-  codec::JsonWriter json(body);
-  codec::AppendJson(json, value);
-  return body + '\n';
-}
+struct Uses {
+  const application::RuleApp& rules;
+  const application::RuleApplyApp& apply;
+  const domain::Clock& clock;
+};
 
 std::string ApplyBody(const application::RuleApplyOutcome& out) {
   std::string body;
@@ -59,65 +55,46 @@ std::string ApplyBody(const application::RuleApplyOutcome& out) {
   return body + '\n';
 }
 
-}  // namespace
-
-void RuleEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/rules", *this, &RuleEndpoints::List);
-  Route(mux, "POST /api/rules", *this, &RuleEndpoints::Create);
-  Route(mux, "PUT /api/rules/{id}", *this, &RuleEndpoints::Update);
-  Route(mux, "DELETE /api/rules/{id}", *this, &RuleEndpoints::Delete);
-  Route(mux, "POST /api/rules/{id}/apply", *this, &RuleEndpoints::Apply);
-}
-
-void RuleEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  auto book = rules_.List(r.context);
+// The rules in their order, as an array.
+void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  auto book = u.rules.List(r.context);
   if (!book) return WriteErrorBody(w, StatusForRuleError(book.error()), book.error().Text());
-  WriteJsonText(w, 200, RuleBody(book->rules));
+  WriteJson(w, 200, book->rules);
 }
 
-void RuleEndpoints::Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  application::dto::RuleInput in;
-  if (auto err = codec::DecodeRule(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto created = rules_.Create(r.context, in);
-  if (!created)
-    return WriteErrorBody(w, StatusForRuleError(created.error()), created.error().Text());
-  WriteJsonText(w, 201, RuleBody(*created));
-}
-
-void RuleEndpoints::Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadRuleId);
-  application::dto::RuleInput in;
-  if (auto err = codec::DecodeRule(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto updated = rules_.Update(r.context, *id, in);
-  if (!updated)
-    return WriteErrorBody(w, StatusForRuleError(updated.error()), updated.error().Text());
-  WriteJsonText(w, 200, RuleBody(*updated));
-}
-
-void RuleEndpoints::Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadRuleId);
-  if (auto err = rules_.Delete(r.context, *id))
-    return WriteErrorBody(w, StatusForRuleError(err), err.Text());
-  w.WriteHeader(204);
-}
-
-void RuleEndpoints::Apply(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadRuleId);
+// ?start&end (dates, as the listing reads them) and confirm=1 to write;
+// answers {rule_id, count, written, entries: [{id, type, amount, note,
+// happened_at, category_id, new_category_id}]}.
+void Apply(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadRuleId);
+  if (!id) return;
   const codec::Query q(r.raw_query);
   const std::string confirm = q.Get("confirm");
   if (!confirm.empty() && confirm != "1" && confirm != "0") {
     return WriteErrorBody(w, 400, "非法 confirm 参数");
   }
-  const auto filter = ParseFilter(w, q, clock_);
+  const auto filter = ParseFilter(w, q, u.clock);
   if (!filter) return;
-  auto out = apply_.Apply(r.context, *id, filter->start, filter->end, confirm == "1");
+  auto out = u.apply.Apply(r.context, *id, filter->start, filter->end, confirm == "1");
   if (!out) return WriteErrorBody(w, StatusForRuleError(out.error()), out.error().Text());
   WriteJsonText(w, 200, ApplyBody(*out));
+}
+
+}  // namespace
+
+RuleEndpoints::RuleEndpoints(const application::RuleApp& rules,
+                             const application::RuleApplyApp& apply, const domain::Clock& clock) {
+  const Uses uses{rules, apply, clock};
+  const RecordRoutes<application::RuleApp, application::dto::RuleInput> records{
+      .app = rules,
+      .bad_id = kBadRuleId,
+      .status_for = StatusForRuleError,
+      .decode = codec::DecodeRule};
+  Add("GET /api/rules", uses, List);
+  Add("POST /api/rules", records.Create());
+  Add("PUT /api/rules/{id}", records.Update());
+  Add("DELETE /api/rules/{id}", records.Delete());
+  Add("POST /api/rules/{id}/apply", uses, Apply);
 }
 
 }  // namespace mavrel::interfaces::api

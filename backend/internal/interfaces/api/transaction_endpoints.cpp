@@ -6,51 +6,38 @@
 
 #include "application/errors.hpp"
 #include "interfaces/api/params.hpp"
-#include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
+#include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_batch_reader.hpp"
 #include "interfaces/codec/json_reader.hpp"
 #include "interfaces/codec/query.hpp"
 
 namespace mavrel::interfaces::api {
-
-using application::dto::TransactionInput;
-
 namespace {
 
 constexpr std::string_view kBadTxnId = "非法流水ID";
 
-}  // namespace
+struct Uses {
+  const application::TransactionApp& transactions;
+  const KeptReads& kept;
+  const domain::Clock& clock;
+};
 
-void TransactionEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/transactions", *this, &TransactionEndpoints::List);
-  Route(mux, "POST /api/transactions", *this, &TransactionEndpoints::Create);
-  Route(mux, "POST /api/transactions/batch", *this, &TransactionEndpoints::Batch);
-  Route(mux, "PUT /api/transactions/{id}", *this, &TransactionEndpoints::Update);
-  Route(mux, "DELETE /api/transactions/{id}", *this, &TransactionEndpoints::Delete);
-  Route(mux, "GET /api/transactions/{id}", *this, &TransactionEndpoints::Get);
-}
-
-void TransactionEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  auto filter = ParseFilter(w, r, clock_);
+void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  auto filter = ParseFilter(w, r, u.clock);
   if (!filter) return;
   const codec::Query q(r.raw_query);
   // Never a fault: not a number is 0, out of range is the nearest end.
   filter->page = ParseDecimalParam(q.Get("page")).value;
   filter->size = ParseDecimalParam(q.Get("size")).value;
 
-  kept_.Send(w, r, *filter, [&]() -> base::Result<std::string> {
-    auto page = transactions_.List(r.context, *filter);
-    if (!page) return base::Fail(page.error());
-    return JsonBody(*page);
-  });
+  u.kept.SendJson(w, r, *filter, [&] { return u.transactions.List(r.context, *filter); });
 }
 
-void TransactionEndpoints::Get(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
-  auto found = transactions_.Get(r.context, *id);
+void Get(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadTxnId);
+  if (!id) return;
+  auto found = u.transactions.Get(r.context, *id);
   if (!found) return WriteErrorBody(w, 500, found.error().Text());
   if (!*found) {
     const base::Error& missing = application::ErrTxnNotFound();
@@ -59,55 +46,44 @@ void TransactionEndpoints::Get(httpserver::ResponseWriter& w, const httpserver::
   WriteJson(w, 200, **found);
 }
 
-void TransactionEndpoints::Create(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
-  TransactionInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto created = transactions_.Create(r.context, in);
-  if (!created)
-    return WriteErrorBody(w, StatusForSaveError(created.error()), created.error().Text());
-  WriteJson(w, 201, *created);
+void Delete(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+  const auto id = ReadPathId(w, r, kBadTxnId);
+  if (!id) return;
+  AnswerDone(w, u.transactions.Delete(r.context, *id), StatusForTransactionDeleteError);
 }
 
-void TransactionEndpoints::Update(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
-  TransactionInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto updated = transactions_.Update(r.context, *id, in);
-  if (!updated)
-    return WriteErrorBody(w, StatusForSaveError(updated.error()), updated.error().Text());
-  WriteJson(w, 200, *updated);
-}
-
-void TransactionEndpoints::Delete(httpserver::ResponseWriter& w,
-                                  const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTxnId);
-  if (auto err = transactions_.Delete(r.context, *id))
-    return WriteErrorBody(w, StatusForTransactionDeleteError(err), err.Text());
-  w.WriteHeader(204);
-}
-
-void TransactionEndpoints::Batch(httpserver::ResponseWriter& w,
-                                 const httpserver::Request& r) const {
+// Body {"ids": [...]} or {"filter": {...}} with "action" (and
+// "category_id"), answer {"changed": n}; a filter is read as the listing's
+// query is.
+void Batch(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   codec::BatchBody body;
-  if (auto err = codec::DecodeJson(r.body, body))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
+  if (!ReadBody(w, r, body, codec::DecodeJson)) return;
   application::dto::TransactionBatch in{std::move(body.ids), std::nullopt, std::move(body.action),
                                         body.category_id};
   if (body.filter) {
     // The listing's parser, so that the batch acts on what the list shows.
-    in.filter = ParseFilter(w, codec::Query::FromPairs(std::move(*body.filter)), clock_);
+    in.filter = ParseFilter(w, codec::Query::FromPairs(std::move(*body.filter)), u.clock);
     if (!in.filter) return;
   }
-  auto changed = transactions_.Batch(r.context, std::move(in));
+  auto changed = u.transactions.Batch(r.context, std::move(in));
   if (!changed)
     return WriteErrorBody(w, StatusForSaveError(changed.error()), changed.error().Text());
   WriteJson(w, 200, codec::CountBody{"changed", *changed});
+}
+
+}  // namespace
+
+TransactionEndpoints::TransactionEndpoints(const application::TransactionApp& transactions,
+                                           const KeptReads& kept, const domain::Clock& clock) {
+  const Uses uses{transactions, kept, clock};
+  const RecordRoutes<application::TransactionApp, application::dto::TransactionInput> records{
+      .app = transactions, .bad_id = kBadTxnId, .status_for = StatusForSaveError};
+  Add("GET /api/transactions", uses, List);
+  Add("POST /api/transactions", records.Create());
+  Add("POST /api/transactions/batch", uses, Batch);
+  Add("PUT /api/transactions/{id}", records.Update());
+  Add("DELETE /api/transactions/{id}", uses, Delete);
+  Add("GET /api/transactions/{id}", uses, Get);
 }
 
 }  // namespace mavrel::interfaces::api

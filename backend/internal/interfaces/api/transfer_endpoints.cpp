@@ -3,11 +3,9 @@
 #include <string>
 
 #include "interfaces/api/params.hpp"
-#include "interfaces/api/responses.hpp"
-#include "interfaces/api/route.hpp"
+#include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/account_answers.hpp"
-#include "interfaces/codec/json_reader.hpp"
 #include "interfaces/codec/query.hpp"
 
 namespace mavrel::interfaces::api {
@@ -16,21 +14,13 @@ namespace {
 constexpr std::string_view kBadTransferId = "非法转账ID";
 constexpr std::string_view kBadAccountId = "非法 account_id";
 
-void WriteFailure(httpserver::ResponseWriter& w, const base::Error& err) {
-  WriteErrorBody(w, StatusForSaveError(err), err.Text());
-}
+struct Uses {
+  const application::TransferApp& transfers;
+  const domain::Clock& clock;
+};
 
-}  // namespace
-
-void TransferEndpoints::Register(httpserver::ServeMux& mux) const {
-  Route(mux, "GET /api/transfers", *this, &TransferEndpoints::List);
-  Route(mux, "POST /api/transfers", *this, &TransferEndpoints::Create);
-  Route(mux, "GET /api/transfers/{id}", *this, &TransferEndpoints::Get);
-  Route(mux, "PUT /api/transfers/{id}", *this, &TransferEndpoints::Update);
-  Route(mux, "DELETE /api/transfers/{id}", *this, &TransferEndpoints::Delete);
-}
-
-void TransferEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
+// Query account_id, start, end (YYYY-MM-DD), page, size; answer {items, total}.
+void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const codec::Query q(r.raw_query);
   domain::repository::TransferFilter filter;
   if (const std::string text = q.Get("account_id"); !text.empty()) {
@@ -39,55 +29,31 @@ void TransferEndpoints::List(httpserver::ResponseWriter& w, const httpserver::Re
     filter.account_id = id.value;
   }
   if (const std::string text = q.Get("start"); !text.empty()) {
-    filter.start = ParseDate(text, clock_);
+    filter.start = ParseDate(text, u.clock);
     if (!filter.start) return WriteErrorBody(w, 400, kBadStart);
   }
   if (const std::string text = q.Get("end"); !text.empty()) {
-    const auto end = ParseDate(text, clock_);
+    const auto end = ParseDate(text, u.clock);
     if (!end) return WriteErrorBody(w, 400, kBadEnd);
-    filter.end = domain::EndOfLocalDay(clock_, *end);
+    filter.end = domain::EndOfLocalDay(u.clock, *end);
   }
   // As the entries' listing: not a number is 0, out of range the nearest end.
   filter.page = ParseDecimalParam(q.Get("page")).value;
   filter.size = ParseDecimalParam(q.Get("size")).value;
-  auto page = transfers_.List(r.context, filter);
-  if (!page) return WriteFailure(w, page.error());
-  WriteJson(w, 200, *page);
+  Answer(w, 200, u.transfers.List(r.context, filter), StatusForSaveError);
 }
 
-void TransferEndpoints::Get(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTransferId);
-  auto transfer = transfers_.Get(r.context, *id);
-  if (!transfer) return WriteFailure(w, transfer.error());
-  WriteJson(w, 200, *transfer);
-}
+}  // namespace
 
-void TransferEndpoints::Create(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  application::dto::TransferInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto created = transfers_.Create(r.context, in);
-  if (!created) return WriteFailure(w, created.error());
-  WriteJson(w, 201, *created);
-}
-
-void TransferEndpoints::Update(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTransferId);
-  application::dto::TransferInput in;
-  if (auto err = codec::DecodeJson(r.body, in))
-    return WriteErrorBody(w, 400, std::string(kBadBody) + err.Text());
-  auto updated = transfers_.Update(r.context, *id, in);
-  if (!updated) return WriteFailure(w, updated.error());
-  WriteJson(w, 200, *updated);
-}
-
-void TransferEndpoints::Delete(httpserver::ResponseWriter& w, const httpserver::Request& r) const {
-  const auto id = ParsePathId(r);
-  if (!id) return WriteErrorBody(w, 400, kBadTransferId);
-  if (auto err = transfers_.Delete(r.context, *id)) return WriteFailure(w, err);
-  w.WriteHeader(204);
+TransferEndpoints::TransferEndpoints(const application::TransferApp& transfers,
+                                     const domain::Clock& clock) {
+  const RecordRoutes<application::TransferApp, application::dto::TransferInput> records{
+      .app = transfers, .bad_id = kBadTransferId, .status_for = StatusForSaveError};
+  Add("GET /api/transfers", Uses{transfers, clock}, List);
+  Add("POST /api/transfers", records.Create());
+  Add("GET /api/transfers/{id}", records.Get());
+  Add("PUT /api/transfers/{id}", records.Update());
+  Add("DELETE /api/transfers/{id}", records.Delete());
 }
 
 }  // namespace mavrel::interfaces::api

@@ -21,6 +21,12 @@ constexpr const char* kSettings[] = {
     "pragma journal_mode(WAL)",
     "pragma synchronous(FULL)",
 };
+// The writer keeps more pages than SQLite's 2 MiB: a write of many rows by
+// date (a year of a rule's entries) touches a page of each date index per
+// day, and with the small cache it reads them again for every statement.
+constexpr const char* kWriterSettings[] = {
+    "pragma cache_size(-16384)",
+};
 // Readers map the file into memory: counts and scans of a large file read
 // pages without copying them through the page cache.
 constexpr const char* kReaderSettings[] = {
@@ -91,7 +97,7 @@ Result<std::unique_ptr<Store>> Open(const std::string& path) {
   // URI; "./" in front keeps such a relative name plain.
   const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
   ConfigureSqlite();
-  auto writer = Connect(name, {});
+  auto writer = Connect(name, kWriterSettings);
   if (!writer) return Fail(writer.error());
   // The readers open the file the writer opened, by its full name. A
   // database in memory or in a temporary file exists for its one

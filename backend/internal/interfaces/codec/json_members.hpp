@@ -54,6 +54,8 @@ JsonValue OrOmitted(const std::optional<T>& value) {
 
 // A member of an object: Member("id", c.id).
 struct Member {
+  Member(std::string_view json_key, JsonValue json_value) : key(json_key), value(json_value) {}
+
   std::string_view key;
   JsonValue value;
 };

@@ -1,38 +1,16 @@
 #include "interfaces/codec/account_answers.hpp"
 
-#include <optional>
+#include "interfaces/codec/json_members.hpp"
 
 namespace mavrel::interfaces::codec {
 namespace {
 
-void Member(JsonWriter& json, std::string_view key, const std::optional<int64_t>& value) {
-  json.Key(key);
-  if (value) {
-    json.Int(*value);
-  } else {
-    json.Null();
-  }
-}
-
-void Member(JsonWriter& json, std::string_view key, int64_t value) {
-  json.Key(key);
-  json.Int(value);
-}
-
 void AppendStatement(JsonWriter& json, const application::Statement& s) {
-  json.BeginObject();
-  json.Key("start");
-  json.String(application::FormatDate(s.dates.start));
-  json.Key("end");
-  json.String(application::FormatDate(s.dates.end));
-  json.Key("due");
-  if (s.dates.due) {
-    json.String(application::FormatDate(*s.dates.due));
-  } else {
-    json.Null();
-  }
-  Member(json, "amount", s.amount);
-  json.EndObject();
+  const std::optional<std::string> due =
+      s.dates.due ? std::optional(application::FormatDate(*s.dates.due)) : std::nullopt;
+  AppendObject(json, {Member("start", application::FormatDate(s.dates.start)),
+                      Member("end", application::FormatDate(s.dates.end)), Member("due", due),
+                      Member("amount", s.amount)});
 }
 
 }  // namespace
@@ -40,25 +18,15 @@ void AppendStatement(JsonWriter& json, const application::Statement& s) {
 void AppendJson(JsonWriter& json, const application::AccountView& view) {
   const domain::entity::Account& a = view.account;
   json.BeginObject();
-  Member(json, "id", a.id);
-  json.Key("name");
-  json.String(a.name);
-  json.Key("kind");
-  json.String(domain::entity::AccountKindName(a.kind));
-  Member(json, "opening_balance", a.opening_balance);
-  Member(json, "credit_limit", a.credit_limit);
-  Member(json, "statement_day", a.statement_day);
-  Member(json, "due_day", a.due_day);
-  Member(json, "sort_order", a.sort_order);
-  json.Key("archived");
-  json.Bool(a.archived);
-  Member(json, "balance", view.balance);
-  json.Key("created_at");
-  json.Time(a.created_at);
-  json.Key("updated_at");
-  json.Time(a.updated_at);
-  if (view.owed) Member(json, "owed", *view.owed);
-  if (view.available) Member(json, "available", *view.available);
+  AppendMembers(
+      json, {Member("id", a.id), Member("name", a.name),
+             Member("kind", domain::entity::AccountKindName(a.kind)),
+             Member("opening_balance", a.opening_balance), Member("credit_limit", a.credit_limit),
+             Member("statement_day", a.statement_day), Member("due_day", a.due_day),
+             Member("sort_order", a.sort_order), Member("archived", a.archived),
+             Member("balance", view.balance), Member("created_at", a.created_at),
+             Member("updated_at", a.updated_at), Member("owed", OrOmitted(view.owed)),
+             Member("available", OrOmitted(view.available))});
   if (view.statement) {
     json.Key("statement");
     AppendStatement(json, *view.statement);
@@ -67,22 +35,11 @@ void AppendJson(JsonWriter& json, const application::AccountView& view) {
 }
 
 void AppendJson(JsonWriter& json, const domain::entity::Transfer& t) {
-  json.BeginObject();
-  Member(json, "id", t.id);
-  Member(json, "from_account_id", t.from_account_id);
-  Member(json, "to_account_id", t.to_account_id);
-  Member(json, "amount", t.amount);
-  Member(json, "fee", t.fee);
-  Member(json, "fee_transaction_id", t.fee_transaction_id);
-  json.Key("note");
-  json.String(t.note);
-  json.Key("happened_at");
-  json.Time(t.happened_at);
-  json.Key("created_at");
-  json.Time(t.created_at);
-  json.Key("updated_at");
-  json.Time(t.updated_at);
-  json.EndObject();
+  AppendObject(json, {Member("id", t.id), Member("from_account_id", t.from_account_id),
+                      Member("to_account_id", t.to_account_id), Member("amount", t.amount),
+                      Member("fee", t.fee), Member("fee_transaction_id", t.fee_transaction_id),
+                      Member("note", t.note), Member("happened_at", t.happened_at),
+                      Member("created_at", t.created_at), Member("updated_at", t.updated_at)});
 }
 
 void AppendJson(JsonWriter& json, const domain::repository::TransferPage& page) {
@@ -91,41 +48,24 @@ void AppendJson(JsonWriter& json, const domain::repository::TransferPage& page) 
   json.BeginArray();
   for (const auto& t : page.items) AppendJson(json, t);
   json.EndArray();
-  Member(json, "total", page.total);
+  AppendMembers(json, {Member("total", page.total)});
   json.EndObject();
 }
 
 void AppendJson(JsonWriter& json, const domain::entity::Adjustment& a) {
-  json.BeginObject();
-  Member(json, "id", a.id);
-  Member(json, "account_id", a.account_id);
-  Member(json, "amount", a.amount);
-  json.Key("note");
-  json.String("余额调整");
-  json.Key("happened_at");
-  json.Time(a.happened_at);
-  json.Key("created_at");
-  json.Time(a.created_at);
-  json.EndObject();
+  AppendObject(json, {Member("id", a.id), Member("account_id", a.account_id),
+                      Member("amount", a.amount), Member("note", "余额调整"),
+                      Member("happened_at", a.happened_at), Member("created_at", a.created_at)});
 }
 
 void AppendJson(JsonWriter& json, const application::NetWorthMonth& m) {
-  json.BeginObject();
-  json.Key("month");
-  json.String(m.month);
-  Member(json, "assets", m.assets);
-  Member(json, "liabilities", m.liabilities);
-  Member(json, "net", m.net);
-  json.EndObject();
+  AppendObject(json, {Member("month", m.month), Member("assets", m.assets),
+                      Member("liabilities", m.liabilities), Member("net", m.net)});
 }
 
 void AppendJson(JsonWriter& json, const BalanceAtBody& body) {
-  json.BeginObject();
-  Member(json, "account_id", body.account_id);
-  json.Key("at");
-  json.String(body.at);
-  Member(json, "balance", body.balance);
-  json.EndObject();
+  AppendObject(json, {Member("account_id", body.account_id), Member("at", body.at),
+                      Member("balance", body.balance)});
 }
 
 }  // namespace mavrel::interfaces::codec

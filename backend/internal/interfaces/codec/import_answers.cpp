@@ -1,5 +1,7 @@
 #include "interfaces/codec/import_answers.hpp"
 
+#include "interfaces/codec/json_members.hpp"
+
 namespace mavrel::interfaces::codec {
 namespace {
 
@@ -13,12 +15,7 @@ void AppendIssues(JsonWriter& json, const application::import::IssueLog& issues,
                   const std::function<void()>& spill) {
   json.BeginArray();
   issues.ForEach([&](int64_t line, std::string_view reason) {
-    json.BeginObject();
-    json.Key("line");
-    json.Int(line);
-    json.Key("reason");
-    json.String(reason);
-    json.EndObject();
+    AppendObject(json, {Member("line", line), Member("reason", reason)});
     if (spill) spill();
   });
   json.EndArray();
@@ -36,69 +33,33 @@ void AppendPossibleDuplicate(JsonWriter& json, const application::PlannedEntry& 
     return;
   }
   const auto& d = *e.possible_duplicate;
-  json.BeginObject();
-  json.Key("id");
-  json.Int(d.id);
-  json.Key("happened_at");
-  json.Time(d.happened_at);
-  json.Key("amount");
-  json.Int(d.amount);
-  json.Key("note");
-  json.String(d.note);
-  json.EndObject();
-  json.Key("duplicate_choice");
-  json.String(d.same_order ? "skip" : "ask");
+  AppendObject(json, {Member("id", d.id), Member("happened_at", d.happened_at),
+                      Member("amount", d.amount), Member("note", d.note)});
+  AppendMembers(json, {Member("duplicate_choice", d.same_order ? "skip" : "ask")});
 }
 
 // The bill's own spending line beside what the plan counts: null when the
 // bill has none.
 void AppendSummary(JsonWriter& json, const application::ImportPlan& plan) {
   if (!plan.bill_summary) return json.Null();
-  json.BeginObject();
-  json.Key("count");
-  json.Int(plan.bill_summary->count);
-  json.Key("amount");
-  json.Int(plan.bill_summary->amount);
-  json.Key("counted_count");
-  json.Int(plan.counted.count);
-  json.Key("counted_amount");
-  json.Int(plan.counted.amount);
-  json.Key("agrees");
-  json.Bool(plan.bill_summary->amount == plan.counted.amount);
-  json.EndObject();
+  const auto& bill = *plan.bill_summary;
+  AppendObject(json, {Member("count", bill.count), Member("amount", bill.amount),
+                      Member("counted_count", plan.counted.count),
+                      Member("counted_amount", plan.counted.amount),
+                      Member("agrees", bill.amount == plan.counted.amount)});
 }
 
 // The plan's first entries, each as the preview shows it.
 void AppendEntries(JsonWriter& json, const application::ImportPlan& plan) {
   json.BeginArray();
   for (const application::PlannedEntry& e : plan.entries) {
+    const JsonValue category_id = e.new_category ? JsonValue::Null() : e.txn.category_id;
     json.BeginObject();
-    json.Key("line");
-    json.Int(e.line);
-    json.Key("type");
-    json.String(e.txn.type);
-    json.Key("amount");
-    json.Int(e.txn.amount);
-    json.Key("category");
-    json.String(e.category);
-    json.Key("category_id");
-    if (e.new_category) {
-      json.Null();
-    } else {
-      json.Int(e.txn.category_id);
-    }
-    json.Key("note");
-    json.String(e.txn.note);
-    json.Key("happened_at");
-    json.Time(e.txn.happened_at);
-    json.Key("duplicate");
-    json.Bool(e.duplicate);
-    json.Key("rule_id");
-    if (e.rule_id) {
-      json.Int(*e.rule_id);
-    } else {
-      json.Null();
-    }
+    AppendMembers(
+        json, {Member("line", e.line), Member("type", e.txn.type), Member("amount", e.txn.amount),
+               Member("category", e.category), Member("category_id", category_id),
+               Member("note", e.txn.note), Member("happened_at", e.txn.happened_at),
+               Member("duplicate", e.duplicate), Member("rule_id", e.rule_id)});
     AppendPossibleDuplicate(json, e);
     json.EndObject();
   }
@@ -109,12 +70,7 @@ void AppendEntries(JsonWriter& json, const application::ImportPlan& plan) {
 void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount>& counts) {
   json.BeginArray();
   for (const application::TextCount& c : counts) {
-    json.BeginObject();
-    json.Key("text");
-    json.String(c.text);
-    json.Key("rows");
-    json.Int(c.rows);
-    json.EndObject();
+    AppendObject(json, {Member("text", c.text), Member("rows", c.rows)});
   }
   json.EndArray();
 }
@@ -123,24 +79,10 @@ void AppendTextCounts(JsonWriter& json, const std::vector<application::TextCount
 void AppendTransfers(JsonWriter& json, const application::ImportPlan& plan) {
   json.BeginArray();
   for (const application::PlannedTransfer& t : plan.transfers) {
-    json.BeginObject();
-    json.Key("line");
-    json.Int(t.line);
-    json.Key("from_account_id");
-    json.Int(t.from_account_id);
-    json.Key("to_account_id");
-    json.Int(t.to_account_id);
-    json.Key("amount");
-    json.Int(t.amount);
-    json.Key("fee");
-    json.Int(t.fee);
-    json.Key("note");
-    json.String(t.note);
-    json.Key("happened_at");
-    json.Time(t.happened_at);
-    json.Key("duplicate");
-    json.Bool(t.duplicate);
-    json.EndObject();
+    AppendObject(json, {Member("line", t.line), Member("from_account_id", t.from_account_id),
+                        Member("to_account_id", t.to_account_id), Member("amount", t.amount),
+                        Member("fee", t.fee), Member("note", t.note),
+                        Member("happened_at", t.happened_at), Member("duplicate", t.duplicate)});
   }
   json.EndArray();
 }
@@ -171,12 +113,7 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
   json.Key("new_categories");
   json.BeginArray();
   for (const application::NewCategory& c : plan.new_categories) {
-    json.BeginObject();
-    json.Key("name");
-    json.String(c.name);
-    json.Key("type");
-    json.String(c.type);
-    json.EndObject();
+    AppendObject(json, {Member("name", c.name), Member("type", c.type)});
   }
   json.EndArray();
   json.Key("duplicates");
@@ -199,18 +136,10 @@ void AppendJson(JsonWriter& json, const application::ImportPlan& plan,
 }
 
 void AppendJson(JsonWriter& json, const application::ImportOutcome& outcome) {
-  json.BeginObject();
-  json.Key("entries_created");
-  json.Int(outcome.entries_created);
-  json.Key("categories_created");
-  json.Int(outcome.categories_created);
-  json.Key("rows_skipped");
-  json.Int(outcome.rows_skipped);
-  if (outcome.transfers_created) {
-    json.Key("transfers_created");
-    json.Int(*outcome.transfers_created);
-  }
-  json.EndObject();
+  AppendObject(json, {Member("entries_created", outcome.entries_created),
+                      Member("categories_created", outcome.categories_created),
+                      Member("rows_skipped", outcome.rows_skipped),
+                      Member("transfers_created", OrOmitted(outcome.transfers_created))});
 }
 
 }  // namespace mavrel::interfaces::codec

@@ -1,84 +1,24 @@
 #include "interfaces/codec/json_answers.hpp"
 
-#include <optional>
-#include <utility>
+#include "interfaces/codec/json_members.hpp"
 
 namespace mavrel::interfaces::codec {
-namespace {
-
-// The four figures a summary and a month share, as members of the object
-// being written.
-void AppendFigures(JsonWriter& json, int64_t income, int64_t expense, int64_t net, int64_t count) {
-  json.Key("income");
-  json.Int(income);
-  json.Key("expense");
-  json.Int(expense);
-  json.Key("net");
-  json.Int(net);
-  json.Key("count");
-  json.Int(count);
-}
-
-// An integer, or null when absent.
-void AppendOptional(JsonWriter& json, const std::optional<int64_t>& value) {
-  if (value) {
-    json.Int(*value);
-  } else {
-    json.Null();
-  }
-}
-
-}  // namespace
 
 void AppendJson(JsonWriter& json, const domain::entity::Category& c) {
-  json.BeginObject();
-  json.Key("id");
-  json.Int(c.id);
-  json.Key("name");
-  json.String(c.name);
-  json.Key("type");
-  json.String(c.type);
-  json.Key("parent_id");
-  if (c.parent_id) {
-    json.Int(*c.parent_id);
-  } else {
-    json.Null();
-  }
-  json.Key("sort_order");
-  json.Int(c.sort_order);
-  json.Key("icon");
-  json.String(c.icon);
-  json.Key("created_at");
-  json.Time(c.created_at);
-  json.Key("updated_at");
-  json.Time(c.updated_at);
-  json.EndObject();
+  AppendObject(json, {Member("id", c.id), Member("name", c.name), Member("type", c.type),
+                      Member("parent_id", c.parent_id), Member("sort_order", c.sort_order),
+                      Member("icon", c.icon), Member("created_at", c.created_at),
+                      Member("updated_at", c.updated_at)});
 }
 
 void AppendJson(JsonWriter& json, const domain::entity::Transaction& t) {
-  json.BeginObject();
-  json.Key("id");
-  json.Int(t.id);
-  json.Key("type");
-  json.String(t.type);
-  json.Key("amount");
-  json.Int(t.amount);
-  json.Key("category_id");
-  json.Int(t.category_id);
-  // Only when it has one: an entry without an account reads as before.
-  if (t.account_id) {
-    json.Key("account_id");
-    json.Int(*t.account_id);
-  }
-  json.Key("note");
-  json.String(t.note);
-  json.Key("happened_at");
-  json.Time(t.happened_at);
-  json.Key("created_at");
-  json.Time(t.created_at);
-  json.Key("updated_at");
-  json.Time(t.updated_at);
-  json.EndObject();
+  // "account_id" only when it has one: an entry without an account reads as
+  // before.
+  AppendObject(json,
+               {Member("id", t.id), Member("type", t.type), Member("amount", t.amount),
+                Member("category_id", t.category_id), Member("account_id", OrOmitted(t.account_id)),
+                Member("note", t.note), Member("happened_at", t.happened_at),
+                Member("created_at", t.created_at), Member("updated_at", t.updated_at)});
 }
 
 void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& page) {
@@ -92,91 +32,45 @@ void AppendJson(JsonWriter& json, const domain::repository::TransactionPage& pag
 }
 
 void AppendJson(JsonWriter& json, const application::MonthStat& m) {
-  json.BeginObject();
-  json.Key("month");
-  json.String(m.month);
-  AppendFigures(json, m.income, m.expense, m.net, m.count);
-  json.EndObject();
+  AppendObject(json,
+               {Member("month", m.month), Member("income", m.income), Member("expense", m.expense),
+                Member("net", m.net), Member("count", m.count)});
 }
 
 void AppendJson(JsonWriter& json, const application::Summary& s) {
-  json.BeginObject();
-  AppendFigures(json, s.income, s.expense, s.net, s.count);
-  json.EndObject();
+  AppendObject(json, {Member("income", s.income), Member("expense", s.expense),
+                      Member("net", s.net), Member("count", s.count)});
 }
 
 void AppendJson(JsonWriter& json, const application::CategoryStat& s) {
-  json.BeginObject();
-  json.Key("category_id");
-  json.Int(s.category_id);
-  json.Key("category_name");
-  json.String(s.category_name);
-  json.Key("type");
-  json.String(s.type);
-  json.Key("total_amount");
-  json.Int(s.total_amount);
-  json.Key("count");
-  json.Int(s.count);
-  json.EndObject();
+  AppendObject(json, {Member("category_id", s.category_id),
+                      Member("category_name", s.category_name), Member("type", s.type),
+                      Member("total_amount", s.total_amount), Member("count", s.count)});
 }
 
 void AppendJson(JsonWriter& json, const domain::entity::BudgetSetting& s) {
-  json.BeginObject();
-  json.Key("id");
-  json.Int(s.id);
-  json.Key("category_id");
-  AppendOptional(json, s.category_id);
-  json.Key("amount");
-  json.Int(s.amount);
-  json.Key("from_month");
-  json.String(s.from_month.Text());
-  json.Key("rollover");
-  json.String(domain::entity::RolloverName(s.rollover));
-  json.Key("created_at");
-  json.Time(s.created_at);
-  json.Key("updated_at");
-  json.Time(s.updated_at);
-  json.EndObject();
+  AppendObject(json, {Member("id", s.id), Member("category_id", s.category_id),
+                      Member("amount", s.amount), Member("from_month", s.from_month.Text()),
+                      Member("rollover", domain::entity::RolloverName(s.rollover)),
+                      Member("created_at", s.created_at), Member("updated_at", s.updated_at)});
 }
 
 void AppendJson(JsonWriter& json, const application::BudgetLine& line) {
   const application::BudgetFigures& f = line.figures;
-  json.BeginObject();
-  json.Key("category_id");
-  AppendOptional(json, line.category_id);
-  json.Key("name");
-  json.String(line.name);
-  for (const auto& [key, value] : {std::pair{"budget", f.budget}, std::pair{"carried", f.carried},
-                                   std::pair{"available", f.available}, std::pair{"spent", f.spent},
-                                   std::pair{"remaining", f.remaining}}) {
-    json.Key(key);
-    json.Int(value);
-  }
-  json.Key("share");
-  if (line.pace.share) {
-    json.Number(*line.pace.share);
-  } else {
-    json.Null();
-  }
-  json.Key("forecast");
-  AppendOptional(json, line.pace.forecast);
-  json.Key("per_day_left");
-  json.Int(line.pace.per_day_left);
-  json.EndObject();
+  AppendObject(
+      json,
+      {Member("category_id", line.category_id), Member("name", line.name),
+       Member("budget", f.budget), Member("carried", f.carried), Member("available", f.available),
+       Member("spent", f.spent), Member("remaining", f.remaining), Member("share", line.pace.share),
+       Member("forecast", line.pace.forecast), Member("per_day_left", line.pace.per_day_left)});
 }
 
 void AppendJson(JsonWriter& json, const ErrorBody& body) {
-  json.BeginObject();
-  json.Key("error");
-  json.String(body.error);
-  json.EndObject();
+  AppendObject(json, {Member("error", body.error)});
 }
 
 void AppendJson(JsonWriter& json, const CountBody& body) {
-  json.BeginObject();
-  json.Key(body.name);
-  json.Int(body.count);
-  json.EndObject();
+  AppendObject(json, {Member(body.name, body.count)});
 }
 
 }  // namespace mavrel::interfaces::codec

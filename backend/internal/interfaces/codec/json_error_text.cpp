@@ -2,26 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "interfaces/codec/utf8.hpp"
 
 namespace mavrel::interfaces::codec {
 
 std::string_view KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kString:
-      return "string";
-    case Kind::kNumber:
-      return "number";
-    case Kind::kBool:
-      return "bool";
-    case Kind::kNull:
-      return "null";
-    case Kind::kObject:
-      return "object";
-    case Kind::kArray:
-      return "array";
-  }
-  return "value";
+  // In the order Kind declares them.
+  constexpr std::array<std::string_view, 6> kNames = {"string", "number", "bool",
+                                                      "null",   "object", "array"};
+  static_assert(kNames.size() == static_cast<size_t>(Kind::kArray) + 1);
+  const auto index = static_cast<size_t>(kind);
+  return index < kNames.size() ? kNames[index] : "value";
 }
 
 std::string Quote(std::string_view s) {

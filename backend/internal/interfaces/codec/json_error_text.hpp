@@ -8,7 +8,8 @@ namespace mavrel::interfaces::codec {
 
 // The texts of the reader's faults, which clients show as they are.
 
-// The kinds of JSON value a member can hold.
+// The kinds of JSON value a member can hold; KindName names them in this
+// order.
 enum class Kind { kString, kNumber, kBool, kNull, kObject, kArray };
 
 // The kind's name in messages: "string", "number", "bool", ….

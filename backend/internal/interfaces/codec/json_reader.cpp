@@ -25,7 +25,11 @@ using Target = std::variant<std::string*, int64_t*, std::optional<int64_t>*, dom
                             std::optional<std::string>*, std::optional<bool>*,
                             application::dto::NullableField*>;
 
+// A member the record takes: Field("amount", in.amount).
 struct Field {
+  template <class T>
+  Field(std::string_view json_key, T& member) : key(json_key), target(&member) {}
+
   std::string_view key;  // lower case
   Target target;
 };
@@ -227,7 +231,9 @@ class Decoder {
 
 constexpr size_t kMaxDepth = 64;
 
-Error Decode(std::string_view body, const Record& record) {
+Error Decode(std::string_view body, std::string_view record_name,
+             std::initializer_list<Field> fields) {
+  const Record record{record_name, fields};
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Error::New("EOF");
   const std::string rewritten = ReplaceLoneSurrogates(body);
   if (!rewritten.empty()) body = rewritten;
@@ -250,81 +256,61 @@ Error Decode(std::string_view body, const Record& record) {
 }  // namespace
 
 Error DecodeJson(std::string_view body, application::dto::CategoryInput& in) {
-  return Decode(body, Record{"CategoryInput",
-                             {{"name", &in.name},
-                              {"type", &in.type},
-                              {"parent_id", &in.parent_id},
-                              {"sort_order", &in.sort_order},
-                              {"icon", &in.icon}}});
+  return Decode(body, "CategoryInput",
+                {Field("name", in.name), Field("type", in.type), Field("parent_id", in.parent_id),
+                 Field("sort_order", in.sort_order), Field("icon", in.icon)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::TransactionInput& in) {
-  return Decode(body, Record{"TransactionInput",
-                             {{"type", &in.type},
-                              {"amount", &in.amount},
-                              {"category_id", &in.category_id},
-                              {"note", &in.note},
-                              {"happened_at", &in.happened_at},
-                              {"account_id", &in.account_id}}});
+  return Decode(body, "TransactionInput",
+                {Field("type", in.type), Field("amount", in.amount),
+                 Field("category_id", in.category_id), Field("note", in.note),
+                 Field("happened_at", in.happened_at), Field("account_id", in.account_id)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::AccountInput& in) {
-  return Decode(body, Record{"AccountInput",
-                             {{"name", &in.name},
-                              {"kind", &in.kind},
-                              {"opening_balance", &in.opening_balance},
-                              {"credit_limit", &in.credit_limit},
-                              {"statement_day", &in.statement_day},
-                              {"due_day", &in.due_day},
-                              {"sort_order", &in.sort_order},
-                              {"archived", &in.archived}}});
+  return Decode(
+      body, "AccountInput",
+      {Field("name", in.name), Field("kind", in.kind), Field("opening_balance", in.opening_balance),
+       Field("credit_limit", in.credit_limit), Field("statement_day", in.statement_day),
+       Field("due_day", in.due_day), Field("sort_order", in.sort_order),
+       Field("archived", in.archived)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::TransferInput& in) {
-  return Decode(body, Record{"TransferInput",
-                             {{"from_account_id", &in.from_account_id},
-                              {"to_account_id", &in.to_account_id},
-                              {"amount", &in.amount},
-                              {"fee", &in.fee},
-                              {"note", &in.note},
-                              {"happened_at", &in.happened_at}}});
+  return Decode(
+      body, "TransferInput",
+      {Field("from_account_id", in.from_account_id), Field("to_account_id", in.to_account_id),
+       Field("amount", in.amount), Field("fee", in.fee), Field("note", in.note),
+       Field("happened_at", in.happened_at)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::ReconcileInput& in) {
-  return Decode(
-      body, Record{"ReconcileInput", {{"balance", &in.balance}, {"happened_at", &in.happened_at}}});
+  return Decode(body, "ReconcileInput",
+                {Field("balance", in.balance), Field("happened_at", in.happened_at)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::CategoryMerge& in) {
-  return Decode(body, Record{"CategoryMerge", {{"into_id", &in.into_id}}});
+  return Decode(body, "CategoryMerge", {Field("into_id", in.into_id)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::BudgetInput& in) {
-  return Decode(body, Record{"BudgetInput",
-                             {{"category_id", &in.category_id},
-                              {"amount", &in.amount},
-                              {"from_month", &in.from_month},
-                              {"rollover", &in.rollover}}});
+  return Decode(body, "BudgetInput",
+                {Field("category_id", in.category_id), Field("amount", in.amount),
+                 Field("from_month", in.from_month), Field("rollover", in.rollover)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::RecurringInput& in) {
-  return Decode(body, Record{"RecurringInput",
-                             {{"type", &in.type},
-                              {"amount", &in.amount},
-                              {"category_id", &in.category_id},
-                              {"account_id", &in.account_id},
-                              {"note", &in.note},
-                              {"start_date", &in.start_date},
-                              {"every", &in.every},
-                              {"unit", &in.unit},
-                              {"end_date", &in.end_date},
-                              {"count", &in.count},
-                              {"mode", &in.mode},
-                              {"time", &in.time}}});
+  return Decode(body, "RecurringInput",
+                {Field("type", in.type), Field("amount", in.amount),
+                 Field("category_id", in.category_id), Field("account_id", in.account_id),
+                 Field("note", in.note), Field("start_date", in.start_date),
+                 Field("every", in.every), Field("unit", in.unit), Field("end_date", in.end_date),
+                 Field("count", in.count), Field("mode", in.mode), Field("time", in.time)});
 }
 
 Error DecodeJson(std::string_view body, application::dto::ConfirmInput& in) {
-  return Decode(body, Record{"ConfirmInput", {{"amount", &in.amount}}});
+  return Decode(body, "ConfirmInput", {Field("amount", in.amount)});
 }
 
 }  // namespace mavrel::interfaces::codec

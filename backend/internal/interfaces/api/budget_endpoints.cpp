@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "application/budget_errors.hpp"
+#include "application/errors.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
 #include "interfaces/api/route.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "application/recurring_errors.hpp"
+#include "application/errors.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/responses.hpp"
 #include "interfaces/api/route.hpp"

@@ -5,7 +5,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "application/budget_errors.hpp"
 #include "application/errors.hpp"
 #include "domain/entity/money.hpp"
 

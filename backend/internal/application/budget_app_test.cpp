@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "application/budget_errors.hpp"
 #include "application/errors.hpp"
 #include "infrastructure/repository/budget_repo_impl.hpp"
 #include "infrastructure/repository/test_support.hpp"

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "application/errors.hpp"
-#include "application/import_errors.hpp"
 
 namespace mavrel::application {
 namespace {

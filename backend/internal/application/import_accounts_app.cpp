@@ -3,7 +3,6 @@
 #include <map>
 
 #include "application/errors.hpp"
-#include "application/import_errors.hpp"
 
 namespace mavrel::application {
 

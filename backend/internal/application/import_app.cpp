@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "application/errors.hpp"
 #include "application/import/cells.hpp"
 #include "application/import/import_file.hpp"
-#include "application/import_errors.hpp"
 #include "application/seen_entries.hpp"
 
 namespace mavrel::application {

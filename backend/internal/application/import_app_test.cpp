@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "application/errors.hpp"
-#include "application/import_errors.hpp"
 
 namespace mavrel::application {
 namespace {

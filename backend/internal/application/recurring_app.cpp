@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "application/errors.hpp"
-#include "application/recurring_errors.hpp"
 #include "application/recurring_input_check.hpp"
 #include "domain/entity/money.hpp"
 #include "domain/recurrence.hpp"

@@ -40,7 +40,7 @@ struct UpcomingDates {
 // The rules for recurring entries: rules saved and caught up at once, the
 // dates awaiting a decision, and the dates to come. Refusals are the
 // entries' errors (type, amount, category: ErrTxnCategoryNotFound wrapped
-// as "分类不存在: <id>") and those of recurring_errors.hpp.
+// as "分类不存在: <id>") and the recurring rules' of errors.hpp.
 class RecurringApp {
  public:
   RecurringApp(const domain::repository::RecurringRepository& rules,

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "application/errors.hpp"
-#include "application/recurring_errors.hpp"
 #include "infrastructure/clock/system_clock.hpp"
 #include "infrastructure/repository/account_repo_impl.hpp"
 #include "infrastructure/repository/recurring_repo_impl.hpp"

@@ -1,7 +1,6 @@
 #include "application/recurring_input_check.hpp"
 
 #include "application/errors.hpp"
-#include "application/recurring_errors.hpp"
 #include "base/calendar.hpp"
 #include "domain/entity/money.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "application/errors.hpp"
 #include "application/import/cells.hpp"
 #include "application/import/layout.hpp"
-#include "application/rule_errors.hpp"
 
 namespace mavrel::application {
 namespace {

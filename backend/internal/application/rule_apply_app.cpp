@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "application/rule_errors.hpp"
+#include "application/errors.hpp"
 #include "application/rule_matcher.hpp"
 
 namespace mavrel::application {

@@ -1,14 +1,12 @@
 // The balance reads of AccountRepo: whole months and days from the totals
 // the triggers keep, and the rows only for a bound's own day.
+#include "infrastructure/db/read_rows.hpp"
 #include "infrastructure/repository/account_repo_impl.hpp"
+#include "infrastructure/repository/base_names.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::repository::AccountMonthMoves;
 
 constexpr std::string_view kAllMoves =
@@ -71,16 +69,12 @@ Result<int64_t> AccountRepo::MovesUpTo(const Context& ctx, int64_t account_id,
 
 Result<std::vector<AccountMonthMoves>> AccountRepo::MonthlyMoves(
     const Context& ctx, const std::string& last_month) const {
-  auto rows = db_.Query(ctx, kMonthlyMoves, {last_month});
-  if (!rows) return Fail(rows.error());
-  std::vector<AccountMonthMoves> list;
-  while (rows->Next()) {
-    AccountMonthMoves m;
-    if (Error err = rows->Scan(m.account_id, m.month, m.amount)) return Fail(err);
-    list.push_back(std::move(m));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kMonthlyMoves, {last_month}),
+                     [](db::RowScanner& row) -> Result<AccountMonthMoves> {
+                       AccountMonthMoves m;
+                       if (Error err = row.Scan(m.account_id, m.month, m.amount)) return Fail(err);
+                       return m;
+                     });
 }
 
 Result<std::optional<std::string>> AccountRepo::FirstMonth(const Context& ctx) const {

@@ -1,5 +1,8 @@
 #include "infrastructure/repository/account_repo_impl.hpp"
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -30,10 +33,6 @@ constexpr std::string_view kListAdjustments =
     "SELECT id, account_id, amount, happened_at, created_at FROM account_adjustments "
     "WHERE account_id=? ORDER BY happened_at DESC, id DESC";
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::Account;
 using domain::entity::Adjustment;
 using domain::entity::FormatStored;
@@ -65,6 +64,18 @@ Result<Account> ScanAccount(db::RowScanner& row) {
   return a;
 }
 
+Result<Adjustment> ScanAdjustment(db::RowScanner& row) {
+  Adjustment a;
+  std::string happened_at, created_at;
+  if (Error err = row.Scan(a.id, a.account_id, a.amount, happened_at, created_at)) {
+    return Fail(err);
+  }
+  if (Error err = ParseTimes({{&happened_at, &a.happened_at}, {&created_at, &a.created_at}})) {
+    return Fail(err);
+  }
+  return a;
+}
+
 std::vector<db::Value> AccountValues(const Account& a) {
   return {a.name,
           std::string(domain::entity::AccountKindName(a.kind)),
@@ -79,26 +90,13 @@ std::vector<db::Value> AccountValues(const Account& a) {
 }  // namespace
 
 Result<std::vector<Account>> AccountRepo::List(const Context& ctx) const {
-  auto rows = db_.Query(ctx, std::string(kAccountColumns) + std::string(kListOrder));
-  if (!rows) return Fail(rows.error());
-  std::vector<Account> list;
-  while (rows->Next()) {
-    auto account = ScanAccount(*rows);
-    if (!account) return Fail(account.error());
-    list.push_back(std::move(*account));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, std::string(kAccountColumns) + std::string(kListOrder)),
+                     ScanAccount);
 }
 
 Result<std::optional<Account>> AccountRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, std::string(kAccountColumns) + std::string(kById), {id});
-  auto account = ScanAccount(row);
-  if (!account) {
-    if (account.error().Is(db::ErrNoRows())) return std::nullopt;
-    return Fail(account.error());
-  }
-  return std::optional<Account>(std::move(*account));
+  return db::ReadOptional(
+      db_.QueryRow(ctx, std::string(kAccountColumns) + std::string(kById), {id}), ScanAccount);
 }
 
 Result<bool> AccountRepo::NameTaken(const Context& ctx, const std::string& name,
@@ -148,22 +146,7 @@ Error AccountRepo::AddAdjustment(const Context& ctx, Adjustment& adjustment) con
 
 Result<std::vector<Adjustment>> AccountRepo::Adjustments(const Context& ctx,
                                                          int64_t account_id) const {
-  auto rows = db_.Query(ctx, kListAdjustments, {account_id});
-  if (!rows) return Fail(rows.error());
-  std::vector<Adjustment> list;
-  while (rows->Next()) {
-    Adjustment a;
-    std::string happened_at, created_at;
-    if (Error err = rows->Scan(a.id, a.account_id, a.amount, happened_at, created_at)) {
-      return Fail(err);
-    }
-    if (Error err = ParseTimes({{&happened_at, &a.happened_at}, {&created_at, &a.created_at}})) {
-      return Fail(err);
-    }
-    list.push_back(a);
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kListAdjustments, {account_id}), ScanAdjustment);
 }
 
 }  // namespace mavrel::infrastructure::repository

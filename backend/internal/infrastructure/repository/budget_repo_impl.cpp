@@ -1,5 +1,8 @@
 #include "infrastructure/repository/budget_repo_impl.hpp"
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -23,10 +26,6 @@ constexpr std::string_view kSpending =
     "SELECT month, category_id, amount FROM txn_month_totals "
     "WHERE month>=? AND month<=? AND type='expense'";
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::BudgetSetting;
 using domain::entity::Month;
 using domain::entity::ParseRfc3339;
@@ -95,16 +94,7 @@ Result<bool> BudgetRepo::Delete(const Context& ctx, int64_t id) const {
 }
 
 Result<std::vector<BudgetSetting>> BudgetRepo::List(const Context& ctx) const {
-  auto rows = db_.Query(ctx, kListSettings);
-  if (!rows) return Fail(rows.error());
-  std::vector<BudgetSetting> list;
-  while (rows->Next()) {
-    auto setting = ScanSetting(*rows);
-    if (!setting) return Fail(setting.error());
-    list.push_back(std::move(*setting));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kListSettings), ScanSetting);
 }
 
 Result<std::vector<domain::repository::CategorySpending>> BudgetRepo::Spending(const Context& ctx,

@@ -1,5 +1,7 @@
 #include "infrastructure/repository/category_repo_impl.hpp"
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/insert_statements.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -31,10 +33,6 @@ constexpr std::string_view kCountTopLevel =
 constexpr std::string_view kNameTaken =
     "SELECT EXISTS(SELECT 1 FROM categories WHERE name=? AND type=? AND parent_id IS ? AND id<>?)";
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::Category;
 using domain::entity::FormatStored;
 using domain::entity::ParseRfc3339;
@@ -88,26 +86,11 @@ Error CategoryRepo::Delete(const Context& ctx, int64_t id) const {
 }
 
 Result<std::optional<Category>> CategoryRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, kFindCategory, {id});
-  auto category = ScanCategory(row);
-  if (!category) {
-    if (category.error().Is(db::ErrNoRows())) return std::nullopt;
-    return Fail(category.error());
-  }
-  return std::optional<Category>(std::move(*category));
+  return db::ReadOptional(db_.QueryRow(ctx, kFindCategory, {id}), ScanCategory);
 }
 
 Result<std::vector<Category>> CategoryRepo::List(const Context& ctx) const {
-  auto rows = db_.Query(ctx, kListCategories);
-  if (!rows) return Fail(rows.error());
-  std::vector<Category> list;
-  while (rows->Next()) {
-    auto category = ScanCategory(*rows);
-    if (!category) return Fail(category.error());
-    list.push_back(std::move(*category));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kListCategories), ScanCategory);
 }
 
 Error CategoryRepo::Merge(const Context& ctx, int64_t from, int64_t into,

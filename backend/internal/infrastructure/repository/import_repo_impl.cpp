@@ -4,6 +4,7 @@
 
 #include "domain/entity/time.hpp"
 #include "infrastructure/db/batch_statement.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/insert_statements.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -36,7 +37,6 @@ constexpr std::string_view kInsertEntryAccount =
 // per entry.
 constexpr size_t kRowsPerInsert = 200;
 
-using base::Error;
 using db::BatchStatement;
 using domain::entity::FormatStored;
 using domain::repository::ImportEntry;

@@ -1,5 +1,6 @@
 // The stored entries an import wrote, read with what their files said of
 // them, for the rules applied to them later.
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -17,7 +18,6 @@ constexpr std::string_view kSetCategory =
 constexpr std::string_view kNoStart = "";
 constexpr std::string_view kNoEnd = "~";
 
-using base::Error;
 using domain::entity::FormatStored;
 using domain::repository::ImportedEntry;
 }  // namespace

@@ -4,6 +4,8 @@
 // with one seek instead of a walk over every entry before it.
 #include <fmt/format.h>
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/bucket_range.hpp"
 #include "infrastructure/repository/conditions.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
@@ -11,10 +13,6 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::repository::TransactionFilter;
 
 // Buckets of a listing, newest first: (bucket, entries, whether it is a
@@ -40,16 +38,11 @@ struct Bucket {
 Result<std::vector<Bucket>> ReadBuckets(db::Database& db, const Context& ctx,
                                         const std::string& sql,
                                         const std::vector<db::Value>& args) {
-  auto rows = db.Query(ctx, sql, args);
-  if (!rows) return Fail(rows.error());
-  std::vector<Bucket> list;
-  while (rows->Next()) {
+  return db::ReadAll(db.Query(ctx, sql, args), [](db::RowScanner& row) -> Result<Bucket> {
     Bucket b;
-    if (Error err = rows->Scan(b.key, b.entries, b.whole_month)) return Fail(err);
-    list.push_back(std::move(b));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+    if (Error err = row.Scan(b.key, b.entries, b.whole_month)) return Fail(err);
+    return b;
+  });
 }
 
 // The whole days and months of `range` that hold matching entries.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
@@ -50,10 +53,6 @@ constexpr std::string_view kListPending =
 
 #undef MAVREL_RULE_COLUMNS
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::CalendarDate;
 using domain::entity::FormatCalendarDate;
 using domain::entity::RecurringRule;
@@ -122,6 +121,30 @@ Result<RecurringRule> ScanRule(db::RowScanner& row, std::optional<std::string>& 
   return rule;
 }
 
+// A rule and, when one is decided, its latest date.
+Result<domain::repository::RuleProgress> ScanProgress(db::RowScanner& row) {
+  std::optional<std::string> last;
+  auto rule = ScanRule(row, last);
+  if (!rule) return Fail(rule.error());
+  domain::repository::RuleProgress progress{std::move(*rule), std::nullopt};
+  if (last) {
+    auto date = ReadDate(*last);
+    if (!date) return Fail(date.error());
+    progress.last_decided = *date;
+  }
+  return progress;
+}
+
+// A rule and one of its pending dates.
+Result<domain::repository::PendingOccurrence> ScanPending(db::RowScanner& row) {
+  std::optional<std::string> date_text;
+  auto rule = ScanRule(row, date_text);
+  if (!rule) return Fail(rule.error());
+  auto date = ReadDate(date_text.value_or(""));
+  if (!date) return Fail(date.error());
+  return domain::repository::PendingOccurrence{std::move(*rule), *date};
+}
+
 std::vector<db::Value> RuleValues(const RecurringRule& rule) {
   const auto& s = rule.schedule;
   return {std::string(domain::entity::EntryTypeName(rule.type)),
@@ -164,14 +187,9 @@ Error RecurringRepo::Delete(const Context& ctx, int64_t id) const {
 }
 
 Result<std::optional<RecurringRule>> RecurringRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, kFindRule, {id});
   std::optional<std::string> none;
-  auto rule = ScanRule(row, none);
-  if (!rule) {
-    if (rule.error().Is(db::ErrNoRows())) return std::nullopt;
-    return Fail(rule.error());
-  }
-  return std::optional<RecurringRule>(std::move(*rule));
+  return db::ReadOptional(db_.QueryRow(ctx, kFindRule, {id}),
+                          [&](db::RowScanner& row) { return ScanRule(row, none); });
 }
 
 Result<std::optional<CalendarDate>> RecurringRepo::LastDecided(const Context& ctx,
@@ -186,23 +204,7 @@ Result<std::optional<CalendarDate>> RecurringRepo::LastDecided(const Context& ct
 
 Result<std::vector<domain::repository::RuleProgress>> RecurringRepo::List(
     const Context& ctx) const {
-  auto rows = db_.Query(ctx, kListRules);
-  if (!rows) return Fail(rows.error());
-  std::vector<domain::repository::RuleProgress> list;
-  while (rows->Next()) {
-    std::optional<std::string> last;
-    auto rule = ScanRule(*rows, last);
-    if (!rule) return Fail(rule.error());
-    domain::repository::RuleProgress progress{std::move(*rule), std::nullopt};
-    if (last) {
-      auto date = ReadDate(*last);
-      if (!date) return Fail(date.error());
-      progress.last_decided = *date;
-    }
-    list.push_back(std::move(progress));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kListRules), ScanProgress);
 }
 
 Error RecurringRepo::Record(const Context& ctx, int64_t rule_id,
@@ -250,19 +252,7 @@ Error RecurringRepo::Decide(const Context& ctx, int64_t rule_id, CalendarDate da
 
 Result<std::vector<domain::repository::PendingOccurrence>> RecurringRepo::ListPending(
     const Context& ctx) const {
-  auto rows = db_.Query(ctx, kListPending);
-  if (!rows) return Fail(rows.error());
-  std::vector<domain::repository::PendingOccurrence> list;
-  while (rows->Next()) {
-    std::optional<std::string> date_text;
-    auto rule = ScanRule(*rows, date_text);
-    if (!rule) return Fail(rule.error());
-    auto date = ReadDate(date_text.value_or(""));
-    if (!date) return Fail(date.error());
-    list.push_back({std::move(*rule), *date});
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
-  return list;
+  return db::ReadAll(db_.Query(ctx, kListPending), ScanPending);
 }
 
 }  // namespace mavrel::infrastructure::repository

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "infrastructure/db/batch_statement.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/import_repo_impl.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -23,7 +24,6 @@ constexpr std::string_view kFindInWindow =
 // Rows further apart than this start a new window.
 constexpr int64_t kWindowGapSeconds = 3600;
 
-using base::Error;
 using domain::entity::FormatStored;
 using domain::repository::ImportEntry;
 using domain::repository::kResemblingSeconds;

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
+
 namespace mavrel::infrastructure::repository {
 namespace {
 
-constexpr std::string_view kRuleColumns =
-    "id, position, field, op, text, type, min_amount, max_amount, layout, category_id, "
-    "account_id, ignore";
-constexpr std::string_view kListRules =
+constexpr std::string_view kSelectRules =
     "SELECT id, position, field, op, text, type, min_amount, max_amount, layout, category_id, "
-    "account_id, ignore FROM rules ORDER BY position, id";
-constexpr std::string_view kFindRule =
-    "SELECT id, position, field, op, text, type, min_amount, max_amount, layout, category_id, "
-    "account_id, ignore FROM rules WHERE id=?";
+    "account_id, ignore FROM rules";
+constexpr std::string_view kInOrder = " ORDER BY position, id";
+constexpr std::string_view kById = " WHERE id=?";
 constexpr std::string_view kRuleVersion = "SELECT changes FROM rule_changes";
 constexpr std::string_view kCountRules = "SELECT COUNT(*) FROM rules";
 constexpr std::string_view kRulePosition = "SELECT position FROM rules WHERE id=?";
@@ -30,12 +29,7 @@ constexpr std::string_view kUpdateRule =
     "UPDATE rules SET position=?, field=?, op=?, text=?, type=?, min_amount=?, max_amount=?, "
     "layout=?, category_id=?, account_id=?, ignore=? WHERE id=?";
 constexpr std::string_view kDeleteRule = "DELETE FROM rules WHERE id=?";
-static_assert(kListRules.substr(7, kRuleColumns.size()) == kRuleColumns);
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::Rule;
 
 db::Value NullableText(const std::optional<std::string>& text) {
@@ -95,27 +89,19 @@ Result<domain::repository::RuleBook> RuleRepo::List(const Context& ctx) const {
   domain::repository::RuleBook book;
   const Error err = db_.ReadSnapshot(ctx, [&](const Context& snap) -> Error {
     if (Error e = db_.QueryRow(snap, kRuleVersion).Scan(book.version)) return e;
-    auto rows = db_.Query(snap, kListRules);
-    if (!rows) return rows.error();
-    while (rows->Next()) {
-      auto rule = ScanRule(*rows);
-      if (!rule) return rule.error();
-      book.rules.push_back(std::move(*rule));
-    }
-    return rows->IterationError();
+    auto rules =
+        db::ReadAll(db_.Query(snap, std::string(kSelectRules) + std::string(kInOrder)), ScanRule);
+    if (!rules) return rules.error();
+    book.rules = std::move(*rules);
+    return Error();
   });
   if (err) return Fail(err);
   return book;
 }
 
 Result<std::optional<Rule>> RuleRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, kFindRule, {id});
-  auto rule = ScanRule(row);
-  if (!rule) {
-    if (rule.error().Is(db::ErrNoRows())) return std::optional<Rule>();
-    return Fail(rule.error());
-  }
-  return std::optional<Rule>(std::move(*rule));
+  return db::ReadOptional(db_.QueryRow(ctx, std::string(kSelectRules) + std::string(kById), {id}),
+                          ScanRule);
 }
 
 Error RuleRepo::Create(const Context& ctx, Rule& rule) const {

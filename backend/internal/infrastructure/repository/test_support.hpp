@@ -14,7 +14,7 @@
 #include "infrastructure/db/test_support.hpp"
 #include "infrastructure/repository/category_repo_impl.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
-#include "infrastructure/repository/write_transaction_impl.hpp"
+#include "infrastructure/repository/transactions_impl.hpp"
 
 namespace mavrel::infrastructure::repository::testing {
 

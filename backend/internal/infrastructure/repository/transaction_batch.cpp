@@ -3,6 +3,7 @@
 // change count right row by row.
 #include <fmt/format.h>
 
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/conditions.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
@@ -17,10 +18,6 @@ constexpr std::string_view kDeleteSelected = "DELETE FROM transactions";
 // takes at most 32,766 parameters.
 constexpr std::string_view kListedIds = "id IN (SELECT value FROM json_each(?))";
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::repository::SelectionCounts;
 using domain::repository::TransactionSelection;
 

@@ -2,14 +2,13 @@
 #include <string>
 
 #include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/insert_statements.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
 
 namespace mavrel::infrastructure::repository {
 namespace {
 
-using base::Context;
-using base::Error;
 using domain::entity::FormatStored;
 using domain::entity::Transaction;
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "infrastructure/db/read_rows.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/conditions.hpp"
 #include "infrastructure/repository/insert_statements.hpp"
 
@@ -56,10 +58,6 @@ constexpr int64_t kWalkShare = 8;
 // Index steps of a walk that cost about as much as one row lookup.
 constexpr double kStepsPerLookup = 10;
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::FormatStored;
 using domain::entity::ParseRfc3339;
 using domain::entity::Transaction;
@@ -85,21 +83,6 @@ Result<Transaction> ScanTxnRow(db::RowScanner& row, std::string* happened_text) 
     *field = *parsed;
   }
   return t;
-}
-
-// Reads every row of `rows` with ScanTxnRow; `last_happened` gets the text
-// of the last row.
-Result<std::vector<Transaction>> ReadTxns(db::Rows& rows, std::string* last_happened) {
-  std::vector<Transaction> list;
-  std::string happened;
-  while (rows.Next()) {
-    auto txn = ScanTxnRow(rows, &happened);
-    if (!txn) return Fail(txn.error());
-    list.push_back(std::move(*txn));
-  }
-  if (Error err = rows.IterationError()) return Fail(err);
-  if (last_happened != nullptr) *last_happened = std::move(happened);
-  return list;
 }
 
 // Reads the nine entry columns (id, type, amount, category_id, note,
@@ -162,13 +145,7 @@ Error TransactionRepo::Delete(const Context& ctx, int64_t id) const {
 }
 
 Result<std::optional<Transaction>> TransactionRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, kFindTxn, {id});
-  auto txn = ScanTxn(row);
-  if (!txn) {
-    if (txn.error().Is(db::ErrNoRows())) return std::nullopt;
-    return Fail(txn.error());
-  }
-  return std::optional<Transaction>(std::move(*txn));
+  return db::ReadOptional(db_.QueryRow(ctx, kFindTxn, {id}), ScanTxn);
 }
 
 Result<TransactionPage> TransactionRepo::List(const Context& ctx,
@@ -213,12 +190,11 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
     }
   }
   const std::string_view order = few ? kMatchesNewestFirst : kNewestFirst;
-  auto rows = db_.Query(ctx,
-                        std::string(kSelectTxns) + cond.Where() + std::string(order) +
-                            fmt::format(kLimitOffset, size, offset),
-                        cond.args);
-  if (!rows) return Fail(rows.error());
-  auto items = ReadTxns(*rows, nullptr);
+  auto items = db::ReadAll(db_.Query(ctx,
+                                     std::string(kSelectTxns) + cond.Where() + std::string(order) +
+                                         fmt::format(kLimitOffset, size, offset),
+                                     cond.args),
+                           ScanTxn);
   if (!items) return Fail(items.error());
   page.items = std::move(*items);
   return page;
@@ -248,9 +224,9 @@ Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filt
     std::string last_happened;
     // The rows are read to the end, which releases the connection, before
     // any of them is visited.
-    auto rows = db_.Query(ctx, std::string(kSelectTxns) + cond.Where() + batch_tail, cond.args);
-    if (!rows) return rows.error();
-    auto batch = ReadTxns(*rows, &last_happened);
+    auto batch =
+        db::ReadAll(db_.Query(ctx, std::string(kSelectTxns) + cond.Where() + batch_tail, cond.args),
+                    [&](db::RowScanner& row) { return ScanTxnRow(row, &last_happened); });
     if (!batch) return batch.error();
     for (const Transaction& txn : *batch) {
       if (Error err = visit(txn)) return err;

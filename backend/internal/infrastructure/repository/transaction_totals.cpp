@@ -6,8 +6,10 @@
 // amount or the note, which the totals do not hold, reads the rows.
 #include <fmt/format.h>
 
+#include "infrastructure/db/read_rows.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
 #include "infrastructure/db/value.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/bucket_range.hpp"
 #include "infrastructure/repository/conditions.hpp"
 #include "infrastructure/repository/transaction_repo_impl.hpp"
@@ -15,10 +17,6 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::repository::CategoryTotal;
 using domain::repository::MonthTotal;
 using domain::repository::TransactionFilter;
@@ -158,6 +156,18 @@ std::vector<db::Value> Concat(std::initializer_list<const std::vector<db::Value>
   return all;
 }
 
+Result<CategoryTotal> ScanCategoryTotal(db::RowScanner& row) {
+  CategoryTotal t;
+  if (Error err = row.Scan(t.category_id, t.total_amount, t.count)) return Fail(err);
+  return t;
+}
+
+Result<MonthTotal> ScanMonthTotal(db::RowScanner& row) {
+  MonthTotal t;
+  if (Error err = row.Scan(t.month, t.income, t.expense, t.count)) return Fail(err);
+  return t;
+}
+
 }  // namespace
 
 Result<TypeTotals> TransactionRepo::Totals(const Context& ctx,
@@ -212,16 +222,7 @@ Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
     const Context& ctx, const TransactionFilter& filter) const {
   const auto read = [&](const std::string& sql,
                         const std::vector<db::Value>& args) -> Result<std::vector<CategoryTotal>> {
-    auto rows = db_.Query(ctx, sql, args);
-    if (!rows) return Fail(rows.error());
-    std::vector<CategoryTotal> list;
-    while (rows->Next()) {
-      CategoryTotal row;
-      if (Error err = rows->Scan(row.category_id, row.total_amount, row.count)) return Fail(err);
-      list.push_back(row);
-    }
-    if (Error err = rows->IterationError()) return Fail(err);
-    return list;
+    return db::ReadAll(db_.Query(ctx, sql, args), ScanCategoryTotal);
   };
   if (IsAllTime(filter) && filter.type.empty()) {
     const Conditions keys = KeyConditions(filter);
@@ -243,16 +244,8 @@ Result<std::vector<CategoryTotal>> TransactionRepo::TotalsByCategory(
 Result<std::vector<MonthTotal>> TransactionRepo::MonthlyTotals(
     const Context& ctx, const TransactionFilter& filter) const {
   const auto read = [&](const Source& source) -> Result<std::vector<MonthTotal>> {
-    auto rows = db_.Query(ctx, fmt::format(kMonthly, source.sql), source.args);
-    if (!rows) return Fail(rows.error());
-    std::vector<MonthTotal> list;
-    while (rows->Next()) {
-      MonthTotal row;
-      if (Error err = rows->Scan(row.month, row.income, row.expense, row.count)) return Fail(err);
-      list.push_back(std::move(row));
-    }
-    if (Error err = rows->IterationError()) return Fail(err);
-    return list;
+    return db::ReadAll(db_.Query(ctx, fmt::format(kMonthly, source.sql), source.args),
+                       ScanMonthTotal);
   };
   if (const auto derived = TotalsSource(db_, ctx, filter, /*by_month=*/true)) {
     auto list = read(*derived);

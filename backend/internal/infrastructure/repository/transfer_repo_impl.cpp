@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "infrastructure/db/read_rows.hpp"
+#include "infrastructure/repository/base_names.hpp"
 #include "infrastructure/repository/conditions.hpp"
 
 namespace mavrel::infrastructure::repository {
@@ -36,10 +38,6 @@ constexpr std::string_view kAccountSides =
 constexpr int64_t kDefaultSize = 50;
 constexpr int64_t kMaxSize = 500;
 
-using base::Context;
-using base::Error;
-using base::Fail;
-using base::Result;
 using domain::entity::FormatStored;
 using domain::entity::Transfer;
 using domain::repository::TransferFilter;
@@ -139,13 +137,8 @@ Error TransferRepo::Delete(const Context& ctx, int64_t id) const {
 }
 
 Result<std::optional<Transfer>> TransferRepo::FindById(const Context& ctx, int64_t id) const {
-  db::Row row = db_.QueryRow(ctx, std::string(kSelectTransfers) + " WHERE id=?", {id});
-  auto transfer = ScanTransfer(row);
-  if (!transfer) {
-    if (transfer.error().Is(db::ErrNoRows())) return std::nullopt;
-    return Fail(transfer.error());
-  }
-  return std::optional<Transfer>(std::move(*transfer));
+  return db::ReadOptional(db_.QueryRow(ctx, std::string(kSelectTransfers) + " WHERE id=?", {id}),
+                          ScanTransfer);
 }
 
 Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter& filter) const {
@@ -158,15 +151,12 @@ Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter
   int64_t offset = 0;
   if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;
   const auto [where, args] = PageRows(filter, offset + size);
-  auto rows = db_.Query(
-      ctx, std::string(kSelectTransfers) + where + fmt::format(kPage, size, offset), args);
-  if (!rows) return Fail(rows.error());
-  while (rows->Next()) {
-    auto transfer = ScanTransfer(*rows);
-    if (!transfer) return Fail(transfer.error());
-    page.items.push_back(std::move(*transfer));
-  }
-  if (Error err = rows->IterationError()) return Fail(err);
+  auto items = db::ReadAll(
+      db_.Query(ctx, std::string(kSelectTransfers) + where + fmt::format(kPage, size, offset),
+                args),
+      ScanTransfer);
+  if (!items) return Fail(items.error());
+  page.items = std::move(*items);
   return page;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "application/budget_errors.hpp"
+#include "application/errors.hpp"
 #include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"
 #include "interfaces/codec/json_reader.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "application/recurring_errors.hpp"
+#include "application/errors.hpp"
 #include "interfaces/api/params.hpp"
 #include "interfaces/api/record_routes.hpp"
 #include "interfaces/api/status_map.hpp"

@@ -1,10 +1,6 @@
 #include "interfaces/api/status_map.hpp"
 
-#include "application/budget_errors.hpp"
 #include "application/errors.hpp"
-#include "application/import_errors.hpp"
-#include "application/recurring_errors.hpp"
-#include "application/rule_errors.hpp"
 #include "application/statistics_app.hpp"
 
 namespace mavrel::interfaces::api {

@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "domain/entity/calendar_date.hpp"
 #include "domain/entity/recurring_rule.hpp"
+#include "domain/repository/record_repository.hpp"
 
 namespace mavrel::domain::repository {
 
@@ -37,21 +38,10 @@ struct DateRecord {
 // keyed by (rule, date) so that no date is ever written twice. Every
 // operation takes the caller's context first; a catch-up runs them inside
 // one write transaction with the entries it writes.
-class RecurringRepository {
+// Deleting a rule deletes what is recorded of its dates too; the entries
+// it wrote stay.
+class RecurringRepository : public RecordRepository<entity::RecurringRule> {
  public:
-  virtual ~RecurringRepository() = default;
-
-  // Inserts the rule as a new row; on success sets `rule.id`.
-  virtual base::Error Create(const base::Context& ctx, entity::RecurringRule& rule) const = 0;
-  // Writes every field but the id and created-at into the row with the
-  // rule's id; no row with it is no error.
-  virtual base::Error Update(const base::Context& ctx, const entity::RecurringRule& rule) const = 0;
-  // Deletes the rule and what is recorded of its dates; the entries it
-  // wrote stay. No row with the id is no error.
-  virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
-  // The stored rule, or nullopt (and no error) when no row has the id.
-  virtual base::Result<std::optional<entity::RecurringRule>> FindById(const base::Context& ctx,
-                                                                      int64_t id) const = 0;
   // The latest date of the rule already written or decided; nullopt when none is.
   virtual base::Result<std::optional<entity::CalendarDate>> LastDecided(const base::Context& ctx,
                                                                         int64_t rule_id) const = 0;

@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "domain/entity/time.hpp"
 #include "domain/entity/transfer.hpp"
+#include "domain/repository/record_repository.hpp"
 
 namespace mavrel::domain::repository {
 
@@ -25,20 +26,10 @@ struct TransferPage {
   int64_t total = 0;
 };
 
-// Storage of transfers. A transfer's fee reads as its fee entry's amount.
-class TransferRepository {
+// Storage of transfers. A transfer's fee reads as its fee entry's amount;
+// deleting a transfer leaves its fee entry to the caller.
+class TransferRepository : public RecordRepository<entity::Transfer> {
  public:
-  virtual ~TransferRepository() = default;
-
-  // Inserts the transfer; on success sets `transfer.id`.
-  virtual base::Error Create(const base::Context& ctx, entity::Transfer& transfer) const = 0;
-  // Writes every field but the id and created-at; no row is no error.
-  virtual base::Error Update(const base::Context& ctx, const entity::Transfer& transfer) const = 0;
-  // Deletes the row; no row is no error. Its fee entry is the caller's.
-  virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;
-  // The stored transfer, or nullopt (and no error) when no row has the id.
-  virtual base::Result<std::optional<entity::Transfer>> FindById(const base::Context& ctx,
-                                                                 int64_t id) const = 0;
   // The matching transfers newest first (happened-at text, then id,
   // descending), cut to the page, and their number.
   virtual base::Result<TransferPage> List(const base::Context& ctx,

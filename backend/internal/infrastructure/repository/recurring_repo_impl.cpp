@@ -24,6 +24,7 @@ constexpr std::string_view kUpdateRule =
 // The dates go first, so that the rule's delete holds without foreign keys too.
 constexpr std::string_view kDeleteRule =
     "DELETE FROM recurring_occurrences WHERE rule_id=?;DELETE FROM recurring_rules WHERE id=?";
+constexpr size_t kDeleteRuleStatements = 2;
 // Every read of rules has one text column after the rule's own: here none.
 constexpr std::string_view kFindRule =
     "SELECT " MAVREL_RULE_COLUMNS ", NULL FROM recurring_rules AS r WHERE r.id=?";
@@ -145,7 +146,14 @@ Result<domain::repository::PendingOccurrence> ScanPending(db::RowScanner& row) {
   return domain::repository::PendingOccurrence{std::move(*rule), *date};
 }
 
-std::vector<db::Value> RuleValues(const RecurringRule& rule) {
+// A stored rule, which has no text column after its own.
+Result<RecurringRule> ScanStoredRule(db::RowScanner& row) {
+  std::optional<std::string> none;
+  return ScanRule(row, none);
+}
+
+// The fields every write of a rule sets, in the order of its columns.
+std::vector<db::Value> RuleFields(const RecurringRule& rule) {
   const auto& s = rule.schedule;
   return {std::string(domain::entity::EntryTypeName(rule.type)),
           rule.amount,
@@ -161,36 +169,17 @@ std::vector<db::Value> RuleValues(const RecurringRule& rule) {
           domain::entity::FormatTimeOfDay(rule.minute_of_day)};
 }
 
+constexpr RecordTable<RecurringRule> kRuleTable{.insert = kInsertRule,
+                                                .update = kUpdateRule,
+                                                .remove = kDeleteRule,
+                                                .remove_statements = kDeleteRuleStatements,
+                                                .find = kFindRule,
+                                                .fields = RuleFields,
+                                                .read = ScanStoredRule};
+
 }  // namespace
 
-Error RecurringRepo::Create(const Context& ctx, RecurringRule& rule) const {
-  std::vector<db::Value> values = RuleValues(rule);
-  values.emplace_back(domain::entity::FormatStored(rule.created_at));
-  values.emplace_back(domain::entity::FormatStored(rule.updated_at));
-  auto id = db_.Write(ctx, kInsertRule, values);
-  if (!id) return id.error();
-  rule.id = *id;
-  return {};
-}
-
-Error RecurringRepo::Update(const Context& ctx, const RecurringRule& rule) const {
-  std::vector<db::Value> values = RuleValues(rule);
-  values.emplace_back(domain::entity::FormatStored(rule.updated_at));
-  values.emplace_back(rule.id);
-  auto done = db_.Write(ctx, kUpdateRule, values);
-  return done ? Error() : done.error();
-}
-
-Error RecurringRepo::Delete(const Context& ctx, int64_t id) const {
-  auto done = db_.Write(ctx, kDeleteRule, {id, id});
-  return done ? Error() : done.error();
-}
-
-Result<std::optional<RecurringRule>> RecurringRepo::FindById(const Context& ctx, int64_t id) const {
-  std::optional<std::string> none;
-  return db::ReadOptional(db_.QueryRow(ctx, kFindRule, {id}),
-                          [&](db::RowScanner& row) { return ScanRule(row, none); });
-}
+RecurringRepo::RecurringRepo(db::Database& db) : RecordRepo(db, kRuleTable) {}
 
 Result<std::optional<CalendarDate>> RecurringRepo::LastDecided(const Context& ctx,
                                                                int64_t rule_id) const {

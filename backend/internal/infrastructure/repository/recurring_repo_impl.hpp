@@ -2,6 +2,7 @@
 
 #include "domain/repository/recurring_repository.hpp"
 #include "infrastructure/db/database.hpp"
+#include "infrastructure/repository/record_repo.hpp"
 
 namespace mavrel::infrastructure::repository {
 
@@ -9,16 +10,11 @@ namespace mavrel::infrastructure::repository {
 // "recurring_occurrences". Shares the database handle, which it does not
 // own; keeps no state of its own. Dates are stored as "YYYY-MM-DD", so
 // their text order is their order.
-class RecurringRepo final : public domain::repository::RecurringRepository {
+class RecurringRepo final
+    : public RecordRepo<domain::repository::RecurringRepository, domain::entity::RecurringRule> {
  public:
-  explicit RecurringRepo(db::Database& db) : db_(db) {}
+  explicit RecurringRepo(db::Database& db);
 
-  base::Error Create(const base::Context& ctx, domain::entity::RecurringRule& rule) const override;
-  base::Error Update(const base::Context& ctx,
-                     const domain::entity::RecurringRule& rule) const override;
-  base::Error Delete(const base::Context& ctx, int64_t id) const override;
-  base::Result<std::optional<domain::entity::RecurringRule>> FindById(const base::Context& ctx,
-                                                                      int64_t id) const override;
   base::Result<std::optional<domain::entity::CalendarDate>> LastDecided(
       const base::Context& ctx, int64_t rule_id) const override;
   // One query: each rule's latest date is one seek in the key of its dates.
@@ -36,9 +32,6 @@ class RecurringRepo final : public domain::repository::RecurringRepository {
   // Reads the partial index of pending dates, in its order.
   base::Result<std::vector<domain::repository::PendingOccurrence>> ListPending(
       const base::Context& ctx) const override;
-
- private:
-  db::Database& db_;
 };
 
 }  // namespace mavrel::infrastructure::repository

@@ -11,10 +11,16 @@
 namespace mavrel::infrastructure::repository {
 namespace {
 
-constexpr std::string_view kSelectTransfers =
-    "SELECT id, from_account_id, to_account_id, amount, fee_transaction_id, "
-    "COALESCE((SELECT t.amount FROM transactions AS t WHERE t.id=fee_transaction_id), 0), note, "
-    "happened_at, created_at, updated_at FROM transfers";
+#define MAVREL_SELECT_TRANSFERS                                                                 \
+  "SELECT id, from_account_id, to_account_id, amount, fee_transaction_id, "                     \
+  "COALESCE((SELECT t.amount FROM transactions AS t WHERE t.id=fee_transaction_id), 0), note, " \
+  "happened_at, created_at, updated_at FROM transfers"
+
+constexpr std::string_view kSelectTransfers = MAVREL_SELECT_TRANSFERS;
+constexpr std::string_view kFindTransfer = MAVREL_SELECT_TRANSFERS " WHERE id=?";
+
+#undef MAVREL_SELECT_TRANSFERS
+
 constexpr std::string_view kInsertTransfer =
     "INSERT INTO transfers(from_account_id, to_account_id, amount, fee_transaction_id, note, "
     "happened_at, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?)";
@@ -61,6 +67,23 @@ Result<Transfer> ScanTransfer(db::RowScanner& row) {
   }
   return t;
 }
+
+// The fields every write of a transfer sets, in the order of its columns.
+std::vector<db::Value> TransferFields(const Transfer& transfer) {
+  return {transfer.from_account_id,
+          transfer.to_account_id,
+          transfer.amount,
+          db::NullableInt(transfer.fee_transaction_id),
+          transfer.note,
+          FormatStored(transfer.happened_at)};
+}
+
+constexpr RecordTable<Transfer> kTransferTable{.insert = kInsertTransfer,
+                                               .update = kUpdateTransfer,
+                                               .remove = kDeleteTransfer,
+                                               .find = kFindTransfer,
+                                               .fields = TransferFields,
+                                               .read = ScanTransfer};
 
 Conditions TimeConditions(const TransferFilter& filter) {
   Conditions c;
@@ -111,35 +134,7 @@ Result<int64_t> CountTransfers(db::Database& db, const Context& ctx, const Trans
 
 }  // namespace
 
-Error TransferRepo::Create(const Context& ctx, Transfer& transfer) const {
-  auto id = db_.Write(ctx, kInsertTransfer,
-                      {transfer.from_account_id, transfer.to_account_id, transfer.amount,
-                       db::NullableInt(transfer.fee_transaction_id), transfer.note,
-                       FormatStored(transfer.happened_at), FormatStored(transfer.created_at),
-                       FormatStored(transfer.updated_at)});
-  if (!id) return id.error();
-  transfer.id = *id;
-  return {};
-}
-
-Error TransferRepo::Update(const Context& ctx, const Transfer& transfer) const {
-  auto done = db_.Write(
-      ctx, kUpdateTransfer,
-      {transfer.from_account_id, transfer.to_account_id, transfer.amount,
-       db::NullableInt(transfer.fee_transaction_id), transfer.note,
-       FormatStored(transfer.happened_at), FormatStored(transfer.updated_at), transfer.id});
-  return done ? Error() : done.error();
-}
-
-Error TransferRepo::Delete(const Context& ctx, int64_t id) const {
-  auto done = db_.Write(ctx, kDeleteTransfer, {id});
-  return done ? Error() : done.error();
-}
-
-Result<std::optional<Transfer>> TransferRepo::FindById(const Context& ctx, int64_t id) const {
-  return db::ReadOptional(db_.QueryRow(ctx, std::string(kSelectTransfers) + " WHERE id=?", {id}),
-                          ScanTransfer);
-}
+TransferRepo::TransferRepo(db::Database& db) : RecordRepo(db, kTransferTable) {}
 
 Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter& filter) const {
   TransferPage page;

@@ -99,16 +99,23 @@ Error TransferApp::Write(const Context& ctx, const dto::TransferInput& in, Trans
   transfer.happened_at = in.happened_at.IsZero() ? transfer.updated_at : in.happened_at;
   if (create) transfer.created_at = transfer.updated_at;
   return s_.writes.Run(ctx, [&](const Context& tx) -> Error {
-    for (const int64_t account : {in.from_account_id, in.to_account_id}) {
-      auto found = s_.accounts.FindById(tx, account);
-      if (!found) return found.error();
-      if (!*found) {
-        return WithId(ErrTxnAccountNotFound(), account);
-      }
-    }
-    if (Error err = WriteFee(tx, in, transfer)) return err;
-    return create ? s_.transfers.Create(tx, transfer) : s_.transfers.Update(tx, transfer);
+    Error err = WriteFee(tx, in, transfer);
+    if (!err) err = create ? s_.transfers.Create(tx, transfer) : s_.transfers.Update(tx, transfer);
+    return err ? Unwritten(tx, in, err) : err;
   });
+}
+
+Error TransferApp::Unwritten(const Context& tx, const dto::TransferInput& in,
+                             const Error& err) const {
+  // The storage refuses a row on an unknown account, so a write that went
+  // through needs no look at the accounts: they are read only here, the
+  // first unknown one being what the person is told.
+  for (const int64_t account : {in.from_account_id, in.to_account_id}) {
+    auto found = s_.accounts.FindById(tx, account);
+    if (!found) return found.error();
+    if (!*found) return WithId(ErrTxnAccountNotFound(), account);
+  }
+  return err;
 }
 
 Result<Transfer> TransferApp::Create(const Context& ctx, const dto::TransferInput& in) const {

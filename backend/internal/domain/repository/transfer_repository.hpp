@@ -30,9 +30,11 @@ class TransferRepository {
  public:
   virtual ~TransferRepository() = default;
 
-  // Inserts the transfer; on success sets `transfer.id`.
+  // Inserts the transfer; on success sets `transfer.id`. Fails when either
+  // account is missing.
   virtual base::Error Create(const base::Context& ctx, entity::Transfer& transfer) const = 0;
   // Writes every field but the id and created-at; no row is no error.
+  // Fails when either account is missing.
   virtual base::Error Update(const base::Context& ctx, const entity::Transfer& transfer) const = 0;
   // Deletes the row; no row is no error. Its fee entry is the caller's.
   virtual base::Error Delete(const base::Context& ctx, int64_t id) const = 0;

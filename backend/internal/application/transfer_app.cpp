@@ -42,11 +42,9 @@ Result<Transfer> TransferApp::Get(const Context& ctx, int64_t id) const {
 }
 
 Result<int64_t> TransferApp::FeeCategory(const Context& tx) const {
-  auto categories = s_.categories.List(tx);
-  if (!categories) return Fail(categories.error());
-  for (const auto& c : *categories) {
-    if (c.name == kFeeCategoryName && c.type == kExpense && !c.parent_id) return c.id;
-  }
+  auto found = s_.categories.FindTopLevel(tx, std::string(kFeeCategoryName), std::string(kExpense));
+  if (!found) return Fail(found.error());
+  if (*found) return **found;
   const auto now = clock_.Now();
   domain::entity::Category fee{
       0, std::string(kFeeCategoryName), std::string(kExpense), std::nullopt, 0, "", now, now};

@@ -178,6 +178,34 @@ test('transfers move money, never income or expense; a fee is an expense', async
   assert.deepEqual([res.status, res.json], [404, { error: '转账不存在: ' + transfer.id }])
 })
 
+
+test('a transfer on an unknown account is refused, naming the first one, and writes nothing', async () => {
+  const made = await api.post('/api/transfers', {
+    from_account_id: ids.cash, to_account_id: ids.bank, amount: 100, fee: 1,
+    happened_at: '2024-01-08T10:00:00+08:00',
+  })
+  assert.equal(made.status, 201, made.text)
+  const summary = (await api.get('/api/statistics/summary')).text
+  const transfers = (await api.get('/api/transfers')).text
+  const balances = (await api.get('/api/accounts')).text
+  const cases = [
+    ['POST', '/api/transfers', { from_account_id: 998, to_account_id: ids.bank, fee: 0 }, 998],
+    ['POST', '/api/transfers', { from_account_id: ids.cash, to_account_id: 999, fee: 0 }, 999],
+    ['POST', '/api/transfers', { from_account_id: 998, to_account_id: 999, fee: 5 }, 998],
+    ['POST', '/api/transfers', { from_account_id: ids.cash, to_account_id: 999, fee: 5 }, 999],
+    ['PUT', `/api/transfers/${made.json.id}`, { from_account_id: 998, to_account_id: ids.bank, fee: 1 }, 998],
+    ['PUT', `/api/transfers/${made.json.id}`, { from_account_id: ids.cash, to_account_id: 999, fee: 0 }, 999],
+  ]
+  for (const [method, path, body, unknown] of cases) {
+    const res = await api[method === 'POST' ? 'post' : 'put'](path, { amount: 100, ...body })
+    assert.deepEqual([res.status, res.json], [400, { error: `账户不存在: ${unknown}` }],
+      `${method} ${JSON.stringify(body)}`)
+  }
+  assert.equal((await api.get('/api/statistics/summary')).text, summary)
+  assert.equal((await api.get('/api/transfers')).text, transfers)
+  assert.equal((await api.get('/api/accounts')).text, balances)
+  assert.equal((await api.del(`/api/transfers/${made.json.id}`)).status, 204)
+})
 test('balance at a date, reconcile, credit figures and net worth', async () => {
   let res = await api.get(`/api/accounts/${ids.bank}/balance?at=2024-01-05`)
   assert.deepEqual(res.json, { account_id: ids.bank, at: '2024-01-05', balance: 0 })

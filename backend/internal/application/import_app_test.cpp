@@ -38,6 +38,10 @@ class FakeCategories final : public domain::repository::CategoryRepository {
   base::Result<std::optional<Category>> FindById(const base::Context&, int64_t) const override {
     return std::nullopt;
   }
+  base::Result<std::optional<int64_t>> FindTopLevel(const base::Context&, const std::string&,
+                                                    const std::string&) const override {
+    return std::nullopt;
+  }
   base::Result<std::vector<Category>> List(const base::Context&) const override { return list; }
   base::Error Merge(const base::Context&, int64_t, int64_t, const Time&) const override {
     return {};

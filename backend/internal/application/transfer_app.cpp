@@ -42,11 +42,9 @@ Result<Transfer> TransferApp::Get(const Context& ctx, int64_t id) const {
 }
 
 Result<int64_t> TransferApp::FeeCategory(const Context& tx) const {
-  auto categories = s_.categories.List(tx);
-  if (!categories) return Fail(categories.error());
-  for (const auto& c : *categories) {
-    if (c.name == kFeeCategoryName && c.type == kExpense && !c.parent_id) return c.id;
-  }
+  auto found = s_.categories.FindTopLevel(tx, std::string(kFeeCategoryName), std::string(kExpense));
+  if (!found) return Fail(found.error());
+  if (*found) return **found;
   const auto now = clock_.Now();
   domain::entity::Category fee{
       0, std::string(kFeeCategoryName), std::string(kExpense), std::nullopt, 0, "", now, now};
@@ -99,16 +97,23 @@ Error TransferApp::Write(const Context& ctx, const dto::TransferInput& in, Trans
   transfer.happened_at = in.happened_at.IsZero() ? transfer.updated_at : in.happened_at;
   if (create) transfer.created_at = transfer.updated_at;
   return s_.writes.Run(ctx, [&](const Context& tx) -> Error {
-    for (const int64_t account : {in.from_account_id, in.to_account_id}) {
-      auto found = s_.accounts.FindById(tx, account);
-      if (!found) return found.error();
-      if (!*found) {
-        return WithId(ErrTxnAccountNotFound(), account);
-      }
-    }
-    if (Error err = WriteFee(tx, in, transfer)) return err;
-    return create ? s_.transfers.Create(tx, transfer) : s_.transfers.Update(tx, transfer);
+    Error err = WriteFee(tx, in, transfer);
+    if (!err) err = create ? s_.transfers.Create(tx, transfer) : s_.transfers.Update(tx, transfer);
+    return err ? Unwritten(tx, in, err) : err;
   });
+}
+
+Error TransferApp::Unwritten(const Context& tx, const dto::TransferInput& in,
+                             const Error& err) const {
+  // The storage refuses a row on an unknown account, so a write that went
+  // through needs no look at the accounts: they are read only here, the
+  // first unknown one being what the person is told.
+  for (const int64_t account : {in.from_account_id, in.to_account_id}) {
+    auto found = s_.accounts.FindById(tx, account);
+    if (!found) return found.error();
+    if (!*found) return WithId(ErrTxnAccountNotFound(), account);
+  }
+  return err;
 }
 
 Result<Transfer> TransferApp::Create(const Context& ctx, const dto::TransferInput& in) const {

@@ -57,6 +57,9 @@ class TransferApp {
   base::Error WriteFee(const base::Context& tx, const dto::TransferInput& in,
                        domain::entity::Transfer& transfer) const;
   base::Result<int64_t> FeeCategory(const base::Context& tx) const;
+  // What a failed write tells: an unknown account if there is one, else `err`.
+  base::Error Unwritten(const base::Context& tx, const dto::TransferInput& in,
+                        const base::Error& err) const;
 
   Stores s_;
   const domain::Clock& clock_;

@@ -32,6 +32,11 @@ class CategoryRepository {
   virtual base::Result<bool> NameTaken(const base::Context& ctx, const std::string& name,
                                        const std::string& type, std::optional<int64_t> parent_id,
                                        int64_t except_id) const = 0;
+  // The id of the first top-level category of this name and type (by sort
+  // order, then id); nullopt when there is none.
+  virtual base::Result<std::optional<int64_t>> FindTopLevel(const base::Context& ctx,
+                                                            const std::string& name,
+                                                            const std::string& type) const = 0;
   // All categories ordered by type, sort order, id; empty when there are none.
   virtual base::Result<std::vector<entity::Category>> List(const base::Context& ctx) const = 0;
   // Books every entry of category `from` under `into`, makes `into` the

@@ -27,7 +27,8 @@ struct TransferPage {
 };
 
 // Storage of transfers. A transfer's fee reads as its fee entry's amount;
-// deleting a transfer leaves its fee entry to the caller.
+// deleting a transfer leaves its fee entry to the caller. Create and Update
+// fail when either account is missing.
 class TransferRepository : public RecordRepository<entity::Transfer> {
  public:
   // The matching transfers newest first (happened-at text, then id,

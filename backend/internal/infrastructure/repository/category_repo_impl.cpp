@@ -32,6 +32,9 @@ constexpr std::string_view kCountTopLevel =
 // does not.
 constexpr std::string_view kNameTaken =
     "SELECT EXISTS(SELECT 1 FROM categories WHERE name=? AND type=? AND parent_id IS ? AND id<>?)";
+constexpr std::string_view kFindTopLevel =
+    "SELECT id FROM categories WHERE name=? AND type=? AND parent_id IS NULL "
+    "ORDER BY sort_order, id LIMIT 1";
 
 using domain::entity::Category;
 using domain::entity::FormatStored;
@@ -107,6 +110,17 @@ Result<bool> CategoryRepo::NameTaken(const Context& ctx, const std::string& name
   db::Row row = db_.QueryRow(ctx, kNameTaken, {name, type, db::NullableInt(parent_id), except_id});
   if (Error err = row.Scan(taken)) return Fail(err);
   return taken != 0;
+}
+
+Result<std::optional<int64_t>> CategoryRepo::FindTopLevel(const Context& ctx,
+                                                          const std::string& name,
+                                                          const std::string& type) const {
+  int64_t id = 0;
+  if (Error err = db_.QueryRow(ctx, kFindTopLevel, {name, type}).Scan(id)) {
+    if (err.Is(db::ErrNoRows())) return std::nullopt;
+    return Fail(err);
+  }
+  return id;
 }
 
 Error CategoryRepo::Update(const Context& ctx, const Category& category) const {

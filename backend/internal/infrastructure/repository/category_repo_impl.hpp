@@ -24,6 +24,9 @@ class CategoryRepo final : public domain::repository::CategoryRepository {
   base::Error Delete(const base::Context& ctx, int64_t id) const override;
   base::Result<std::optional<domain::entity::Category>> FindById(const base::Context& ctx,
                                                                  int64_t id) const override;
+  base::Result<std::optional<int64_t>> FindTopLevel(const base::Context& ctx,
+                                                    const std::string& name,
+                                                    const std::string& type) const override;
   base::Result<std::vector<domain::entity::Category>> List(const base::Context& ctx) const override;
   base::Error Merge(const base::Context& ctx, int64_t from, int64_t into,
                     const domain::entity::Time& updated_at) const override;

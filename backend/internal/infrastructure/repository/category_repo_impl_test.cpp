@@ -205,6 +205,25 @@ TEST_F(CategoryRepoTest, CountByParentCountsChildrenOrTopLevel) {
   EXPECT_EQ(0, cats_->CountByParent(ctx_, 42).value());
 }
 
+TEST_F(CategoryRepoTest, FindTopLevelTakesTheFirstOfTheNameAndTypeWithoutParent) {
+  EXPECT_EQ(std::nullopt, cats_->FindTopLevel(ctx_, "fee", "expense").value());
+  const int64_t parent = Add("other", "expense");
+  Add("fee", "expense", -5, parent);
+  Add("fee", "income", -5);
+  Add("Fee", "expense", -5);
+  EXPECT_EQ(std::nullopt, cats_->FindTopLevel(ctx_, "fee", "expense").value());
+  const int64_t later = Add("fee", "expense", 3);
+  EXPECT_EQ(later, cats_->FindTopLevel(ctx_, "fee", "expense").value());
+  // Two of one name without parent (written by another tool): the first in
+  // list order.
+  ASSERT_TRUE(db().Exec(ctx_,
+                        "INSERT INTO categories(name, type, sort_order, created_at, updated_at) "
+                        "VALUES('fee', 'expense', 1, '2024-05-01T10:00:00+08:00', "
+                        "'2024-05-01T10:00:00+08:00')")
+                  .has_value());
+  EXPECT_EQ(later + 1, cats_->FindTopLevel(ctx_, "fee", "expense").value());
+}
+
 TEST_F(CategoryRepoTest, MergeMovesEntriesAndSubCategoriesThenDeletesTheCategory) {
   const int64_t life = Add("生活", "expense");
   const int64_t taxi = Add("打车", "expense", 0, life);

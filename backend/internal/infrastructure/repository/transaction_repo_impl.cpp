@@ -30,14 +30,17 @@ constexpr std::string_view kFindTxn =
 constexpr std::string_view kUpdateTxn =
     "UPDATE transactions SET type=?, amount=?, category_id=?, note=?, happened_at=?, updated_at=? "
     "WHERE id=?";
-// After the entry's INSERT: its side row.
+// After the entry's INSERT: its side row. Two statements in one transaction
+// rather than one script: each stays prepared on the connection.
 constexpr std::string_view kInsertEntryAccount =
-    ";INSERT INTO entry_accounts(transaction_id, account_id) VALUES(last_insert_rowid(), ?)";
-// After the entry's UPDATE (parameters: id, account or NULL, id, account,
-// account): a side row of another account goes, the account's is written.
+    "INSERT INTO entry_accounts(transaction_id, account_id) VALUES(?, ?)";
+// After the entry's UPDATE, in its transaction: a side row of another
+// account goes (parameters: id, account or NULL), the account's is written
+// (id, account, account).
+constexpr std::string_view kDropOtherAccount =
+    "DELETE FROM entry_accounts WHERE transaction_id=? AND account_id IS NOT ?";
 constexpr std::string_view kSetEntryAccount =
-    ";DELETE FROM entry_accounts WHERE transaction_id=? AND account_id IS NOT ?"
-    ";INSERT INTO entry_accounts(transaction_id, account_id) SELECT ?, ? WHERE ? IS NOT NULL "
+    "INSERT INTO entry_accounts(transaction_id, account_id) SELECT ?, ? WHERE ? IS NOT NULL "
     "ON CONFLICT DO NOTHING";
 constexpr std::string_view kAccountExists = "SELECT EXISTS(SELECT 1 FROM accounts WHERE id=?)";
 constexpr std::string_view kDeleteTxn = "DELETE FROM transactions WHERE id=?";
@@ -127,15 +130,22 @@ Error TransactionRepo::Create(const Context& ctx, Transaction& txn) const {
                               FormatStored(txn.happened_at),
                               FormatStored(txn.created_at),
                               FormatStored(txn.updated_at)};
-  std::string sql(kInsertTxn);
-  if (txn.account_id) {
-    sql += kInsertEntryAccount;
-    args.emplace_back(*txn.account_id);
+  if (!txn.account_id) {
+    auto id = db_.Write(ctx, kInsertTxn, args);
+    if (!id) return MissingReference(db_, ctx, txn, id.error());
+    txn.id = *id;
+    return {};
   }
-  // The side row's id is the entry's, so the last row id is the entry's.
-  auto id = db_.Write(ctx, sql, args);
-  if (!id) return MissingReference(db_, ctx, txn, id.error());
-  txn.id = *id;
+  int64_t id = 0;
+  Error err = db_.WriteTransaction(ctx, [&](const Context& tx) -> Error {
+    auto inserted = db_.Write(tx, kInsertTxn, args);
+    if (!inserted) return inserted.error();
+    id = *inserted;
+    auto side = db_.Write(tx, kInsertEntryAccount, {id, *txn.account_id});
+    return side ? Error() : side.error();
+  });
+  if (err) return MissingReference(db_, ctx, txn, err);
+  txn.id = id;
   return {};
 }
 
@@ -202,11 +212,15 @@ Result<TransactionPage> TransactionRepo::List(const Context& ctx,
 
 Error TransactionRepo::Update(const Context& ctx, const Transaction& txn) const {
   const db::Value account = db::NullableInt(txn.account_id);
-  auto done =
-      db_.Write(ctx, std::string(kUpdateTxn) + std::string(kSetEntryAccount),
-                {txn.type, txn.amount, txn.category_id, txn.note, FormatStored(txn.happened_at),
-                 FormatStored(txn.updated_at), txn.id, txn.id, account, txn.id, account, account});
-  return done ? Error() : MissingReference(db_, ctx, txn, done.error());
+  Error err = db_.WriteTransaction(ctx, [&](const Context& tx) -> Error {
+    auto done = db_.Write(tx, kUpdateTxn,
+                          {txn.type, txn.amount, txn.category_id, txn.note,
+                           FormatStored(txn.happened_at), FormatStored(txn.updated_at), txn.id});
+    if (done) done = db_.Write(tx, kDropOtherAccount, {txn.id, account});
+    if (done) done = db_.Write(tx, kSetEntryAccount, {txn.id, account, account});
+    return done ? Error() : done.error();
+  });
+  return err ? MissingReference(db_, ctx, txn, err) : Error();
 }
 
 Error TransactionRepo::ForEach(const Context& ctx, const TransactionFilter& filter,

@@ -34,7 +34,6 @@ constexpr const char* kReaderSettings[] = {
 };
 // Enough readers that one long query never holds up the short ones.
 constexpr int kReaders = 4;
-constexpr int kStatementJournalInMemory = 16 * 1024 * 1024;
 
 // A connection to `name` with the settings applied and pinged. Errors as
 // for Open.
@@ -71,21 +70,12 @@ Result<std::unique_ptr<Connection>> Connect(const std::string& name,
   return conn;
 }
 
-// Settings of SQLite itself, which take effect only before it is first
-// used: made once, before the first connection.
-// - SQLite counts its memory in use under one process-wide mutex on every
-//   allocation, which the readers of parallel requests would queue on.
-//   Nothing here reads those counts.
-// - A statement inside a transaction keeps the pages it changes in a
-//   journal of its own, to undo just that statement; in WAL mode that is
-//   every page it writes. Kept in memory up to a size one write of many
-//   rows reaches (a year of entries by date), not in a temporary file.
-void ConfigureSqlite() {
-  static const bool once = [] {
-    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
-    return true;
-  }();
+// SQLite counts its memory in use under one process-wide mutex on every
+// allocation, which the readers of parallel requests would queue on. Nothing
+// here reads those counts. The setting takes effect only before SQLite is
+// first used, so it is made once, before the first connection.
+void TurnOffMemoryCounts() {
+  static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)once;
 }
 
@@ -96,7 +86,7 @@ Result<std::unique_ptr<Store>> Open(const std::string& path) {
   // SQLite may be built to read every name that begins with "file:" as a
   // URI; "./" in front keeps such a relative name plain.
   const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-  ConfigureSqlite();
+  TurnOffMemoryCounts();
   auto writer = Connect(name, kWriterSettings);
   if (!writer) return Fail(writer.error());
   // The readers open the file the writer opened, by its full name. A

@@ -90,7 +90,8 @@ Result<std::vector<domain::repository::DateRecord>> RecurringCatchUp::Due(
 Result<CatchUpCount> RecurringCatchUp::CatchUp(const Context& ctx, int64_t rule_id) const {
   CatchUpCount count;
   const CalendarDate today = domain::LocalToday(clock_);
-  const Error err = writes_.Run(ctx, [&](const Context& tx) -> Error {
+  // Its statements write a few hundred rows each: a few MiB to undo at most.
+  const Error err = writes_.RunMany(ctx, [&](const Context& tx) -> Error {
     count = {};
     auto found = rules_.FindById(tx, rule_id);
     if (!found) return found.error();

@@ -17,6 +17,11 @@ class WriteTransaction {
 
   virtual base::Error Run(const base::Context& ctx,
                           const std::function<base::Error(const base::Context&)>& work) const = 0;
+  // As Run, for a change of many rows at once (a rule's dates caught up):
+  // what undoes each of its statements is kept in memory, not written out.
+  virtual base::Error RunMany(
+      const base::Context& ctx,
+      const std::function<base::Error(const base::Context&)>& work) const = 0;
 };
 
 }  // namespace mavrel::domain::repository

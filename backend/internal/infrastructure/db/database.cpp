@@ -31,6 +31,8 @@ constexpr std::string_view kBeginWrite = "BEGIN IMMEDIATE";
 constexpr std::string_view kBeginRead = "BEGIN";
 constexpr std::string_view kCommit = "COMMIT";
 constexpr std::string_view kRollback = "ROLLBACK";
+constexpr std::string_view kUndoInMemory = "pragma temp_store(MEMORY)";
+constexpr std::string_view kUndoInFiles = "pragma temp_store(DEFAULT)";
 
 // Runs `body` between BEGIN IMMEDIATE and COMMIT on `conn`, rolling back
 // when either fails.
@@ -124,16 +126,28 @@ Result<int64_t> Database::Write(const Context& ctx, std::string_view sql,
 }
 
 Error Database::WriteTransaction(const Context& ctx,
-                                 const std::function<Error(const Context&)>& work) {
+                                 const std::function<Error(const Context&)>& work,
+                                 StatementUndo undo) {
   if (HeldBy(ctx) != nullptr) return work(ctx);
   auto lease = writer_.Acquire(ctx);
   if (!lease) return lease.error();
   Connection& conn = lease->conn();
+  // SQLite reads the setting when the transaction begins, and keeps the
+  // statements' undo in memory without a limit under it: it is set for this
+  // one transaction and put back before the writer goes to anyone else.
+  const bool in_memory = undo == StatementUndo::kInMemory;
+  if (in_memory) {
+    if (auto set = conn.Exec(kUndoInMemory, {}); !set) return set.error();
+  }
   const Context held = ctx.WithValue(&writer_, std::make_shared<HeldWriter>(HeldWriter{&conn}));
   auto done = InTransaction(conn, [&]() -> Result<int64_t> {
     if (Error err = work(held)) return Fail(err);
     return 0;
   });
+  if (in_memory) {
+    conn.SetContext(Context());
+    if (auto reset = conn.Exec(kUndoInFiles, {}); !reset && done) return reset.error();
+  }
   return done ? Error() : done.error();
 }
 

@@ -15,6 +15,10 @@
 
 namespace mavrel::infrastructure::db {
 
+// Where a statement inside a write transaction keeps the pages it changes,
+// to undo just that statement: in WAL mode, every page it writes.
+enum class StatementUndo { kInFiles, kInMemory };
+
 // "sql: no rows in result set": what a single-row read reports when the
 // query found no row.
 const base::Error& ErrNoRows();
@@ -55,8 +59,12 @@ class Database {
   // the transaction and sees its changes, and nothing else writes until it
   // ends. An error from `work` or from the commit rolls all of it back.
   // Nested runs join the outer one.
+  // `undo` says where each statement keeps what undoes it: SQLite's temporary
+  // files by default; in memory for a change of many rows whose size is known
+  // to be modest, where those files would take most of the time.
   base::Error WriteTransaction(const base::Context& ctx,
-                               const std::function<base::Error(const base::Context&)>& work);
+                               const std::function<base::Error(const base::Context&)>& work,
+                               StatementUndo undo = StatementUndo::kInFiles);
   // Runs a query whose rows are read through the returned Rows.
   base::Result<Rows> Query(const base::Context& ctx, std::string_view sql,
                            const std::vector<Value>& args = {});

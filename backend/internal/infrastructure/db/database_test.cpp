@@ -284,6 +284,32 @@ TEST_F(DatabaseTest, AFailedWriteRollsBackAllOfIt) {
   EXPECT_TRUE(db().Write(ctx_, "INSERT INTO t(n) VALUES(1)"));
 }
 
+// With the statements' undo kept in memory, a statement that fails halfway
+// is undone alone, as with the default; afterwards the writer is back on
+// the default for everyone else's transactions.
+TEST_F(DatabaseTest, UndoInMemoryUndoesAFailedStatementAloneAndIsPutBack) {
+  const base::Error err = db().WriteTransaction(
+      ctx_,
+      [&](const Context& tx) {
+        EXPECT_TRUE(db().Write(tx, "INSERT INTO t(id, n) VALUES(1, 1)"));
+        // Its second row collides, so its first row goes too.
+        EXPECT_FALSE(db().Write(tx, "INSERT INTO t(id, n) VALUES(2, 2), (1, 3)"));
+        return base::Error();
+      },
+      StatementUndo::kInMemory);
+  EXPECT_EQ("OK", Status(err));
+  int64_t rows = -1;
+  int64_t sum = -1;
+  EXPECT_EQ("OK", Status(db().QueryRow(ctx_, "SELECT COUNT(*), SUM(n) FROM t").Scan(rows, sum)));
+  EXPECT_EQ(1, rows);
+  EXPECT_EQ(1, sum);
+  int64_t temp_store = -1;
+  EXPECT_EQ("OK", Status(db().WriteTransaction(ctx_, [&](const Context& tx) {
+              return db().QueryRow(tx, "pragma temp_store").Scan(temp_store);
+            })));
+  EXPECT_EQ(0, temp_store);
+}
+
 TEST_F(DatabaseTest, AWriteTransactionReadsItsOwnChangesAndEndsAsOne) {
   auto count = [&](const Context& ctx) {
     int64_t n = -1;

@@ -33,6 +33,10 @@ class WriteTransactionImpl final : public domain::repository::WriteTransaction {
                   const std::function<base::Error(const base::Context&)>& work) const override {
     return db_.WriteTransaction(ctx, work);
   }
+  base::Error RunMany(const base::Context& ctx,
+                      const std::function<base::Error(const base::Context&)>& work) const override {
+    return db_.WriteTransaction(ctx, work, db::StatementUndo::kInMemory);
+  }
 
  private:
   db::Database& db_;

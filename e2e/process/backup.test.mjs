@@ -87,14 +87,42 @@ test('a backup younger than a day means none at start', async () => {
   assert.ok(!lines.some((l) => l.startsWith('[自动备份]')), lines.join('\n'))
 })
 
+test('rules due at start are caught up first, and the backup after them holds their entries', async () => {
+  const { dir, exe } = freshCopy()
+  fs.mkdirSync(path.join(dir, 'backups'))
+  const recent = path.join(dir, 'backups', nameAt(new Date(Date.now() - 3600 * 1000)))
+  fs.writeFileSync(recent, 'recent')
+  await run(exe, null)
+  fs.rmSync(recent)
+  const threeDaysAgo = new Date(Date.now() - 3 * 86400 * 1000)
+  const start = `${threeDaysAgo.getFullYear()}-${pad(threeDaysAgo.getMonth() + 1)}-${pad(threeDaysAgo.getDate())}`
+  execFileSync('sqlite3', [
+    path.join(dir, 'mavrel.db'),
+    `INSERT INTO categories(name, type, sort_order, icon, created_at, updated_at)
+       VALUES ('房租', 'expense', 1, '', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z');
+     INSERT INTO recurring_rules(type, amount, category_id, account_id, note, start_date, every, unit,
+       end_date, count, mode, time_of_day, created_at, updated_at)
+       VALUES ('expense', 100, last_insert_rowid(), NULL, '每日', '${start}', 1, 'day', NULL, NULL,
+       'auto', '09:00', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z');`,
+  ])
+  const lines = await run(exe, /^\[自动备份\] /)
+  const caughtUp = lines.findIndex((l) => l.startsWith('[周期记账] 已补记 4 笔'))
+  const backedUp = lines.findIndex((l) => l.startsWith('[自动备份] 已备份数据库: '))
+  assert.ok(caughtUp >= 0 && caughtUp < backedUp, lines.join('\n'))
+  const [name] = backups(dir)
+  const file = path.join(dir, 'backups', name)
+  assert.equal(
+    execFileSync('sqlite3', [file, 'SELECT count(*) FROM transactions'], { encoding: 'utf8' }),
+    '4\n',
+  )
+})
+
 test('a backup that fails is logged and the server goes on', async () => {
   const { dir, exe } = freshCopy()
   fs.writeFileSync(path.join(dir, 'backups'), 'a file where the folder should be')
   const proc = await launchOnFreePort(exe)
   try {
-    await until('the failure line', () =>
-      proc.messages().some((l) => l.startsWith('[自动备份] 备份失败: ')),
-    )
+    await until('the failure line', () => proc.messages().some((l) => l.startsWith('[自动备份] 备份失败: ')))
     await until('the start line', () => proc.stderr().includes(START_LINE))
     const res = await fetch('http://127.0.0.1:18080/api/categories')
     assert.equal(res.status, 200)

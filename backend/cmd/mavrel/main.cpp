@@ -90,12 +90,10 @@ int main(int argc, char** argv) {
   // A stop sent as soon as the start line is out must find its handler.
   platform::CatchStopSignals();
   logger.Print(fmt::format("[引擎调度] Mavrel已启动: http://{} (仅本机回环, 零外网)", kAddress));
-  // Only a copy that serves takes backups: a second one that cannot listen
-  // has stopped above.
-  program.StartBackups(logger);
-  // Recurring entries are caught up beside the serving, so the start line
-  // above never waits for them.
-  program.StartRecurring(logger);
+  // Only a copy that serves takes backups and catches rules up: a second one
+  // that cannot listen has stopped above. Both run beside the serving, so
+  // the start line above never waits for them.
+  program.StartUpkeep(logger);
   if (WantsBrowser(argc, argv)) {
     if (const auto failed = platform::OpenInBrowser(fmt::format("http://{}/", kAddress))) {
       logger.Print("[浏览器] 无法打开浏览器: " + *failed);
@@ -109,8 +107,7 @@ int main(int argc, char** argv) {
   });
 
   platform::WaitForStopSignal();
-  program.StopRecurring();
-  program.StopBackups();
+  program.StopUpkeep();
   const bool drained = server.Shutdown(kShutdownGrace);
   logger.Print("[引擎调度] 服务已停止");
   if (!drained) {

@@ -62,6 +62,7 @@ const std::vector<http::EmbeddedFile> kNoFiles;
 class SoundFile final : public domain::StoreHealth {
  public:
   State Current() const override { return State::kSound; }
+  void AwaitCheck(const base::Context&) const override {}
   void MarkRestored() override {}  // never anything but sound
 };
 
@@ -194,8 +195,7 @@ struct ObjectGraph {
   const api::RecurringEndpoints recurring_endpoints;
   const infrastructure::repository::ReadSnapshotImpl read_snapshot;
   const api::Router router;
-  std::optional<HourlyTask> backup_schedule;
-  std::optional<HourlyTask> recurring_schedule;
+  std::optional<HourlyTask> upkeep;
 };
 
 Program::Program(infrastructure::db::Database& db, const Settings& settings)
@@ -217,25 +217,27 @@ void Program::ConfigureServer(http::HttpServer& server) {
   api::RestoreEndpoints::AllowFileBodies(server);
 }
 
-void Program::StartBackups(const http::Logger& logger) {
-  if (graph_->backup_schedule) return;
-  graph_->backup_schedule.emplace(BackupCheck(graph_->backups, logger));
-  graph_->backup_schedule->Start();
+void Program::StartUpkeep(const http::Logger& logger) {
+  if (graph_->upkeep) return;
+  // One after the other, after the start's check of the file, the catch-up
+  // first: each reads or writes much of the file, and side by side each
+  // slows the other (100 rules' year of entries on a file of 1,000,000 took
+  // 2.5 s beside the start's backup and check, 1.9 s after the check and
+  // before the backup). The backup then holds what was caught up.
+  graph_->upkeep.emplace(
+      [catch_up = RecurringCatchUpRun(graph_->recurring_catch_up, *graph_->health, logger),
+       backup = BackupCheck(graph_->backups, logger),
+       &health = *graph_->health](const base::Context& ctx) {
+        // Nothing is caught up into a file before it is known to be sound.
+        health.AwaitCheck(ctx);
+        catch_up(ctx);
+        if (!ctx.Cancelled()) backup(ctx);
+      });
+  graph_->upkeep->Start();
 }
 
-void Program::StopBackups() {
-  if (graph_->backup_schedule) graph_->backup_schedule->Stop();
-}
-
-void Program::StartRecurring(const http::Logger& logger) {
-  if (graph_->recurring_schedule) return;
-  graph_->recurring_schedule.emplace(
-      RecurringCatchUpRun(graph_->recurring_catch_up, *graph_->health, logger));
-  graph_->recurring_schedule->Start();
-}
-
-void Program::StopRecurring() {
-  if (graph_->recurring_schedule) graph_->recurring_schedule->Stop();
+void Program::StopUpkeep() {
+  if (graph_->upkeep) graph_->upkeep->Stop();
 }
 
 }  // namespace mavrel::composition

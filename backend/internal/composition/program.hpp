@@ -52,17 +52,14 @@ class Program {
   // Gives `server` the body limits of the routes that take files.
   static void ConfigureServer(interfaces::httpserver::HttpServer& server);
 
-  // Starts the automatic backups, logged to `logger` (which must outlive
-  // them): one check at once, then every hour.
-  void StartBackups(const interfaces::httpserver::Logger& logger);
-  // Stops them, waiting for a copy being written; nothing when not started.
-  void StopBackups();
-
-  // Starts catching the recurring rules up, logged to `logger` (which must
-  // outlive it): once at once, on a thread of its own, then every hour.
-  void StartRecurring(const interfaces::httpserver::Logger& logger);
-  // Stops it between two rules and waits; nothing when not started.
-  void StopRecurring();
+  // Starts the program's upkeep, logged to `logger` (which must outlive
+  // it), on a thread of its own: once at once, then every hour, the
+  // recurring rules are caught up and then a backup is written if the
+  // newest is a day old.
+  void StartUpkeep(const interfaces::httpserver::Logger& logger);
+  // Stops it, between two rules of a catch-up or after a copy being
+  // written, and waits; nothing when not started.
+  void StopUpkeep();
 
  private:
   std::unique_ptr<ObjectGraph> graph_;

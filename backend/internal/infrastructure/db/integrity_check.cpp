@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <utility>
 
 namespace mavrel::infrastructure::db {
@@ -30,6 +31,21 @@ IntegrityCheck::~IntegrityCheck() {
 }
 
 void IntegrityCheck::Run() {
+  Check();
+  const std::lock_guard<std::mutex> lock(mu_);
+  ended_ = true;
+  end_.notify_all();
+}
+
+void IntegrityCheck::AwaitCheck(const base::Context& ctx) const {
+  // The context has no signal of its own: it is looked at every 50 ms.
+  std::unique_lock<std::mutex> lock(mu_);
+  while (!end_.wait_for(lock, std::chrono::milliseconds(50), [this] { return ended_; })) {
+    if (ctx.Cancelled()) return;
+  }
+}
+
+void IntegrityCheck::Check() {
   // As the store opens it: a name that begins with "file:" stays a plain name.
   const std::string name = path_.rfind("file:", 0) == 0 ? "./" + path_ : path_;
   sqlite3* db = nullptr;
@@ -38,6 +54,10 @@ void IntegrityCheck::Run() {
     const std::lock_guard<std::mutex> lock(mu_);
     if (cancelled_ || rc != SQLITE_OK) {
       sqlite3_close(db);
+      // A file the check cannot open counts as sound, as any other check
+      // that cannot run.
+      State checking = State::kChecking;
+      if (!cancelled_) state_.compare_exchange_strong(checking, State::kSound);
       return;
     }
     db_ = db;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,18 +31,23 @@ class IntegrityCheck final : public domain::StoreHealth {
   IntegrityCheck& operator=(const IntegrityCheck&) = delete;
 
   State Current() const override { return state_.load(); }
+  void AwaitCheck(const base::Context& ctx) const override;
   void MarkRestored() override { state_ = State::kSound; }
 
  private:
+  // Check, then records its end and wakes AwaitCheck.
   void Run();
+  void Check();
 
   const std::string path_;
   const Report report_;
   std::atomic<State> state_{State::kChecking};
-  std::mutex mu_;          // guards db_ against the interrupt
+  mutable std::mutex mu_;  // guards db_ against the interrupt, and ended_
   sqlite3* db_ = nullptr;  // the check's own connection while it runs
   bool cancelled_ = false;
-  std::thread thread_;  // last: starts once the rest is ready
+  bool ended_ = false;
+  mutable std::condition_variable end_;  // with mu_, signalled once ended_
+  std::thread thread_;                   // last: starts once the rest is ready
 };
 
 }  // namespace mavrel::infrastructure::db

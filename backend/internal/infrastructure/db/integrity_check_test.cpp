@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "infrastructure/db/test_support.hpp"
@@ -40,11 +38,9 @@ void DamageMiddlePage(const std::string& path) {
   file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
+// The verdict once the check has ended.
 State WaitForVerdict(const IntegrityCheck& check) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (check.Current() == State::kChecking && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  check.AwaitCheck(base::Context());
   return check.Current();
 }
 
@@ -66,6 +62,15 @@ TEST(IntegrityCheck, ADamagedPageInTheMiddleIsFoundAndReportedOnce) {
   EXPECT_EQ(State::kDamaged, WaitForVerdict(check));
   ASSERT_EQ(1u, reports.size());
   EXPECT_NE(std::string::npos, reports[0].find("age ")) << reports[0];
+}
+
+TEST(IntegrityCheck, AFileThatCannotBeOpenedEndsTheCheckAsSound) {
+  testing::TempDir dir;
+  std::vector<std::string> reports;
+  IntegrityCheck check((dir.path() / "missing" / "mavrel.db").string(),
+                       [&](const std::string& findings) { reports.push_back(findings); });
+  EXPECT_EQ(State::kSound, WaitForVerdict(check));
+  EXPECT_TRUE(reports.empty());
 }
 
 }  // namespace

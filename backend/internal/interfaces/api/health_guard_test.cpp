@@ -15,6 +15,7 @@ class FixedHealth final : public domain::StoreHealth {
  public:
   void MarkRestored() override { state = State::kSound; }
   State Current() const override { return state; }
+  void AwaitCheck(const base::Context&) const override {}
   State state = State::kChecking;
 };
 

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Builds the C++ tests with g++, AddressSanitizer and UndefinedBehaviorSanitizer
-# (Debug) into build-asan/ and runs them; any finding fails its test.
+# Builds the C++ tests and the fuzz targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitized/ (one tree serves both:
+# scripts/fuzz.sh runs its targets) and runs the tests; any finding fails
+# its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR=$PWD
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVREL_CLIENT=OFF "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
-  >/dev/null
-cmake --build build-asan
+bash scripts/configure-sanitized.sh
+cmake --build build-sanitized
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir build-asan --output-on-failure
+# Each test is its own process, mostly waiting on the CPU: one per core.
+ctest --test-dir build-sanitized --output-on-failure --parallel "$(nproc)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: C++ unit and API
-# tests (CTest), the same under ASan and UBSan, each fuzz target for 20 s,
+# tests (CTest), the same built by clang under ASan and UBSan (in the tree
+# that also holds the fuzz targets), each fuzz target for 20 s,
 # the format checks (clang-format, Prettier, ESLint), the client's unit
 # tests (Vitest) and the end-to-end tests (Playwright driving Debian's
 # Chromium, and the model checks); then the same process and API suites

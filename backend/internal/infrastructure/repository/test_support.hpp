@@ -41,7 +41,7 @@ class RepositoryFixture : public ::testing::Test {
   }
 
   base::Context ctx_;
-  const clock::SystemClock clock_;
+  const clock::SystemClock clock_{};
   db::testing::TempDir dir_;
   std::unique_ptr<db::Store> store_;
   std::unique_ptr<CategoryRepo> cats_;

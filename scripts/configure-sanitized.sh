@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures build-sanitized/: every source compiled by clang for libFuzzer,
+# ASan and UBSan (-O1, as both advise), with the tests and the fuzz targets;
+# no web client. Shared by scripts/sanitize.sh and scripts/fuzz.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR=$PWD
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
+  -DMAVREL_CLIENT=OFF -DMAVREL_FUZZ=ON "${launcher[@]}" >/dev/null

@@ -71,6 +71,8 @@ sqlite3 "$WORK/mavrel.db" "delete from recurring_rules;
          'auto', '09:00', '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z' from generate_series(1, 100);"
 : >"$WORK/stderr.log"
 cp "$WORK/mavrel.db" "$WORK/floor.db"
+# The copy's pages go to disk now, not under the catch-up's commits.
+sync
 start "$WORK"
 for _ in $(seq 600); do
   if grep -q '\[周期记账\] 已补记' "$WORK/stderr.log"; then break; fi
@@ -98,6 +100,7 @@ commit;
 SQL
   done
 } >"$WORK/floor.sql"
+sync
 begun=$(date +%s%N)
 sqlite3 "$WORK/floor.db" <"$WORK/floor.sql"
 floor_ms=$((($(date +%s%N) - begun) / 1000000))

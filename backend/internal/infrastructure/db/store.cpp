@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "infrastructure/db/log_write_buffer.hpp"
 #include "infrastructure/db/sqlite_error.hpp"
 
 namespace mavrel::infrastructure::db {
@@ -42,9 +43,9 @@ Result<std::unique_ptr<Connection>> Connect(const std::string& name,
   sqlite3* handle = nullptr;
   // No mutex inside SQLite: a connection is used by one thread at a time,
   // whoever holds its lease, so every column read need not lock.
-  const int rc =
-      sqlite3_open_v2(name.c_str(), &handle,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 LogWriteBufferVfs());
   if (handle == nullptr) {
     return Fail(Error::Wrap(Error::New(sqlite3_errstr(rc)),
                             std::string("open sqlite: ") + sqlite3_errstr(rc)));

@@ -4,9 +4,13 @@
 # no web client. Shared by scripts/sanitize.sh and scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR=$PWD
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# ccache's settings go into the tree's compiler launcher, so that every
+# build of it has them. With debug information ccache also keys each object
+# on the build folder; without that off, a clone in another folder would
+# rebuild the whole tree.
+command -v ccache >/dev/null &&
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=1;ccache")
 cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
   -DMAVREL_CLIENT=OFF -DMAVREL_FUZZ=ON "${launcher[@]}" >/dev/null

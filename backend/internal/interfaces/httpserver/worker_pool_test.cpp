@@ -35,10 +35,12 @@ TEST(WorkerPoolTest, RunsAtMostItsWorkersAtOnceAndEveryTask) {
 }
 
 TEST(WorkerPoolTest, TasksWaitingOnPeersDoNotHoldUpOthers) {
-  WorkerPool pool(2);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> waiting{0};
+  // Declared after what its tasks use: the last of them may start only once
+  // the test is over, and the pool runs them to the end before those go.
+  WorkerPool pool(2);
   for (int i = 0; i < 10; ++i) {
     pool.Post([&pool, &waiting, released] {
       const WorkerPool::BlockingScope scope(pool);

@@ -18,9 +18,9 @@ using base::Result;
 using domain::entity::Account;
 using domain::entity::AccountKind;
 
-Error NotFound(int64_t id) { return WithId(ErrAccountNotFound(), id); }
+Error AccountNotFound(int64_t id) { return WithId(ErrAccountNotFound(), id); }
 
-Date Today(const domain::Clock& clock) {
+Date StatementToday(const domain::Clock& clock) {
   const base::CivilTime c = domain::entity::ToCivil(clock.Now());
   return Date{c.year, c.month, c.day};
 }
@@ -36,8 +36,9 @@ Result<AccountView> AccountApp::View(const Context& ctx, Account account, int64_
     if (account.statement_day) {
       const auto due_day =
           account.due_day ? std::optional<int>(static_cast<int>(*account.due_day)) : std::nullopt;
-      Statement statement{
-          LastClosedStatement(Today(clock_), static_cast<int>(*account.statement_day), due_day), 0};
+      Statement statement{LastClosedStatement(StatementToday(clock_),
+                                              static_cast<int>(*account.statement_day), due_day),
+                          0};
       const Date& end = statement.dates.end;
       if (const auto midnight = domain::LocalMidnight(clock_, end.year, end.month, end.day)) {
         auto closed =
@@ -55,7 +56,7 @@ Result<AccountView> AccountApp::View(const Context& ctx, Account account, int64_
 Result<Account> AccountApp::Found(const Context& ctx, int64_t id) const {
   auto found = accounts_.FindById(ctx, id);
   if (!found) return Fail(found.error());
-  if (!*found) return Fail(NotFound(id));
+  if (!*found) return Fail(AccountNotFound(id));
   return std::move(**found);
 }
 

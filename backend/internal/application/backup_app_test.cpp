@@ -11,7 +11,7 @@ namespace {
 using domain::entity::Time;
 
 // A zone fixed at UTC+08:00 and a clock that reads `now`.
-class FixedClock final : public domain::Clock {
+class BackupClock final : public domain::Clock {
  public:
   static constexpr int32_t kOffset = 8 * 3600;
   Time now;
@@ -46,16 +46,16 @@ class FakeStore final : public domain::repository::BackupStore {
   std::string PathOf(const std::string& name) const override { return "backups/" + name; }
 };
 
-Time At(const base::CivilTime& wall) {
-  return Time{base::SecondsFromCivil(wall) - FixedClock::kOffset, 0, FixedClock::kOffset};
+Time AtWall(const base::CivilTime& wall) {
+  return Time{base::SecondsFromCivil(wall) - BackupClock::kOffset, 0, BackupClock::kOffset};
 }
 
 TEST(BackupName, RoundTrip) {
-  const Time t = At({2024, 5, 1, 20, 5, 9});
+  const Time t = AtWall({2024, 5, 1, 20, 5, 9});
   EXPECT_EQ("mavrel-backup-20240501-200509.db", BackupName(t));
   const auto wall = BackupNameTime("mavrel-backup-20240501-200509.db");
   ASSERT_TRUE(wall);
-  EXPECT_EQ(t.unix_seconds, At(*wall).unix_seconds);
+  EXPECT_EQ(t.unix_seconds, AtWall(*wall).unix_seconds);
   for (const char* other :
        {"mavrel-backup-20240501-200509.db.part", "mavrel-backup-latest.db",
         "mavrel-backup-20240230-000000.db", "mavrel-backup-20240501-240000.db",
@@ -66,11 +66,12 @@ TEST(BackupName, RoundTrip) {
 
 TEST(BackupApp, WritesWhenTheNewestIsADayOldAndKeepsSeven) {
   FakeStore store;
-  FixedClock clock;
+  BackupClock clock;
   const BackupApp app(store, clock);
-  clock.now = At({2024, 5, 10, 9, 0, 0});
+  clock.now = AtWall({2024, 5, 10, 9, 0, 0});
   store.files = {"notes.txt"};
-  for (int day = 2; day <= 9; ++day) store.files.insert(BackupName(At({2024, 5, day, 9, 0, 0})));
+  for (int day = 2; day <= 9; ++day)
+    store.files.insert(BackupName(AtWall({2024, 5, day, 9, 0, 0})));
 
   // The newest is from 9 May 09:00: a day before now is due.
   auto written = app.BackUpIfDue();
@@ -85,14 +86,14 @@ TEST(BackupApp, WritesWhenTheNewestIsADayOldAndKeepsSeven) {
             kept);
 
   // Less than a day later nothing is due.
-  clock.now = At({2024, 5, 11, 8, 59, 59});
+  clock.now = AtWall({2024, 5, 11, 8, 59, 59});
   written = app.BackUpIfDue();
   ASSERT_TRUE(written);
   EXPECT_FALSE(*written);
   EXPECT_EQ(8u, store.files.size());
 
   // A failing write is an error and removes nothing.
-  clock.now = At({2024, 5, 12, 9, 0, 0});
+  clock.now = AtWall({2024, 5, 12, 9, 0, 0});
   store.fail = true;
   EXPECT_EQ("disk full", app.BackUpIfDue().error().Text());
   EXPECT_EQ(8u, store.files.size());
@@ -100,8 +101,8 @@ TEST(BackupApp, WritesWhenTheNewestIsADayOldAndKeepsSeven) {
 
 TEST(BackupApp, FirstBackupAndDownload) {
   FakeStore store;
-  FixedClock clock;
-  clock.now = At({2024, 5, 10, 9, 0, 0});
+  BackupClock clock;
+  clock.now = AtWall({2024, 5, 10, 9, 0, 0});
   const BackupApp app(store, clock);
   EXPECT_EQ("mavrel-backup-20240510-090000.db", app.NameNow());
   ASSERT_TRUE(app.BackUpIfDue().value());
@@ -116,13 +117,13 @@ TEST(BackupApp, FirstBackupAndDownload) {
 
 TEST(BackupApp, DownloadsInOneSecondGetNamesOfTheirOwn) {
   FakeStore store;
-  FixedClock clock;
-  clock.now = At({2024, 5, 10, 9, 0, 0});
+  BackupClock clock;
+  clock.now = AtWall({2024, 5, 10, 9, 0, 0});
   const BackupApp app(store, clock);
   EXPECT_EQ("mavrel-backup-20240510-090000.db", app.NameNow());
   EXPECT_EQ("mavrel-backup-20240510-090000-2.db", app.NameNow());
   EXPECT_EQ("mavrel-backup-20240510-090000-3.db", app.NameNow());
-  clock.now = At({2024, 5, 10, 9, 0, 1});
+  clock.now = AtWall({2024, 5, 10, 9, 0, 1});
   EXPECT_EQ("mavrel-backup-20240510-090001.db", app.NameNow());
 }
 

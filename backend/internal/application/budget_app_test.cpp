@@ -19,7 +19,7 @@ using infrastructure::db::testing::Status;
 using infrastructure::repository::testing::At;
 
 // A zone fixed at UTC+08:00 and a clock that reads `now`.
-class FixedClock final : public domain::Clock {
+class BudgetClock final : public domain::Clock {
  public:
   static constexpr int32_t kOffset = 8 * 3600;
   Time now = At("2024-06-10T15:00:00+08:00");
@@ -68,7 +68,7 @@ class BudgetAppTest : public infrastructure::repository::testing::RepositoryFixt
     return out;
   }
 
-  FixedClock clock_at_;
+  BudgetClock clock_at_;
   std::unique_ptr<infrastructure::repository::BudgetRepo> budget_repo_;
   std::unique_ptr<BudgetApp> app_;
 };

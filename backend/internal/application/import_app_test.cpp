@@ -15,7 +15,7 @@ using domain::entity::Transaction;
 using domain::repository::ImportEntry;
 
 // UTC+08:00 all year, and a clock that reads 2024-06-01 09:00 there.
-class FixedClock final : public domain::Clock {
+class ImportClock final : public domain::Clock {
  public:
   static constexpr int32_t kOffset = 8 * 3600;
   Time Now() const override {
@@ -178,7 +178,7 @@ class ImportAppTest : public ::testing::Test {
   }
 
   base::Context ctx_;
-  FixedClock clock_;
+  ImportClock clock_;
   FakeCategories cats_;
   FakeImports imports_;
   FakeRules rules_;
@@ -454,8 +454,8 @@ TEST_F(ImportAppTest, RulesBookRowsAndTheImportKeepsToThePreviewsVersion) {
 // A row like a stored entry of another source: skipped by default only for
 // the same order number, and each row as the person chose.
 TEST_F(ImportAppTest, PossibleDuplicatesFromOtherSources) {
-  const Time noon = Time{base::SecondsFromCivil({2024, 5, 3, 12, 5, 0}) - FixedClock::kOffset, 0,
-                         FixedClock::kOffset};
+  const Time noon = Time{base::SecondsFromCivil({2024, 5, 3, 12, 5, 0}) - ImportClock::kOffset, 0,
+                         ImportClock::kOffset};
   Time one = noon;
   one.unix_seconds += 3600;  // 13:05, beside the salary row
   imports_.others = {{.id = 41, .happened_at = noon, .amount = 2000, .note = "外卖"},

@@ -10,15 +10,15 @@
 namespace mavrel::application {
 namespace {
 
-constexpr int64_t kMaxMonths = 1200;
+constexpr int64_t kMaxNetWorthMonths = 1200;
 
-int64_t MonthIndex(const domain::entity::Time& t) {
+int64_t MonthNumber(const domain::entity::Time& t) {
   const base::CivilTime c = domain::entity::ToCivil(t);
   return c.year * 12 + c.month - 1;
 }
 
 // The month of a "YYYY-MM" text; nullopt for another text.
-std::optional<int64_t> MonthIndex(const std::string& text) {
+std::optional<int64_t> MonthNumber(const std::string& text) {
   if (text.size() != 7 || text[4] != '-') return std::nullopt;
   int64_t year = 0;
   for (size_t i = 0; i < 4; ++i) {
@@ -47,18 +47,18 @@ base::Result<std::vector<NetWorthMonth>> NetWorthApp::Series(
   if (!accounts) return base::Fail(accounts.error());
   std::vector<NetWorthMonth> series;
   if (accounts->empty()) return series;
-  const int64_t last = end ? MonthIndex(*end) : MonthIndex(clock_.Now());
+  const int64_t last = end ? MonthNumber(*end) : MonthNumber(clock_.Now());
   int64_t first = last;
   if (start) {
-    first = MonthIndex(*start);
+    first = MonthNumber(*start);
   } else {
     auto oldest = accounts_.FirstMonth(ctx);
     if (!oldest) return base::Fail(oldest.error());
-    if (*oldest) first = std::min(last, MonthIndex(**oldest).value_or(last));
+    if (*oldest) first = std::min(last, MonthNumber(**oldest).value_or(last));
   }
-  if (last - first >= kMaxMonths) {
+  if (last - first >= kMaxNetWorthMonths) {
     if (start || end) return base::Fail(ErrRangeTooLarge());
-    first = last - kMaxMonths + 1;
+    first = last - kMaxNetWorthMonths + 1;
   }
   auto moves = accounts_.MonthlyMoves(ctx, MonthText(last));
   if (!moves) return base::Fail(moves.error());

@@ -49,7 +49,7 @@ class FakeStaged final : public domain::repository::StagedLedger {
   LedgerFacts facts_;
 };
 
-class FixedClock final : public domain::Clock {
+class RestoreClock final : public domain::Clock {
  public:
   // 2024-12-01 11:04:05 +08:00
   domain::entity::Time Now() const override { return {1733022245, 0, 8 * 3600}; }
@@ -69,7 +69,7 @@ class NoStore final : public domain::repository::RestoreStore {
 TEST(RestoreAppTest, BacksUpTheLedgerBeforeReplacingIt) {
   Steps steps;
   const FakeBackups store(steps);
-  const FixedClock clock;
+  const RestoreClock clock;
   const BackupApp backups(store, clock);
   const NoStore restore_store;
   const RestoreApp app(restore_store, backups);
@@ -86,7 +86,7 @@ TEST(RestoreAppTest, AFailedBackupReplacesNothing) {
   Steps steps;
   steps.fail_backup = base::Error::New("disk full");
   const FakeBackups store(steps);
-  const FixedClock clock;
+  const RestoreClock clock;
   const BackupApp backups(store, clock);
   const NoStore restore_store;
   const RestoreApp app(restore_store, backups);

@@ -60,7 +60,7 @@ base::Error Merge(const dto::RuleInput& in, Rule& rule) {
   return {};
 }
 
-base::Error NotFound(int64_t id) {
+base::Error RuleNotFound(int64_t id) {
   return base::Error::Wrap(ErrRuleNotFound(), fmt::format("规则不存在: {}", id));
 }
 
@@ -97,7 +97,7 @@ base::Result<domain::repository::RuleBook> RuleApp::List(const base::Context& ct
 base::Result<Rule> RuleApp::Find(const base::Context& ctx, int64_t id) const {
   auto found = rules_.FindById(ctx, id);
   if (!found) return base::Fail(found.error());
-  if (!*found) return base::Fail(NotFound(id));
+  if (!*found) return base::Fail(RuleNotFound(id));
   return std::move(**found);
 }
 
@@ -119,14 +119,14 @@ base::Result<Rule> RuleApp::Update(const base::Context& ctx, int64_t id,
   if (auto err = Check(ctx, *rule)) return base::Fail(err);
   auto found = rules_.Update(ctx, *rule);
   if (!found) return base::Fail(found.error());
-  if (!*found) return base::Fail(NotFound(id));
+  if (!*found) return base::Fail(RuleNotFound(id));
   return rule;
 }
 
 base::Error RuleApp::Delete(const base::Context& ctx, int64_t id) const {
   auto found = rules_.Delete(ctx, id);
   if (!found) return found.error();
-  return *found ? base::Error() : NotFound(id);
+  return *found ? base::Error() : RuleNotFound(id);
 }
 
 }  // namespace mavrel::application

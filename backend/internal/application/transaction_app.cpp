@@ -20,7 +20,7 @@ using domain::repository::TransactionPage;
 constexpr std::string_view kSetCategory = "set_category";
 constexpr std::string_view kDelete = "delete";
 
-Error NotFoundError(int64_t id) { return WithId(ErrTxnNotFound(), id); }
+Error TransactionNotFound(int64_t id) { return WithId(ErrTxnNotFound(), id); }
 
 // ErrTxnCategoryNotFound when no category has the id; storage errors as they are.
 Error CheckCategory(const domain::repository::CategoryRepository& cat_repo, const Context& ctx,
@@ -91,7 +91,7 @@ Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id,
                                            dto::TransactionInput in) const {
   auto found = txn_repo_.FindById(ctx, id);
   if (!found) return Fail(found.error());
-  if (!found->has_value()) return Fail(NotFoundError(id));
+  if (!found->has_value()) return Fail(TransactionNotFound(id));
   if (Error err = Validate(in)) return Fail(err);
   if (Error err = CheckCategory(cat_repo_, ctx, in.category_id)) return Fail(err);
   Transaction t = std::move(**found);
@@ -109,7 +109,7 @@ Result<Transaction> TransactionApp::Update(const Context& ctx, int64_t id,
 Error TransactionApp::Delete(const Context& ctx, int64_t id) const {
   auto found = txn_repo_.FindById(ctx, id);
   if (!found) return found.error();
-  if (!found->has_value()) return NotFoundError(id);
+  if (!found->has_value()) return TransactionNotFound(id);
   return txn_repo_.Delete(ctx, id);
 }
 

@@ -16,7 +16,7 @@ using domain::entity::Transaction;
 
 constexpr std::string_view kHead = "\xEF\xBB\xBFID,类型,金额(元),分类,备注,发生时间,创建时间\n";
 
-Time At(std::string_view rfc3339) { return domain::entity::ParseRfc3339(rfc3339).value(); }
+Time TimeAt(std::string_view rfc3339) { return domain::entity::ParseRfc3339(rfc3339).value(); }
 
 TransactionSource From(const std::vector<Transaction>& list) {
   return [&list](const TransactionVisitor& visit) -> Error {
@@ -46,8 +46,8 @@ Transaction Entry(int64_t id, std::string type, int64_t fen, int64_t cat, std::s
   t.amount = fen;
   t.category_id = cat;
   t.note = std::move(note);
-  t.happened_at = At("2024-05-01T20:05:09+08:00");
-  t.created_at = At("2024-05-02T01:02:03Z");
+  t.happened_at = TimeAt("2024-05-01T20:05:09+08:00");
+  t.created_at = TimeAt("2024-05-02T01:02:03Z");
   return t;
 }
 
@@ -104,7 +104,7 @@ TEST(TransactionsCsv, AccountsColumn) {
 
 TEST(TransactionsCsv, WallClockInEachValuesOwnOffset) {
   Transaction t = Entry(1, "expense", 1, 1, "");
-  t.happened_at = At("2024-12-31T23:59:59-05:00");
+  t.happened_at = TimeAt("2024-12-31T23:59:59-05:00");
   t.created_at = Time{};  // the zero time
   Output out;
   std::vector<Transaction> list = {t};

@@ -16,7 +16,7 @@ using domain::entity::Transfer;
 
 constexpr std::string_view kExpense = "expense";
 
-Error NotFound(int64_t id) { return WithId(ErrTransferNotFound(), id); }
+Error TransferNotFound(int64_t id) { return WithId(ErrTransferNotFound(), id); }
 
 Error Refusal(const dto::TransferInput& in) {
   if (in.amount <= 0) return ErrAmountInvalid();
@@ -37,7 +37,7 @@ Result<domain::repository::TransferPage> TransferApp::List(
 Result<Transfer> TransferApp::Get(const Context& ctx, int64_t id) const {
   auto found = s_.transfers.FindById(ctx, id);
   if (!found) return Fail(found.error());
-  if (!*found) return Fail(NotFound(id));
+  if (!*found) return Fail(TransferNotFound(id));
   return std::move(**found);
 }
 

@@ -21,6 +21,13 @@
 
 namespace mavrel::interfaces::api::apitest {
 
+// The body of an error answer with the given message.
+inline std::string Err(std::string_view message) {
+  return "{\"error\":\"" + std::string(message) + "\"}\n";
+}
+
+inline constexpr std::string_view kJson = "application/json; charset=utf-8";
+
 // The ids of a listing answer's items, in order, and its total: "3,1|7".
 inline std::string Ids(const std::string& body) {
   std::string ids;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using base::Error;
 using domain::repository::LedgerFacts;
 
-fs::path Path(const std::string& utf8) {
+fs::path FsPath(const std::string& utf8) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
@@ -26,7 +26,7 @@ class UploadedFile {
   ~UploadedFile() {
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-      fs::remove(Path(path_ + suffix), ec);
+      fs::remove(FsPath(path_ + suffix), ec);
     }
   }
   UploadedFile(const UploadedFile&) = delete;
@@ -35,7 +35,7 @@ class UploadedFile {
   const std::string& path() const { return path_; }
 
   Error Write(std::string_view bytes) const {
-    std::ofstream out(Path(path_), std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path_), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) return Error::New("写入临时文件失败: " + path_);

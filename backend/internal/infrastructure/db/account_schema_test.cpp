@@ -11,22 +11,10 @@ namespace mavrel::infrastructure::db {
 namespace {
 
 using base::Context;
+using testing::Lines;
 using testing::OpenMigrated;
 using testing::Status;
 using testing::TempDir;
-
-// Rows of a query as "a b c" lines.
-std::string Lines(Database& db, const std::string& sql) {
-  auto rows = db.Query(Context(), sql);
-  if (!rows) return rows.error().Text();
-  std::string out;
-  while (rows->Next()) {
-    std::string a, b, c;
-    if (base::Error err = rows->Scan(a, b, c)) return err.Text();
-    out += a + " " + b + " " + c + "\n";
-  }
-  return out;
-}
 
 // Every balance move summed per account and day straight from the rows.
 constexpr std::string_view kPlainDays =

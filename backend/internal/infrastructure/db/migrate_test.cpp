@@ -12,21 +12,9 @@ namespace mavrel::infrastructure::db {
 namespace {
 
 using base::Context;
+using testing::Lines;
 using testing::Status;
 using testing::TempDir;
-
-// The rows of a query of three columns, one line each: "a b c\n".
-std::string Lines(Database& db, const std::string& sql) {
-  std::string out;
-  auto rows = db.Query(Context(), sql);
-  EXPECT_TRUE(rows.has_value()) << sql;
-  while (rows && rows->Next()) {
-    std::string a, b, c;
-    EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
-    out += a + " " + b + " " + c + "\n";
-  }
-  return out;
-}
 
 // "type name" of every schema object, in name order.
 std::vector<std::string> SchemaObjects(Database& db) {

@@ -48,4 +48,17 @@ inline std::unique_ptr<Store> OpenMigrated(const TempDir& dir) {
 // The error's text, or "OK" when there is none; assertions read plainly.
 inline std::string Status(const base::Error& err) { return err ? err.Text() : "OK"; }
 
+// The rows of a query of three columns, one line each: "a b c\n".
+inline std::string Lines(Database& db, const std::string& sql) {
+  std::string out;
+  auto rows = db.Query(base::Context(), sql);
+  EXPECT_TRUE(rows.has_value()) << sql;
+  while (rows && rows->Next()) {
+    std::string a, b, c;
+    EXPECT_EQ("OK", Status(rows->Scan(a, b, c)));
+    out += a + " " + b + " " + c + "\n";
+  }
+  return out;
+}
+
 }  // namespace mavrel::infrastructure::db::testing

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "infrastructure/db/test_support.hpp"
+
 namespace mavrel::infrastructure::db {
 namespace {
 
-std::string Status(const base::Error& err) { return err ? err.Text() : "OK"; }
+using testing::Status;
 
 TEST(ScanValuesTest, ConvertsByDestinationKind) {
   const std::vector<Value> values = {int64_t{7},       std::string("a"),  std::monostate{},

@@ -35,8 +35,8 @@ constexpr std::string_view kMonthlyMoves =
     "ORDER BY account_id, month";
 constexpr std::string_view kFirstMonth = "SELECT MIN(month) FROM account_month_totals";
 
-constexpr size_t kMonthLength = 7;
-constexpr size_t kDayLength = 10;
+constexpr size_t kMonthPrefix = 7;
+constexpr size_t kDayPrefix = 10;
 
 }  // namespace
 
@@ -59,8 +59,8 @@ Result<int64_t> AccountRepo::MovesUpTo(const Context& ctx, int64_t account_id,
   const std::string bound = domain::entity::FormatStored(at);
   int64_t moves = 0;
   if (Error err = db_.QueryRow(ctx, kMovesUpTo,
-                               {account_id, bound.substr(0, kMonthLength),
-                                bound.substr(0, kDayLength), bound})
+                               {account_id, bound.substr(0, kMonthPrefix),
+                                bound.substr(0, kDayPrefix), bound})
                       .Scan(moves)) {
     return Fail(err);
   }

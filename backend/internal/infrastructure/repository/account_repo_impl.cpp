@@ -10,8 +10,8 @@ constexpr std::string_view kAccountColumns =
     "SELECT id, name, kind, opening_balance, credit_limit, statement_day, due_day, sort_order, "
     "archived, created_at, updated_at FROM accounts";
 constexpr std::string_view kListOrder = " ORDER BY sort_order, id";
-constexpr std::string_view kById = " WHERE id=?";
-constexpr std::string_view kNameTaken =
+constexpr std::string_view kAccountById = " WHERE id=?";
+constexpr std::string_view kAccountNameTaken =
     "SELECT EXISTS(SELECT 1 FROM accounts WHERE name=? AND id<>?)";
 constexpr std::string_view kInsertAccount =
     "INSERT INTO accounts(name, kind, opening_balance, credit_limit, statement_day, due_day, "
@@ -96,13 +96,15 @@ Result<std::vector<Account>> AccountRepo::List(const Context& ctx) const {
 
 Result<std::optional<Account>> AccountRepo::FindById(const Context& ctx, int64_t id) const {
   return db::ReadOptional(
-      db_.QueryRow(ctx, std::string(kAccountColumns) + std::string(kById), {id}), ScanAccount);
+      db_.QueryRow(ctx, std::string(kAccountColumns) + std::string(kAccountById), {id}),
+      ScanAccount);
 }
 
 Result<bool> AccountRepo::NameTaken(const Context& ctx, const std::string& name,
                                     int64_t except_id) const {
   int64_t taken = 0;
-  if (Error err = db_.QueryRow(ctx, kNameTaken, {name, except_id}).Scan(taken)) return Fail(err);
+  if (Error err = db_.QueryRow(ctx, kAccountNameTaken, {name, except_id}).Scan(taken))
+    return Fail(err);
   return taken != 0;
 }
 

@@ -28,14 +28,14 @@ constexpr std::string_view kInsertOriginInto =
 constexpr std::string_view kOriginValues = "(?,?,?,?,?,?,?)";
 // The account a rule booked an entry on; an account gone since the rule was
 // made books it on none.
-constexpr std::string_view kInsertEntryAccount =
+constexpr std::string_view kInsertImportedEntryAccount =
     "INSERT INTO entry_accounts(transaction_id, account_id) "
     "SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?2)";
 // Entries go in by this many per statement: the note index that the
 // triggers keep flushes its pending terms at the end of every statement,
 // so one row per statement would make it build and merge one small segment
 // per entry.
-constexpr size_t kRowsPerInsert = 200;
+constexpr size_t kImportRowsPerInsert = 200;
 
 using db::BatchStatement;
 using domain::entity::FormatStored;
@@ -110,7 +110,7 @@ struct BatchInserts {
   BatchInserts(sqlite3* handle, size_t rows)
       : txns(handle, kInsertTxnInto, kTxnValues, rows),
         origins(handle, kInsertOriginInto, kOriginValues, rows),
-        accounts(handle, kInsertEntryAccount) {}
+        accounts(handle, kInsertImportedEntryAccount) {}
   BatchStatement txns;
   BatchStatement origins;
   BatchStatement accounts;
@@ -173,13 +173,15 @@ Error ImportRepo::InsertAll(const base::Context& ctx,
       std::optional<BatchInserts> full;
       for (auto batch = batches(); !batch.empty(); batch = batches()) {
         if (auto err = ctx.ErrorIfCancelled()) return err;
-        for (size_t begin = 0; begin < batch.size(); begin += kRowsPerInsert) {
-          const auto rows = batch.subspan(begin, std::min(kRowsPerInsert, batch.size() - begin));
-          if (rows.size() == kRowsPerInsert && !full) full.emplace(handle, kRowsPerInsert);
+        for (size_t begin = 0; begin < batch.size(); begin += kImportRowsPerInsert) {
+          const auto rows =
+              batch.subspan(begin, std::min(kImportRowsPerInsert, batch.size() - begin));
+          if (rows.size() == kImportRowsPerInsert && !full)
+            full.emplace(handle, kImportRowsPerInsert);
           std::optional<BatchInserts> rest;
-          if (rows.size() != kRowsPerInsert) rest.emplace(handle, rows.size());
-          if (auto err =
-                  InsertRows(rows.size() == kRowsPerInsert ? *full : *rest, categories, rows)) {
+          if (rows.size() != kImportRowsPerInsert) rest.emplace(handle, rows.size());
+          if (auto err = InsertRows(rows.size() == kImportRowsPerInsert ? *full : *rest, categories,
+                                    rows)) {
             return err;
           }
         }

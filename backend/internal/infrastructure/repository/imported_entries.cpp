@@ -12,7 +12,7 @@ constexpr std::string_view kListImported =
     "o.layout, o.counterparty, o.item, o.payment, o.order_no, o.bill_category "
     "FROM transactions AS t JOIN import_origins AS o ON o.txn_id = t.id "
     "WHERE t.happened_at >= ? AND t.happened_at <= ? ORDER BY t.happened_at, t.id";
-constexpr std::string_view kSetCategory =
+constexpr std::string_view kSetImportedCategory =
     "UPDATE transactions SET category_id=?, updated_at=? WHERE id=?";
 // Below and above every stored time text.
 constexpr std::string_view kNoStart = "";
@@ -51,7 +51,8 @@ Error ImportRepo::SetCategory(const base::Context& ctx, std::span<const int64_t>
                               int64_t category_id, const domain::entity::Time& updated_at) const {
   const std::string at = FormatStored(updated_at);
   for (const int64_t id : ids) {
-    if (auto done = db_.Exec(ctx, kSetCategory, {category_id, at, id}); !done) return done.error();
+    if (auto done = db_.Exec(ctx, kSetImportedCategory, {category_id, at, id}); !done)
+      return done.error();
   }
   return {};
 }

@@ -12,7 +12,7 @@ constexpr std::string_view kSelectRules =
     "SELECT id, position, field, op, text, type, min_amount, max_amount, layout, category_id, "
     "account_id, ignore FROM rules";
 constexpr std::string_view kInOrder = " ORDER BY position, id";
-constexpr std::string_view kById = " WHERE id=?";
+constexpr std::string_view kRuleById = " WHERE id=?";
 constexpr std::string_view kRuleVersion = "SELECT changes FROM rule_changes";
 constexpr std::string_view kCountRules = "SELECT COUNT(*) FROM rules";
 constexpr std::string_view kRulePosition = "SELECT position FROM rules WHERE id=?";
@@ -22,13 +22,13 @@ constexpr std::string_view kOpenAt =
 // Closes the gap a rule leaves.
 constexpr std::string_view kCloseAt =
     "UPDATE rules SET position = position - 1 WHERE position > ? AND id <> ?";
-constexpr std::string_view kInsertRule =
+constexpr std::string_view kInsertImportRule =
     "INSERT INTO rules(position, field, op, text, type, min_amount, max_amount, layout, "
     "category_id, account_id, ignore) VALUES(?,?,?,?,?,?,?,?,?,?,?)";
-constexpr std::string_view kUpdateRule =
+constexpr std::string_view kUpdateImportRule =
     "UPDATE rules SET position=?, field=?, op=?, text=?, type=?, min_amount=?, max_amount=?, "
     "layout=?, category_id=?, account_id=?, ignore=? WHERE id=?";
-constexpr std::string_view kDeleteRule = "DELETE FROM rules WHERE id=?";
+constexpr std::string_view kDeleteImportRule = "DELETE FROM rules WHERE id=?";
 
 using domain::entity::Rule;
 
@@ -37,8 +37,8 @@ db::Value NullableText(const std::optional<std::string>& text) {
   return *text;
 }
 
-// The rule's columns after id: position first, as kInsertRule and
-// kUpdateRule take them.
+// The rule's columns after id: position first, as kInsertImportRule and
+// kUpdateImportRule take them.
 std::vector<db::Value> Columns(const Rule& r) {
   std::optional<std::string> type;
   if (r.type) type = std::string(domain::entity::EntryTypeName(*r.type));
@@ -55,7 +55,7 @@ std::vector<db::Value> Columns(const Rule& r) {
           int64_t{r.ignore}};
 }
 
-Result<Rule> ScanRule(db::RowScanner& row) {
+Result<Rule> ScanImportRule(db::RowScanner& row) {
   Rule r;
   std::string field, op;
   std::optional<std::string> type;
@@ -89,8 +89,8 @@ Result<domain::repository::RuleBook> RuleRepo::List(const Context& ctx) const {
   domain::repository::RuleBook book;
   const Error err = db_.ReadSnapshot(ctx, [&](const Context& snap) -> Error {
     if (Error e = db_.QueryRow(snap, kRuleVersion).Scan(book.version)) return e;
-    auto rules =
-        db::ReadAll(db_.Query(snap, std::string(kSelectRules) + std::string(kInOrder)), ScanRule);
+    auto rules = db::ReadAll(db_.Query(snap, std::string(kSelectRules) + std::string(kInOrder)),
+                             ScanImportRule);
     if (!rules) return rules.error();
     book.rules = std::move(*rules);
     return Error();
@@ -100,8 +100,8 @@ Result<domain::repository::RuleBook> RuleRepo::List(const Context& ctx) const {
 }
 
 Result<std::optional<Rule>> RuleRepo::FindById(const Context& ctx, int64_t id) const {
-  return db::ReadOptional(db_.QueryRow(ctx, std::string(kSelectRules) + std::string(kById), {id}),
-                          ScanRule);
+  return db::ReadOptional(
+      db_.QueryRow(ctx, std::string(kSelectRules) + std::string(kRuleById), {id}), ScanImportRule);
 }
 
 Error RuleRepo::Create(const Context& ctx, Rule& rule) const {
@@ -110,7 +110,7 @@ Error RuleRepo::Create(const Context& ctx, Rule& rule) const {
     if (!n) return n.error();
     rule.position = Place(rule.position, *n + 1);
     if (auto done = db_.Exec(tx, kOpenAt, {rule.position, int64_t{0}}); !done) return done.error();
-    auto id = db_.Exec(tx, kInsertRule, Columns(rule));
+    auto id = db_.Exec(tx, kInsertImportRule, Columns(rule));
     if (!id) return id.error();
     rule.id = *id;
     return {};
@@ -132,7 +132,7 @@ Result<bool> RuleRepo::Update(const Context& ctx, Rule& rule) const {
     if (auto done = db_.Exec(tx, kOpenAt, {rule.position, rule.id}); !done) return done.error();
     std::vector<db::Value> args = Columns(rule);
     args.emplace_back(rule.id);
-    auto done = db_.Exec(tx, kUpdateRule, args);
+    auto done = db_.Exec(tx, kUpdateImportRule, args);
     return done ? Error() : done.error();
   });
   if (err) return Fail(err);
@@ -147,7 +147,7 @@ Result<bool> RuleRepo::Delete(const Context& ctx, int64_t id) const {
       return e.Is(db::ErrNoRows()) ? Error() : e;
     }
     found = true;
-    if (auto done = db_.Exec(tx, kDeleteRule, {id}); !done) return done.error();
+    if (auto done = db_.Exec(tx, kDeleteImportRule, {id}); !done) return done.error();
     auto done = db_.Exec(tx, kCloseAt, {old, id});
     return done ? Error() : done.error();
   });

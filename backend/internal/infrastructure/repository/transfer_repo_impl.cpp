@@ -41,8 +41,8 @@ constexpr std::string_view kAccountSides =
     " ORDER BY happened_at DESC, id DESC LIMIT {1})"
     " UNION ALL SELECT id FROM (SELECT id FROM transfers WHERE to_account_id=?"
     " AND from_account_id<>?{0} ORDER BY happened_at DESC, id DESC LIMIT {1}))";
-constexpr int64_t kDefaultSize = 50;
-constexpr int64_t kMaxSize = 500;
+constexpr int64_t kDefaultTransferPage = 50;
+constexpr int64_t kMaxTransferPage = 500;
 
 using domain::entity::FormatStored;
 using domain::entity::Transfer;
@@ -141,7 +141,8 @@ Result<TransferPage> TransferRepo::List(const Context& ctx, const TransferFilter
   auto total = CountTransfers(db_, ctx, filter);
   if (!total) return Fail(total.error());
   page.total = *total;
-  const int64_t size = filter.size <= 0 ? kDefaultSize : std::min(filter.size, kMaxSize);
+  const int64_t size =
+      filter.size <= 0 ? kDefaultTransferPage : std::min(filter.size, kMaxTransferPage);
   const int64_t number = filter.page <= 0 ? 1 : filter.page;
   int64_t offset = 0;
   if (__builtin_mul_overflow(number - 1, size, &offset) || offset >= page.total) return page;

@@ -17,14 +17,14 @@ constexpr std::string_view kBadAccountId = "非法账户ID";
 constexpr std::string_view kBadAt = "非法 at 日期";
 
 // What the account handlers of their own read.
-struct Uses {
+struct AccountUses {
   const application::AccountApp& accounts;
   const application::NetWorthApp& net_worth;
   const domain::Clock& clock;
 };
 
 // The balance at the end of the day `at` (default today) in the clock's zone.
-void Balance(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Balance(const AccountUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadAccountId);
   if (!id) return;
   std::string at = codec::Query(r.raw_query).Get("at");
@@ -39,7 +39,7 @@ void Balance(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
 
 // Body {"balance", "happened_at"}; answer {"adjustment": fen}, 201 when one
 // was written, 200 for 0.
-void Reconcile(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Reconcile(const AccountUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadAccountId);
   application::dto::ReconcileInput in;
   if (!id || !ReadBody(w, r, in, codec::DecodeJson)) return;
@@ -49,14 +49,15 @@ void Reconcile(const Uses& u, httpserver::ResponseWriter& w, const httpserver::R
   WriteJson(w, *adjustment == 0 ? 200 : 201, codec::CountBody{"adjustment", *adjustment});
 }
 
-void Adjustments(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Adjustments(const AccountUses& u, httpserver::ResponseWriter& w,
+                 const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadAccountId);
   if (!id) return;
   Answer(w, 200, u.accounts.Adjustments(r.context, *id), StatusForSaveError);
 }
 
 // start and end as YYYY-MM-DD dates.
-void NetWorth(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void NetWorth(const AccountUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const codec::Query q(r.raw_query);
   std::optional<domain::entity::Time> start;
   std::optional<domain::entity::Time> end;
@@ -76,7 +77,7 @@ void NetWorth(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Re
 AccountEndpoints::AccountEndpoints(const application::AccountApp& accounts,
                                    const application::NetWorthApp& net_worth,
                                    const domain::Clock& clock) {
-  const Uses uses{accounts, net_worth, clock};
+  const AccountUses uses{accounts, net_worth, clock};
   const RecordRoutes<application::AccountApp, application::dto::AccountInput> records{
       .app = accounts, .bad_id = kBadAccountId, .status_for = StatusForSaveError};
   Add("GET /api/accounts", records.List());

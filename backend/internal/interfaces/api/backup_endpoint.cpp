@@ -9,11 +9,11 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-struct Uses {
+struct BackupUses {
   const application::BackupApp& backups;
 };
 
-void Backup(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request&) {
+void Backup(const BackupUses& u, httpserver::ResponseWriter& w, const httpserver::Request&) {
   // The headers go out with the first byte of the copy, so a failure before
   // it is still an ordinary JSON answer.
   const std::string name = u.backups.NameNow();
@@ -32,7 +32,7 @@ void Backup(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Requ
 }  // namespace
 
 BackupEndpoint::BackupEndpoint(const application::BackupApp& backups) {
-  Add("GET /api/backup", Uses{backups}, Backup);
+  Add("GET /api/backup", BackupUses{backups}, Backup);
 }
 
 }  // namespace mavrel::interfaces::api

@@ -13,12 +13,12 @@ namespace {
 
 constexpr std::string_view kBadSettingId = "非法预算设置ID";
 
-struct Uses {
+struct BudgetUses {
   const application::BudgetApp& budgets;
 };
 
 // ?month=YYYY-MM (this month when absent or empty): the month's budgets.
-void Budgets(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Budgets(const BudgetUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const codec::Query query(r.raw_query);
   const std::string text = query.Get("month");
   std::optional<domain::entity::Month> month;
@@ -31,20 +31,20 @@ void Budgets(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
 
 // Body {category_id, amount, from_month, rollover}; answers 200 with the
 // stored setting.
-void Set(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Set(const BudgetUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   application::dto::BudgetInput in;
   if (!ReadBody(w, r, in, codec::DecodeJson)) return;
   Answer(w, 200, u.budgets.Set(r.context, in), StatusForBudgetError);
 }
 
-void Settings(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Settings(const BudgetUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   auto list = u.budgets.Settings(r.context);
   if (!list) return WriteErrorBody(w, 500, list.error().Text());
   WriteJson(w, 200, *list);
 }
 
 // 204 when removed.
-void Remove(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Remove(const BudgetUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadSettingId);
   if (!id) return;
   AnswerDone(w, u.budgets.Remove(r.context, *id), StatusForBudgetError);
@@ -53,7 +53,7 @@ void Remove(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Requ
 }  // namespace
 
 BudgetEndpoints::BudgetEndpoints(const application::BudgetApp& budgets) {
-  const Uses uses{budgets};
+  const BudgetUses uses{budgets};
   Add("GET /api/budgets", uses, Budgets);
   Add("PUT /api/budgets", uses, Set);
   Add("GET /api/budgets/settings", uses, Settings);

@@ -8,11 +8,9 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-class BudgetApi : public apitest::ApiTest {};
+using apitest::Err;
 
-std::string Err(std::string_view message) {
-  return "{\"error\":\"" + std::string(message) + "\"}\n";
-}
+class BudgetApi : public apitest::ApiTest {};
 
 TEST_F(BudgetApi, RefusedSettingsChangeNothing) {
   AddCategory("工资", "income");

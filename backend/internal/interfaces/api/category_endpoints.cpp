@@ -12,23 +12,25 @@ namespace {
 constexpr std::string_view kBadCategoryId = "非法分类ID";
 constexpr std::string_view kBadIntoId = "into_id 必须为正整数";
 
-struct Uses {
+struct CategoryUses {
   const application::CategoryApp& categories;
   const KeptReads& kept;
 };
 
-void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void ListCategories(const CategoryUses& u, httpserver::ResponseWriter& w,
+                    const httpserver::Request& r) {
   u.kept.SendJson(w, r, {}, [&] { return u.categories.List(r.context); });
 }
 
-void Delete(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void DeleteCategory(const CategoryUses& u, httpserver::ResponseWriter& w,
+                    const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadCategoryId);
   if (!id) return;
   AnswerDone(w, u.categories.Delete(r.context, *id), StatusForCategoryDeleteError);
 }
 
 // Body {"into_id": n}, answer {"moved": n}.
-void Merge(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Merge(const CategoryUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadCategoryId);
   application::dto::CategoryMerge in;
   if (!id || !ReadBody(w, r, in, codec::DecodeJson)) return;
@@ -43,13 +45,13 @@ void Merge(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reque
 
 CategoryEndpoints::CategoryEndpoints(const application::CategoryApp& categories,
                                      const KeptReads& kept) {
-  const Uses uses{categories, kept};
+  const CategoryUses uses{categories, kept};
   const RecordRoutes<application::CategoryApp, application::dto::CategoryInput> records{
       .app = categories, .bad_id = kBadCategoryId, .status_for = StatusForSaveError};
-  Add("GET /api/categories", uses, List);
+  Add("GET /api/categories", uses, ListCategories);
   Add("POST /api/categories", records.Create());
   Add("PUT /api/categories/{id}", records.Update());
-  Add("DELETE /api/categories/{id}", uses, Delete);
+  Add("DELETE /api/categories/{id}", uses, DeleteCategory);
   Add("POST /api/categories/{id}/merge", uses, Merge);
 }
 

@@ -9,13 +9,10 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-constexpr std::string_view kJson = "application/json; charset=utf-8";
+using apitest::Err;
+using apitest::kJson;
 
 class CategoryApi : public apitest::ApiTest {};
-
-std::string Err(std::string_view message) {
-  return "{\"error\":\"" + std::string(message) + "\"}\n";
-}
 
 TEST_F(CategoryApi, ListIsEmptyArrayThenCategoriesInOrder) {
   auto a = Do("GET", "/api/categories");

@@ -48,12 +48,12 @@ std::string ContentDisposition(const domain::repository::TransactionFilter& filt
                      PercentEncoded(fmt::format("mavrel-流水-{}.csv", range)));
 }
 
-struct Uses {
+struct ExportUses {
   const application::ExportApp& csv_export;
   const domain::Clock& clock;
 };
 
-void ExportCsv(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void ExportCsv(const ExportUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   // A link starts the download: a bad parameter leaves its condition out.
   const auto filter = ParseFilter(w, r, u.clock, FilterRules::kLenient);
   if (!filter) return;
@@ -80,7 +80,7 @@ void ExportCsv(const Uses& u, httpserver::ResponseWriter& w, const httpserver::R
 
 ExportEndpoint::ExportEndpoint(const application::ExportApp& csv_export,
                                const domain::Clock& clock) {
-  Add("GET /api/export/csv", Uses{csv_export, clock}, ExportCsv);
+  Add("GET /api/export/csv", ExportUses{csv_export, clock}, ExportCsv);
 }
 
 }  // namespace mavrel::interfaces::api

@@ -12,7 +12,7 @@ namespace {
 using State = domain::StoreHealth::State;
 
 // A restore replaces a damaged file with a sound one: it must pass.
-bool ChangesData(const httpserver::Request& r) {
+bool BlockedWhileDamaged(const httpserver::Request& r) {
   if (r.path == "/api/restore" || r.path == "/api/restore/preview") return false;
   const bool api = r.path == "/api" || r.path.starts_with("/api/");
   return api && (r.method == "POST" || r.method == "PUT" || r.method == "DELETE");
@@ -43,7 +43,7 @@ void HealthGuard::Register(httpserver::ServeMux& mux) const {
 httpserver::Handler HealthGuard::Wrap(httpserver::Handler next) const {
   return
       [this, next = std::move(next)](httpserver::ResponseWriter& w, const httpserver::Request& r) {
-        if (ChangesData(r) && health_.Current() == State::kDamaged) {
+        if (BlockedWhileDamaged(r) && health_.Current() == State::kDamaged) {
           return WriteErrorBody(w, 503, kDamagedWriteMessage);
         }
         next(w, r);

@@ -176,11 +176,12 @@ std::optional<application::ImportChoices> ReadChoices(httpserver::ResponseWriter
   return choices;
 }
 
-struct Uses {
+struct ImportUses {
   const application::ImportAccountsApp& imports;
 };
 
-void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void PreviewImport(const ImportUses& u, httpserver::ResponseWriter& w,
+                   const httpserver::Request& r) {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
@@ -189,7 +190,7 @@ void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
   WritePlanJson(w, *plan);
 }
 
-void Import(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Import(const ImportUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto choices = ReadChoices(w, r);
   if (!choices) return;
   if (!IsUtf8(r.body)) return WriteErrorBody(w, 400, kNotUtf8);
@@ -202,8 +203,8 @@ void Import(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Requ
 }  // namespace
 
 ImportEndpoints::ImportEndpoints(const application::ImportAccountsApp& imports) {
-  const Uses uses{imports};
-  Add("POST /api/import/preview", uses, Preview);
+  const ImportUses uses{imports};
+  Add("POST /api/import/preview", uses, PreviewImport);
   Add("POST /api/import", uses, Import);
 }
 

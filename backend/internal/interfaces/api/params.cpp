@@ -9,8 +9,8 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-constexpr std::string_view kBadCategoryId = "非法 category_id";
-constexpr std::string_view kBadAccountId = "非法 account_id";
+constexpr std::string_view kBadCategoryParam = "非法 category_id";
+constexpr std::string_view kBadAccountParam = "非法 account_id";
 constexpr std::string_view kBadAmountRange = "非法金额范围";
 
 }  // namespace
@@ -121,14 +121,14 @@ std::optional<domain::repository::TransactionFilter> ParseFilter(httpserver::Res
     if (id.ok())
       filter.category_id = id.value;
     else if (strict)
-      return refuse(kBadCategoryId);
+      return refuse(kBadCategoryParam);
   }
   if (const std::string text = q.Get("account_id"); !text.empty()) {
     const ParsedInt id = ParseDecimalParam(text);
     if (id.ok())
       filter.account_id = id.value;
     else if (strict)
-      return refuse(kBadAccountId);
+      return refuse(kBadAccountParam);
   }
   if (const std::string text = q.Get("start"); !text.empty()) {
     filter.start = ParseDate(text, clock);

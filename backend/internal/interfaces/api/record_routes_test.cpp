@@ -49,7 +49,7 @@ int Conflict(const base::Error&) { return 409; }
 
 using Records = RecordRoutes<FakeApp, std::string>;
 
-struct Case {
+struct RouteCase {
   const char* name;
   httpserver::Handler (Records::*route)() const;
   const char* id;  // the path's {id}; nullptr for none
@@ -61,7 +61,7 @@ struct Case {
 };
 
 TEST(RecordRoutes, AnswerEachRouteAndRefusal) {
-  const Case cases[] = {
+  const RouteCase cases[] = {
       {"list", &Records::List, nullptr, "", false, 200, "{\"n\":0}\n", 1},
       {"create", &Records::Create, nullptr, "abc", false, 201, "{\"n\":3}\n", 1},
       {"get", &Records::Get, "7", "", false, 200, "{\"n\":7}\n", 1},
@@ -78,7 +78,7 @@ TEST(RecordRoutes, AnswerEachRouteAndRefusal) {
        0},
       {"bad id on delete", &Records::Delete, "-", "", false, 400, "{\"error\":\"非法ID\"}\n", 0},
   };
-  for (const Case& c : cases) {
+  for (const RouteCase& c : cases) {
     FakeApp app;
     if (c.fails) app.failure = base::Error::New("冲突");
     const Records records{

@@ -14,22 +14,22 @@
 namespace mavrel::interfaces::api {
 namespace {
 
-constexpr std::string_view kBadRuleId = "非法周期记账ID";
+constexpr std::string_view kBadRecurringId = "非法周期记账ID";
 constexpr std::string_view kBadDate = "日期必须为 YYYY-MM-DD 格式的有效日期";
 constexpr int64_t kDefaultDays = 30;
 // The dates of 400 days of daily rules make most of a megabyte: written in
 // slices as the answer is built, small enough for the allocator to reuse
 // the same memory for each rather than map fresh pages for one large body.
-constexpr size_t kAnswerSlice = 32 * 1024;
+constexpr size_t kRecurringAnswerSlice = 32 * 1024;
 
-struct Uses {
+struct RecurringUses {
   const application::RecurringApp& recurring;
 };
 
 // The rule id and date of a pending date's path; nullopt after answering 400.
 std::optional<std::pair<int64_t, domain::entity::CalendarDate>> ParseDatePath(
     httpserver::ResponseWriter& w, const httpserver::Request& r) {
-  const auto id = ReadPathId(w, r, kBadRuleId);
+  const auto id = ReadPathId(w, r, kBadRecurringId);
   if (!id) return std::nullopt;
   const auto date = domain::entity::ParseCalendarDate(r.PathValue("date"));
   if (!date) {
@@ -39,12 +39,12 @@ std::optional<std::pair<int64_t, domain::entity::CalendarDate>> ParseDatePath(
   return std::make_pair(*id, *date);
 }
 
-void Pending(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Pending(const RecurringUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   Answer(w, 200, u.recurring.Pending(r.context), StatusForRecurringError);
 }
 
 // ?days=N, 1..400, 30 when left out.
-void Upcoming(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Upcoming(const RecurringUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const codec::Query q(r.raw_query);
   int64_t days = kDefaultDays;
   if (!q.GetAll("days").empty()) {
@@ -55,13 +55,13 @@ void Upcoming(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Re
   auto upcoming = u.recurring.Upcoming(r.context, days);
   if (!upcoming)
     return WriteErrorBody(w, StatusForRecurringError(upcoming.error()), upcoming.error().Text());
-  WriteJsonInSlices(w, kAnswerSlice, [&](codec::JsonWriter& json, const auto& spill) {
+  WriteJsonInSlices(w, kRecurringAnswerSlice, [&](codec::JsonWriter& json, const auto& spill) {
     codec::AppendJson(json, *upcoming, spill);
   });
 }
 
 // Optional body {"amount": fen}; 201 with the entry written.
-void Confirm(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Confirm(const RecurringUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto path = ParseDatePath(w, r);
   if (!path) return;
   application::dto::ConfirmInput in;
@@ -73,7 +73,7 @@ void Confirm(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
 }
 
 // 204.
-void Skip(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Skip(const RecurringUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto path = ParseDatePath(w, r);
   if (!path) return;
   AnswerDone(w, u.recurring.Skip(r.context, path->first, path->second), StatusForRecurringError);
@@ -84,9 +84,9 @@ void Skip(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reques
 // Create answers 201 and Update 200, with the rule and "written", the
 // entries its catch-up wrote.
 RecurringEndpoints::RecurringEndpoints(const application::RecurringApp& recurring) {
-  const Uses uses{recurring};
+  const RecurringUses uses{recurring};
   const RecordRoutes<application::RecurringApp, application::dto::RecurringInput> records{
-      .app = recurring, .bad_id = kBadRuleId, .status_for = StatusForRecurringError};
+      .app = recurring, .bad_id = kBadRecurringId, .status_for = StatusForRecurringError};
   Add("GET /api/recurring", records.List());
   Add("POST /api/recurring", records.Create());
   Add("GET /api/recurring/pending", uses, Pending);

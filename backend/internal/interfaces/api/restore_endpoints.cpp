@@ -54,7 +54,7 @@ std::string OutcomeBody(const application::RestoreOutcome& outcome) {
   return body + '\n';
 }
 
-struct Uses {
+struct RestoreUses {
   const application::RestoreApp& restores;
   const KeptReads& kept;
   const RestoreGate& gate;
@@ -62,7 +62,8 @@ struct Uses {
 };
 
 // {"entries","categories","newest","version"} of the file.
-void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void PreviewRestore(const RestoreUses& u, httpserver::ResponseWriter& w,
+                    const httpserver::Request& r) {
   auto facts = u.restores.Preview(r.body);
   if (!facts) return WriteErrorBody(w, StatusForRestoreError(facts.error()), facts.error().Text());
   WriteJsonText(w, 200, FactsBody(*facts));
@@ -71,7 +72,7 @@ void Preview(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
 // Replaces the ledger with the file, alone behind the gate; then every kept
 // answer is dropped, whatever the restored change counts say, and a file
 // found damaged at start counts as sound again.
-void Restore(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Restore(const RestoreUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   // Checked and prepared while the other requests go on.
   auto staged = u.restores.Stage(r.body);
   if (!staged) {
@@ -92,8 +93,8 @@ void Restore(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Req
 
 RestoreEndpoints::RestoreEndpoints(const application::RestoreApp& restores, const KeptReads& kept,
                                    const RestoreGate& gate, domain::StoreHealth& health) {
-  const Uses uses{restores, kept, gate, health};
-  Add("POST /api/restore/preview", uses, Preview);
+  const RestoreUses uses{restores, kept, gate, health};
+  Add("POST /api/restore/preview", uses, PreviewRestore);
   Add("POST /api/restore", uses, Restore);
 }
 

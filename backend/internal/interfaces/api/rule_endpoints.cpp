@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kBadRuleId = "非法规则ID";
 
-struct Uses {
+struct RuleUses {
   const application::RuleApp& rules;
   const application::RuleApplyApp& apply;
   const domain::Clock& clock;
@@ -56,7 +56,7 @@ std::string ApplyBody(const application::RuleApplyOutcome& out) {
 }
 
 // The rules in their order, as an array.
-void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void ListRules(const RuleUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   auto book = u.rules.List(r.context);
   if (!book) return WriteErrorBody(w, StatusForRuleError(book.error()), book.error().Text());
   WriteJson(w, 200, book->rules);
@@ -65,7 +65,7 @@ void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reques
 // ?start&end (dates, as the listing reads them) and confirm=1 to write;
 // answers {rule_id, count, written, entries: [{id, type, amount, note,
 // happened_at, category_id, new_category_id}]}.
-void Apply(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Apply(const RuleUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadRuleId);
   if (!id) return;
   const codec::Query q(r.raw_query);
@@ -84,13 +84,13 @@ void Apply(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reque
 
 RuleEndpoints::RuleEndpoints(const application::RuleApp& rules,
                              const application::RuleApplyApp& apply, const domain::Clock& clock) {
-  const Uses uses{rules, apply, clock};
+  const RuleUses uses{rules, apply, clock};
   const RecordRoutes<application::RuleApp, application::dto::RuleInput> records{
       .app = rules,
       .bad_id = kBadRuleId,
       .status_for = StatusForRuleError,
       .decode = codec::DecodeRule};
-  Add("GET /api/rules", uses, List);
+  Add("GET /api/rules", uses, ListRules);
   Add("POST /api/rules", records.Create());
   Add("PUT /api/rules/{id}", records.Update());
   Add("DELETE /api/rules/{id}", records.Delete());

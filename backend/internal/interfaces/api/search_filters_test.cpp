@@ -14,11 +14,8 @@
 namespace mavrel::interfaces::api {
 namespace {
 
+using apitest::Err;
 using apitest::Ids;
-
-std::string Err(std::string_view message) {
-  return "{\"error\":\"" + std::string(message) + "\"}\n";
-}
 
 struct Entry {
   std::string type;

@@ -11,30 +11,31 @@ using domain::repository::TransactionFilter;
 
 constexpr std::string_view kBadType = "非法类型参数";
 
-struct Uses {
+struct StatisticsUses {
   const application::StatisticsApp& statistics;
   const KeptReads& kept;
   const domain::Clock& clock;
 };
 
-using FilteredHandler = void (*)(const Uses&, const TransactionFilter&, httpserver::ResponseWriter&,
-                                 const httpserver::Request&);
+using FilteredHandler = void (*)(const StatisticsUses&, const TransactionFilter&,
+                                 httpserver::ResponseWriter&, const httpserver::Request&);
 
 // Every statistics route reads the listing's filters first; `answer` gets
 // them when they read, else the 400 has gone.
 template <FilteredHandler answer>
-void WithFilter(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void WithFilter(const StatisticsUses& u, httpserver::ResponseWriter& w,
+                const httpserver::Request& r) {
   const auto filter = ParseFilter(w, r, u.clock);
   if (filter) answer(u, *filter, w, r);
 }
 
-void Summary(const Uses& u, const TransactionFilter& filter, httpserver::ResponseWriter& w,
-             const httpserver::Request& r) {
+void Summary(const StatisticsUses& u, const TransactionFilter& filter,
+             httpserver::ResponseWriter& w, const httpserver::Request& r) {
   u.kept.SendJson(w, r, filter, [&] { return u.statistics.Summary(r.context, filter); });
 }
 
-void ByCategory(const Uses& u, const TransactionFilter& filter, httpserver::ResponseWriter& w,
-                const httpserver::Request& r) {
+void ByCategory(const StatisticsUses& u, const TransactionFilter& filter,
+                httpserver::ResponseWriter& w, const httpserver::Request& r) {
   // Without a type the rows of both types come, as they always have.
   if (!filter.type.empty() && filter.type != "income" && filter.type != "expense")
     return WriteErrorBody(w, 400, kBadType);
@@ -43,8 +44,8 @@ void ByCategory(const Uses& u, const TransactionFilter& filter, httpserver::Resp
 
 // The months; months cut short (no range given, entries beyond 1,200
 // months) carry the header "X-Mavrel-Range-Clamped: 1".
-void Monthly(const Uses& u, const TransactionFilter& filter, httpserver::ResponseWriter& w,
-             const httpserver::Request& r) {
+void Monthly(const StatisticsUses& u, const TransactionFilter& filter,
+             httpserver::ResponseWriter& w, const httpserver::Request& r) {
   auto figures = u.statistics.Monthly(r.context, filter);
   if (!figures)
     return WriteErrorBody(w, StatusForMonthlyError(figures.error()), figures.error().Text());
@@ -56,7 +57,7 @@ void Monthly(const Uses& u, const TransactionFilter& filter, httpserver::Respons
 
 StatisticsEndpoints::StatisticsEndpoints(const application::StatisticsApp& statistics,
                                          const KeptReads& kept, const domain::Clock& clock) {
-  const Uses uses{statistics, kept, clock};
+  const StatisticsUses uses{statistics, kept, clock};
   Add("GET /api/statistics/summary", uses, WithFilter<Summary>);
   Add("GET /api/statistics/by_category", uses, WithFilter<ByCategory>);
   Add("GET /api/statistics/monthly", uses, WithFilter<Monthly>);

@@ -17,13 +17,14 @@ namespace {
 
 constexpr std::string_view kBadTxnId = "非法流水ID";
 
-struct Uses {
+struct TransactionUses {
   const application::TransactionApp& transactions;
   const KeptReads& kept;
   const domain::Clock& clock;
 };
 
-void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void ListTransactions(const TransactionUses& u, httpserver::ResponseWriter& w,
+                      const httpserver::Request& r) {
   auto filter = ParseFilter(w, r, u.clock);
   if (!filter) return;
   const codec::Query q(r.raw_query);
@@ -34,7 +35,8 @@ void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reques
   u.kept.SendJson(w, r, *filter, [&] { return u.transactions.List(r.context, *filter); });
 }
 
-void Get(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void GetTransaction(const TransactionUses& u, httpserver::ResponseWriter& w,
+                    const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadTxnId);
   if (!id) return;
   auto found = u.transactions.Get(r.context, *id);
@@ -46,7 +48,8 @@ void Get(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request
   WriteJson(w, 200, **found);
 }
 
-void Delete(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void DeleteTransaction(const TransactionUses& u, httpserver::ResponseWriter& w,
+                       const httpserver::Request& r) {
   const auto id = ReadPathId(w, r, kBadTxnId);
   if (!id) return;
   AnswerDone(w, u.transactions.Delete(r.context, *id), StatusForTransactionDeleteError);
@@ -55,7 +58,7 @@ void Delete(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Requ
 // Body {"ids": [...]} or {"filter": {...}} with "action" (and
 // "category_id"), answer {"changed": n}; a filter is read as the listing's
 // query is.
-void Batch(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void Batch(const TransactionUses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
   codec::BatchBody body;
   if (!ReadBody(w, r, body, codec::DecodeJson)) return;
   application::dto::TransactionBatch in{std::move(body.ids), std::nullopt, std::move(body.action),
@@ -75,15 +78,15 @@ void Batch(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Reque
 
 TransactionEndpoints::TransactionEndpoints(const application::TransactionApp& transactions,
                                            const KeptReads& kept, const domain::Clock& clock) {
-  const Uses uses{transactions, kept, clock};
+  const TransactionUses uses{transactions, kept, clock};
   const RecordRoutes<application::TransactionApp, application::dto::TransactionInput> records{
       .app = transactions, .bad_id = kBadTxnId, .status_for = StatusForSaveError};
-  Add("GET /api/transactions", uses, List);
+  Add("GET /api/transactions", uses, ListTransactions);
   Add("POST /api/transactions", records.Create());
   Add("POST /api/transactions/batch", uses, Batch);
   Add("PUT /api/transactions/{id}", records.Update());
-  Add("DELETE /api/transactions/{id}", uses, Delete);
-  Add("GET /api/transactions/{id}", uses, Get);
+  Add("DELETE /api/transactions/{id}", uses, DeleteTransaction);
+  Add("GET /api/transactions/{id}", uses, GetTransaction);
 }
 
 }  // namespace mavrel::interfaces::api

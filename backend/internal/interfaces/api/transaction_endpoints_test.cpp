@@ -11,13 +11,9 @@
 namespace mavrel::interfaces::api {
 namespace {
 
+using apitest::Err;
 using apitest::Ids;
-
-constexpr std::string_view kJson = "application/json; charset=utf-8";
-
-std::string Err(std::string_view message) {
-  return "{\"error\":\"" + std::string(message) + "\"}\n";
-}
+using apitest::kJson;
 
 class TransactionApi : public apitest::ApiTest {
  protected:

@@ -12,20 +12,21 @@ namespace mavrel::interfaces::api {
 namespace {
 
 constexpr std::string_view kBadTransferId = "非法转账ID";
-constexpr std::string_view kBadAccountId = "非法 account_id";
+constexpr std::string_view kBadTransferAccount = "非法 account_id";
 
-struct Uses {
+struct TransferUses {
   const application::TransferApp& transfers;
   const domain::Clock& clock;
 };
 
 // Query account_id, start, end (YYYY-MM-DD), page, size; answer {items, total}.
-void List(const Uses& u, httpserver::ResponseWriter& w, const httpserver::Request& r) {
+void ListTransfers(const TransferUses& u, httpserver::ResponseWriter& w,
+                   const httpserver::Request& r) {
   const codec::Query q(r.raw_query);
   domain::repository::TransferFilter filter;
   if (const std::string text = q.Get("account_id"); !text.empty()) {
     const ParsedInt id = ParseDecimalParam(text);
-    if (!id.ok()) return WriteErrorBody(w, 400, kBadAccountId);
+    if (!id.ok()) return WriteErrorBody(w, 400, kBadTransferAccount);
     filter.account_id = id.value;
   }
   if (const std::string text = q.Get("start"); !text.empty()) {
@@ -49,7 +50,7 @@ TransferEndpoints::TransferEndpoints(const application::TransferApp& transfers,
                                      const domain::Clock& clock) {
   const RecordRoutes<application::TransferApp, application::dto::TransferInput> records{
       .app = transfers, .bad_id = kBadTransferId, .status_for = StatusForSaveError};
-  Add("GET /api/transfers", Uses{transfers, clock}, List);
+  Add("GET /api/transfers", TransferUses{transfers, clock}, ListTransfers);
   Add("POST /api/transfers", records.Create());
   Add("GET /api/transfers/{id}", records.Get());
   Add("PUT /api/transfers/{id}", records.Update());

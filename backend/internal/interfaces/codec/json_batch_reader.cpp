@@ -20,7 +20,7 @@ using base::Fail;
 using base::Result;
 
 // As deep as the other reader lets a body nest.
-constexpr size_t kMaxDepth = 64;
+constexpr size_t kMaxBatchDepth = 64;
 constexpr std::string_view kRecord = "TransactionBatch";
 constexpr std::array<std::string_view, 8> kFilterNames = {
     "type", "category_id", "account_id", "start", "end", "q", "min_amount", "max_amount"};
@@ -50,7 +50,7 @@ Result<json::value> ParseFirstValue(std::string_view body) {
   if (!rewritten.empty()) body = rewritten;
   json::parse_options options;
   options.allow_invalid_utf8 = true;
-  options.max_depth = kMaxDepth;
+  options.max_depth = kMaxBatchDepth;
   json::stream_parser parser({}, options);
   json::error_code ec;
   const size_t used = parser.write_some(body.data(), body.size(), ec);

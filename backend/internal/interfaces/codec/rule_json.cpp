@@ -66,7 +66,7 @@ base::Error ReadMember(std::string_view key, const json::value& v, RuleInput& in
   return base::Error::New(fmt::format("未知的字段 {}", key));
 }
 
-void NullableInt(JsonWriter& json, const std::optional<int64_t>& v) {
+void OptionalIntMember(JsonWriter& json, const std::optional<int64_t>& v) {
   if (v) {
     json.Int(*v);
   } else {
@@ -113,15 +113,15 @@ void AppendJson(JsonWriter& json, const domain::entity::Rule& rule) {
   NullableText(json,
                rule.type ? std::optional(domain::entity::EntryTypeName(*rule.type)) : std::nullopt);
   json.Key("min_amount");
-  NullableInt(json, rule.min_amount);
+  OptionalIntMember(json, rule.min_amount);
   json.Key("max_amount");
-  NullableInt(json, rule.max_amount);
+  OptionalIntMember(json, rule.max_amount);
   json.Key("layout");
   NullableText(json, rule.layout ? std::optional<std::string_view>(*rule.layout) : std::nullopt);
   json.Key("category_id");
-  NullableInt(json, rule.category_id);
+  OptionalIntMember(json, rule.category_id);
   json.Key("account_id");
-  NullableInt(json, rule.account_id);
+  OptionalIntMember(json, rule.account_id);
   json.Key("ignore");
   json.Bool(rule.ignore);
   json.EndObject();

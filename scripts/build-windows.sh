@@ -46,7 +46,7 @@ command -v ccache >/dev/null &&
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # A unity build (sources compiled eight to a unit): this tree is built
 # whole, for the tests, and rarely edited.
-cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" \
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAVREL_UNITY=ON "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DMAVREL_SQLITE_DIR="$sqlite_dir"
 cmake --build build-win --target mavrel
 echo "built $root/build-win/mavrel.exe"

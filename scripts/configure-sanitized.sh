@@ -16,4 +16,4 @@ command -v ccache >/dev/null &&
   launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=1;ccache")
 cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_COMPILER=clang++ \
-  -DMAVREL_CLIENT=OFF -DMAVREL_FUZZ=ON -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
+  -DMAVREL_CLIENT=OFF -DMAVREL_FUZZ=ON -DMAVREL_UNITY=ON "${launcher[@]}" >/dev/null

@@ -3,7 +3,7 @@
 #
 # CMake's own unity build includes each source by its absolute path, so the
 # units of two clones in different folders differ, and so does __FILE__ in
-# every assertion: a clone elsewhere found none of them in ccache. These
+# every assertion: a clone elsewhere found few of them in ccache. These
 # units include their sources by paths relative to themselves.
 
 set(MAVREL_UNITY_SIZE 8)

@@ -20,7 +20,7 @@ using domain::entity::AccountKind;
 
 Error AccountNotFound(int64_t id) { return WithId(ErrAccountNotFound(), id); }
 
-Date StatementToday(const domain::Clock& clock) {
+Date LocalDateToday(const domain::Clock& clock) {
   const base::CivilTime c = domain::entity::ToCivil(clock.Now());
   return Date{c.year, c.month, c.day};
 }
@@ -36,7 +36,7 @@ Result<AccountView> AccountApp::View(const Context& ctx, Account account, int64_
     if (account.statement_day) {
       const auto due_day =
           account.due_day ? std::optional<int>(static_cast<int>(*account.due_day)) : std::nullopt;
-      Statement statement{LastClosedStatement(StatementToday(clock_),
+      Statement statement{LastClosedStatement(LocalDateToday(clock_),
                                               static_cast<int>(*account.statement_day), due_day),
                           0};
       const Date& end = statement.dates.end;

@@ -1,39 +1,15 @@
 #include "application/net_worth_app.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <map>
 
+#include "application/month_index.hpp"
 #include "application/statistics_app.hpp"
 
 namespace mavrel::application {
 namespace {
 
 constexpr int64_t kMaxNetWorthMonths = 1200;
-
-int64_t MonthNumber(const domain::entity::Time& t) {
-  const base::CivilTime c = domain::entity::ToCivil(t);
-  return c.year * 12 + c.month - 1;
-}
-
-// The month of a "YYYY-MM" text; nullopt for another text.
-std::optional<int64_t> MonthNumber(const std::string& text) {
-  if (text.size() != 7 || text[4] != '-') return std::nullopt;
-  int64_t year = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    year = year * 10 + (text[i] - '0');
-  }
-  if (text[5] < '0' || text[5] > '1' || text[6] < '0' || text[6] > '9') return std::nullopt;
-  const int month = (text[5] - '0') * 10 + (text[6] - '0');
-  if (month < 1 || month > 12) return std::nullopt;
-  return year * 12 + month - 1;
-}
-
-std::string MonthText(int64_t index) {
-  return fmt::format("{:04}-{:02}", index / 12, index % 12 + 1);
-}
 
 }  // namespace
 
@@ -47,14 +23,14 @@ base::Result<std::vector<NetWorthMonth>> NetWorthApp::Series(
   if (!accounts) return base::Fail(accounts.error());
   std::vector<NetWorthMonth> series;
   if (accounts->empty()) return series;
-  const int64_t last = end ? MonthNumber(*end) : MonthNumber(clock_.Now());
+  const int64_t last = end ? MonthIndex(*end) : MonthIndex(clock_.Now());
   int64_t first = last;
   if (start) {
-    first = MonthNumber(*start);
+    first = MonthIndex(*start);
   } else {
     auto oldest = accounts_.FirstMonth(ctx);
     if (!oldest) return base::Fail(oldest.error());
-    if (*oldest) first = std::min(last, MonthNumber(**oldest).value_or(last));
+    if (*oldest) first = std::min(last, MonthIndex(**oldest).value_or(last));
   }
   if (last - first >= kMaxNetWorthMonths) {
     if (start || end) return base::Fail(ErrRangeTooLarge());

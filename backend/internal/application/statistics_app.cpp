@@ -1,10 +1,10 @@
 #include "application/statistics_app.hpp"
 
-#include <fmt/format.h>
-
 #include <map>
 #include <string_view>
 #include <unordered_map>
+
+#include "application/month_index.hpp"
 
 namespace mavrel::application {
 namespace {
@@ -12,27 +12,6 @@ namespace {
 constexpr const char* kUncategorised = "未分类";
 
 constexpr int64_t kMaxMonths = 1200;
-
-// Months counted from January of year 0.
-int64_t MonthIndex(int64_t year, int month) { return year * 12 + month - 1; }
-
-int64_t MonthIndex(const domain::entity::Time& t) {
-  const base::CivilTime c = domain::entity::ToCivil(t);
-  return MonthIndex(c.year, c.month);
-}
-
-// The month of a "YYYY-MM" text; nullopt for any other text.
-std::optional<int64_t> MonthIndex(std::string_view text) {
-  if (text.size() != 7 || text[4] != '-') return std::nullopt;
-  int64_t digits = 0;  // YYYYMM
-  for (const size_t i : {0, 1, 2, 3, 5, 6}) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    digits = digits * 10 + (text[i] - '0');
-  }
-  const int month = static_cast<int>(digits % 100);
-  if (month < 1 || month > 12) return std::nullopt;
-  return MonthIndex(digits / 100, month);
-}
 
 base::Error Overflow() { return base::Error::New("integer overflow"); }
 
@@ -124,7 +103,7 @@ base::Result<MonthlyFigures> StatisticsApp::Monthly(const base::Context& ctx,
   }
   for (int64_t m = *first; m <= *last; ++m) {
     MonthStat stat;
-    stat.month = fmt::format("{:04}-{:02}", m / 12, m % 12 + 1);
+    stat.month = MonthText(m);
     if (const auto it = by_month.find(m); it != by_month.end()) {
       stat.income = it->second->income;
       stat.expense = it->second->expense;
